@@ -1,0 +1,40 @@
+// What the kit needs from a display device: the terminal backend and the
+// headless test backend both implement this.
+#pragma once
+
+#include <optional>
+
+#include "kit/keys.h"
+#include "kit/types.h"
+
+namespace kit {
+
+// A key press, or a mouse button press at a 1-based screen cell.
+struct InputEvent {
+  KeyWord key = 0;
+  bool mouse = false;  // key is then one of the scan::Mouse* codes with character 0
+  int x = 0, y = 0;
+};
+
+struct CursorState {
+  int x = 1, y = 1;  // absolute, 1-based
+  bool visible = true;
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  // Shows the cell buffer and the cursor. Cheap when nothing changed.
+  virtual void present(const CellBuffer& cells, const CursorState& cursor) = 0;
+  // Waits for the next key or mouse press; timeoutMs < 0 waits for ever.
+  // Returns nothing when the time ran out.
+  virtual std::optional<InputEvent> waitInput(int timeoutMs) = 0;
+  // True when a key or press is already waiting (never blocks).
+  virtual bool inputPending() = 0;
+  virtual void beep() = 0;
+  virtual void sleepMs(int ms) = 0;
+  // Whether a mouse answers (the terminal reports presses).
+  virtual bool hasMouse() const = 0;
+};
+
+}  // namespace kit

@@ -1,0 +1,38 @@
+// The whole screen kit, built over one backend and the platform services.
+#pragma once
+
+#include "kit/backend.h"
+#include "kit/editor.h"
+#include "kit/menus.h"
+#include "kit/mouse.h"
+#include "kit/screen.h"
+#include "kit/services.h"
+#include "kit/windows.h"
+
+namespace kit {
+
+struct KitServices {
+  Backend& backend;
+  Clock& clock;
+  Memory& memory;
+  Sound& sound;
+};
+
+class Kit {
+ public:
+  explicit Kit(const KitServices& s)
+      : clock(s.clock), memory(s.memory), sound(s.sound), screen(s.backend, s.clock, s.memory),
+        mouse(screen), windows(screen, s.memory, s.sound), menus(screen, s.memory),
+        editor(screen, mouse) {}
+
+  Clock& clock;
+  Memory& memory;
+  Sound& sound;
+  Screen screen;
+  Mouse mouse;
+  Windows windows;
+  Menus menus;
+  LineEditor editor;
+};
+
+}  // namespace kit
