@@ -34,3 +34,8 @@ Text fromUtf8(std::string_view utf8, char replacement = '?');
 void appendUtf8(std::string& out, char32_t c);
 
 }  // namespace kit::cp866
+
+namespace kit::literals {
+// "Текст"_866: a UTF-8 source literal as code page 866 bytes.
+inline Text operator""_866(const char* s, std::size_t n) { return cp866::fromUtf8({s, n}); }
+}  // namespace kit::literals
