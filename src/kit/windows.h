@@ -63,6 +63,15 @@ class Windows {
  private:
   struct Record;
   Record* find(WindowHandle handle) const;
+  void saveUnder(Record& r);
+  void restoreUnder(Record& r);
+  void drawWindow(Record& r);
+  void drawShadow(const Record& r);
+  void drawStep(const Record& r, const Rect& step);
+  void pace(const Record& r, int step);
+  void grow(Record& r);
+  void shrink(Record& r);
+  void makeCurrent(const Record& r, int x, int y, CursorShape shape);
 
   Screen& screen_;
   Memory& memory_;
