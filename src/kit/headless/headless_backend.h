@@ -115,5 +115,4 @@ class HeadlessBackend : public Backend {
   std::vector<std::uint64_t> presentTimes_;
 };
 
-// A ready kit over the headless backend, for tests.
 }  // namespace kit::headless
