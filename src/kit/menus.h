@@ -4,6 +4,7 @@
 
 #include <array>
 #include <bitset>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -51,15 +52,26 @@ class Menus {
   void destroy(MenuHandle menu);
 
   bool isShown(MenuHandle menu) const;
+  // Set once the memory service refused a request; every operation then
+  // does nothing and choose returns 0.
+  bool failed() const { return failed_; }
 
  private:
   struct Menu;
   Menu* find(MenuHandle menu) const;
+  bool reserve(std::size_t bytes);
+  bool openLevel(Menu& m, int level);
+  void closeDeepest(Menu& m);
+  void closeAll(Menu& m);
+  bool openSubmenuOfCurrent(Menu& m);
+  bool moveAcrossBar(Menu& m, int step);
+  bool handleMove(Menu& m, Byte scanCode);
 
   Screen& screen_;
   Memory& memory_;
   std::map<MenuHandle, std::unique_ptr<Menu>> menus_;
   MenuHandle nextHandle_ = 1;
+  bool failed_ = false;
 };
 
 }  // namespace kit
