@@ -1,0 +1,296 @@
+#include "terminal/key_decoder.h"
+
+#include <array>
+#include <charconv>
+#include <vector>
+
+#include "kit/cp866.h"
+#include "terminal/scan_codes.h"
+
+namespace terminal {
+namespace {
+
+using kit::Byte;
+using kit::InputEvent;
+using kit::KeyWord;
+using kit::makeKey;
+
+constexpr char Esc = '\x1b';
+// A sequence longer than this is garbage, not a key.
+constexpr std::size_t MaxSequence = 32;
+
+struct Parsed {
+  enum Kind { Event, Skip, Incomplete } kind;
+  InputEvent event{};
+  std::size_t used = 0;
+};
+
+Parsed incomplete() { return {Parsed::Incomplete}; }
+Parsed skip(std::size_t n) { return {Parsed::Skip, {}, n}; }
+Parsed keyOf(KeyWord k, std::size_t n) {
+  return k == 0 ? skip(n) : Parsed{Parsed::Event, InputEvent{k, false, 0, 0}, n};
+}
+
+Byte at(std::string_view b, std::size_t i) { return static_cast<Byte>(b[i]); }
+
+struct Mods {
+  bool shift = false, alt = false, ctrl = false;
+};
+
+// xterm's modifier parameter: 1 + (1 shift | 2 alt | 4 ctrl | 8 meta).
+Mods xtermMods(int param) {
+  const int bits = param > 1 ? param - 1 : 0;
+  return {(bits & 1) != 0, (bits & 10) != 0, (bits & 4) != 0};
+}
+
+enum class Nav { Up, Down, Left, Right, Home, End, PgUp, PgDn, Ins, Del };
+
+KeyWord navKey(Nav n, Mods m) {
+  // Plain and Ctrl scan codes, in Nav order.
+  constexpr std::array<Byte, 10> plain{0x48, 0x50, 0x4B, 0x4D, 0x47, 0x4F, 0x49, 0x51, 0x52, 0x53};
+  constexpr std::array<Byte, 10> ctrl{0x8D, 0x91, 0x73, 0x74, 0x77, 0x75, 0x84, 0x76, 0x92, 0x93};
+  const auto i = static_cast<std::size_t>(n);
+  return makeKey(m.ctrl ? ctrl[i] : plain[i], 0);
+}
+
+// F1..F12 with the BIOS codes of Shift, Ctrl and Alt.
+KeyWord functionKey(int n, Mods m) {
+  if (n < 1 || n > 12) return 0;
+  if (n <= 10) {
+    const int base = m.ctrl ? 0x5E : m.alt ? 0x68 : m.shift ? 0x54 : 0x3B;
+    return makeKey(static_cast<Byte>(base + n - 1), 0);
+  }
+  const int base = m.ctrl ? 0x89 : m.alt ? 0x8B : m.shift ? 0x87 : 0x85;
+  return makeKey(static_cast<Byte>(base + n - 11), 0);
+}
+
+// Final letters A B C D H F of cursor-key sequences.
+std::optional<Nav> cursorLetter(char f) {
+  switch (f) {
+    case 'A': return Nav::Up;
+    case 'B': return Nav::Down;
+    case 'C': return Nav::Right;
+    case 'D': return Nav::Left;
+    case 'H': return Nav::Home;
+    case 'F': return Nav::End;
+    default: return std::nullopt;
+  }
+}
+
+// The number of "ESC [ n ~" (also rxvt's ^ $ @ endings).
+KeyWord tildeKey(int n, Mods m) {
+  switch (n) {
+    case 1: case 7: return navKey(Nav::Home, m);
+    case 2: return navKey(Nav::Ins, m);
+    case 3: return navKey(Nav::Del, m);
+    case 4: case 8: return navKey(Nav::End, m);
+    case 5: return navKey(Nav::PgUp, m);
+    case 6: return navKey(Nav::PgDn, m);
+    case 11: case 12: case 13: case 14: case 15: return functionKey(n - 10, m);
+    case 17: case 18: case 19: case 20: case 21: return functionKey(n - 11, m);
+    case 23: case 24: return functionKey(n - 12, m);
+    default: return 0;
+  }
+}
+
+std::vector<int> numbers(std::string_view params) {
+  std::vector<int> out;
+  std::size_t i = 0;
+  while (i <= params.size() && out.size() < 8) {
+    const std::size_t j = std::min(params.find(';', i), params.size());
+    int v = 0;
+    std::from_chars(params.data() + i, params.data() + j, v);
+    out.push_back(v);
+    i = j + 1;
+  }
+  return out;
+}
+
+Parsed mousePress(int button, int x, int y, std::size_t used) {
+  // Motion, wheel and the extra buttons are not presses the kit knows.
+  if ((button & (32 | 64 | 128)) != 0 || x < 1 || y < 1) return skip(used);
+  constexpr std::array<Byte, 3> scans{kit::scan::MouseLeft, kit::scan::MouseMiddle,
+                                      kit::scan::MouseRight};
+  const int b = button & 3;
+  if (b == 3) return skip(used);  // X10 release
+  return {Parsed::Event, InputEvent{makeKey(scans[b], 0), true, x, y}, used};
+}
+
+// "ESC [ M" then button, column, row, each + 32.
+Parsed x10Mouse(std::string_view b) {
+  if (b.size() < 6) return incomplete();
+  return mousePress(at(b, 3) - 32, at(b, 4) - 32, at(b, 5) - 32, 6);
+}
+
+// "ESC [ < button ; column ; row M" (press) or "... m" (release).
+Parsed sgrMouse(std::string_view b) {
+  for (std::size_t j = 3; j < b.size(); ++j) {
+    const char c = b[j];
+    if (c == 'M' || c == 'm') {
+      const auto v = numbers(b.substr(3, j - 3));
+      if (c == 'm' || v.size() != 3) return skip(j + 1);
+      return mousePress(v[0], v[1], v[2], j + 1);
+    }
+    if ((c < '0' || c > '9') && c != ';') return skip(j);
+    if (j >= MaxSequence) return skip(j);
+  }
+  return incomplete();
+}
+
+KeyWord csiKey(std::string_view params, char final) {
+  if (!params.empty() && (params[0] < '0' || params[0] > ';')) return 0;  // private replies
+  const auto v = numbers(params);
+  const Mods m = xtermMods(v.size() >= 2 ? v[1] : 1);
+  if (const auto nav = cursorLetter(final)) return navKey(*nav, m);
+  switch (final) {
+    case 'a': return navKey(Nav::Up, {});  // rxvt Shift+arrows
+    case 'b': return navKey(Nav::Down, {});
+    case 'c': return navKey(Nav::Right, {});
+    case 'd': return navKey(Nav::Left, {});
+    case 'P': case 'Q': case 'R': case 'S': return functionKey(final - 'P' + 1, m);
+    case 'Z': return makeKey(0x0F, 0);  // Shift+Tab
+    case '~': return tildeKey(v[0], m);
+    case '^': return tildeKey(v[0], {m.shift, m.alt, true});
+    case '$': return tildeKey(v[0], {true, m.alt, m.ctrl});
+    case '@': return tildeKey(v[0], {true, m.alt, true});
+    default: return 0;
+  }
+}
+
+Parsed csi(std::string_view b) {
+  if (b.size() < 3) return incomplete();
+  if (b[2] == '[') {  // Linux console F1..F5
+    if (b.size() < 4) return incomplete();
+    return b[3] >= 'A' && b[3] <= 'E' ? keyOf(functionKey(b[3] - 'A' + 1, {}), 4) : skip(4);
+  }
+  if (b[2] == 'M') return x10Mouse(b);
+  if (b[2] == '<') return sgrMouse(b);
+  std::size_t j = 2;
+  while (j < b.size() && at(b, j) >= 0x30 && at(b, j) <= 0x3F) ++j;
+  const std::size_t paramEnd = j;
+  while (j < b.size() && at(b, j) >= 0x20 && at(b, j) <= 0x2F && b[j] != '$') ++j;
+  if (j >= b.size()) return j >= MaxSequence ? skip(j) : incomplete();
+  const Byte f = at(b, j);
+  if ((f < 0x40 || f > 0x7E) && f != '$') return skip(j);  // broken off: drop what came
+  if (paramEnd != j && f != '$') return skip(j + 1);      // intermediates: no key of ours
+  return keyOf(csiKey(b.substr(2, paramEnd - 2), static_cast<char>(f)), j + 1);
+}
+
+// "ESC O" sequences: cursor keys in application mode, F1..F4, rxvt's
+// Ctrl+arrows, the keypad in application mode.
+Parsed ss3(std::string_view b) {
+  std::size_t j = 2;
+  while (j < b.size() && b[j] >= '0' && b[j] <= '9') ++j;
+  if (j >= b.size()) return incomplete();
+  int mod = 1;
+  std::from_chars(b.data() + 2, b.data() + j, mod);
+  const char f = b[j];
+  const Mods m = xtermMods(mod);
+  const std::size_t used = j + 1;
+  if (const auto nav = cursorLetter(f)) return keyOf(navKey(*nav, m), used);
+  if (f >= 'P' && f <= 'S') return keyOf(functionKey(f - 'P' + 1, m), used);
+  switch (f) {
+    case 'a': return keyOf(navKey(Nav::Up, {false, false, true}), used);
+    case 'b': return keyOf(navKey(Nav::Down, {false, false, true}), used);
+    case 'c': return keyOf(navKey(Nav::Right, {false, false, true}), used);
+    case 'd': return keyOf(navKey(Nav::Left, {false, false, true}), used);
+    case 'M': return keyOf(kit::key::Enter, used);
+    default: break;
+  }
+  constexpr std::string_view keypad = "*+,-./0123456789";  // 'j'..'y'
+  if (f >= 'j' && f <= 'y') return keyOf(asciiKey(static_cast<Byte>(keypad[f - 'j'])), used);
+  return skip(used);
+}
+
+// One UTF-8 character at b[i]: its code page 866 byte (upper half only).
+struct Utf8Char {
+  enum Kind { Done, Bad, Short } kind;
+  Byte byte = 0;
+  std::size_t length = 1;
+};
+
+Utf8Char utf8At(std::string_view b, std::size_t i) {
+  const Byte lead = at(b, i);
+  const std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2
+                             : lead >= 0xE0 && lead <= 0xEF ? 3
+                             : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                            : 0;
+  if (length == 0) return {Utf8Char::Bad};
+  char32_t c = lead & (0x3F >> (length - 1));
+  for (std::size_t k = 1; k < length; ++k) {
+    if (i + k >= b.size()) return {Utf8Char::Short};
+    const Byte cont = at(b, i + k);
+    if ((cont & 0xC0) != 0x80) return {Utf8Char::Bad};
+    c = c << 6 | (cont & 0x3F);
+  }
+  const auto byte = kit::cp866::fromCodePoint(c);
+  if (!byte || *byte < 0x80) return {Utf8Char::Bad, 0, length};
+  return {Utf8Char::Done, *byte, length};
+}
+
+Parsed plain(std::string_view b) {
+  const Byte c = at(b, 0);
+  if (c < 0x80) return keyOf(asciiKey(c), 1);
+  const Utf8Char u = utf8At(b, 0);
+  if (u.kind == Utf8Char::Short) return incomplete();
+  if (u.kind == Utf8Char::Bad) return skip(u.length);
+  return keyOf(makeKey(0, u.byte), u.length);  // no scan code: the layout is the terminal's
+}
+
+Parsed parse(std::string_view b, bool final);
+
+// ESC followed by more: a sequence, or Alt with a key.
+Parsed escape(std::string_view b, bool final) {
+  if (b.size() == 1) return final ? keyOf(kit::key::Esc, 1) : incomplete();
+  const Byte c = at(b, 1);
+  if ((c == '[' || c == 'O') && b.size() == 2 && final) return keyOf(altAsciiKey(c), 2);
+  if (c == '[') return csi(b);
+  if (c == 'O') return ss3(b);
+  if (c == 0x1b) {
+    // Alt+Esc, or rxvt's Alt with a cursor key (ESC ESC [ A): the key alone.
+    if (b.size() == 2) return final ? keyOf(kit::key::AltEsc, 2) : incomplete();
+    if (b[2] != '[' && b[2] != 'O') return keyOf(kit::key::AltEsc, 2);
+    Parsed inner = parse(b.substr(1), final);
+    if (inner.kind != Parsed::Incomplete) inner.used += 1;
+    return inner;
+  }
+  if (c < 0x80) return keyOf(altAsciiKey(c), 2);
+  const Utf8Char u = utf8At(b, 1);
+  if (u.kind == Utf8Char::Short) return incomplete();
+  if (u.kind == Utf8Char::Bad) return skip(1 + u.length);
+  // Alt with a Russian letter is the same key as Alt with its Latin letter.
+  return keyOf(makeKey(russianLayoutScan(u.byte), 0), 1 + u.length);
+}
+
+Parsed parse(std::string_view b, bool final) {
+  Parsed p = b[0] == Esc ? escape(b, final) : plain(b);
+  // Once no more bytes are coming, an unfinished sequence is dropped whole.
+  if (p.kind == Parsed::Incomplete && final) return skip(b.size());
+  return p;
+}
+
+}  // namespace
+
+void KeyDecoder::feed(std::string_view bytes, std::uint64_t nowMs) {
+  if (bytes.empty()) return;
+  pending_ += bytes;
+  lastFeedMs_ = nowMs;
+}
+
+std::optional<kit::InputEvent> KeyDecoder::next(std::uint64_t nowMs) {
+  while (!pending_.empty()) {
+    const bool final = nowMs >= lastFeedMs_ + EscDelayMs;
+    const Parsed p = parse(pending_, final);
+    if (p.kind == Parsed::Incomplete) return std::nullopt;
+    pending_.erase(0, std::max<std::size_t>(p.used, 1));
+    if (p.kind == Parsed::Event) return p.event;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::uint64_t> KeyDecoder::deadline() const {
+  if (pending_.empty()) return std::nullopt;
+  return lastFeedMs_ + EscDelayMs;
+}
+
+}  // namespace terminal

@@ -1,0 +1,218 @@
+#include "terminal/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using kit::InputEvent;
+using kit::KeyWord;
+using kit::makeKey;
+using terminal::KeyDecoder;
+namespace key = kit::key;
+
+// A list of expected key words.
+std::vector<KeyWord> keys(std::initializer_list<KeyWord> k) { return k; }
+
+struct Decoded {
+  std::vector<KeyWord> keys;
+  std::vector<InputEvent> mouse;
+};
+
+// Feeds everything at once, takes what is complete, then lets the delay run out.
+Decoded decodeAll(std::string_view bytes) {
+  KeyDecoder d;
+  d.feed(bytes, 1000);
+  Decoded out;
+  auto take = [&](std::uint64_t now) {
+    while (auto e = d.next(now)) {
+      if (e->mouse) out.mouse.push_back(*e);
+      out.keys.push_back(e->key);
+    }
+  };
+  take(1000);
+  take(1000 + KeyDecoder::EscDelayMs);
+  EXPECT_FALSE(d.holding());
+  return out;
+}
+
+struct Case {
+  const char* terminal;
+  std::string bytes;
+  std::vector<KeyWord> expected;
+};
+
+std::string show(std::string_view s) {
+  std::string out;
+  for (unsigned char c : s) {
+    if (c == 0x1b) out += "ESC";
+    else if (c < 0x20 || c >= 0x7f) out += "\\x" + std::to_string(c);
+    else out += static_cast<char>(c);
+  }
+  return out;
+}
+
+class KeyTable : public testing::TestWithParam<Case> {};
+
+TEST_P(KeyTable, DecodesToPcKeyWord) {
+  const Case& c = GetParam();
+  const Decoded d = decodeAll(c.bytes);
+  EXPECT_EQ(d.keys, c.expected) << c.terminal << ": " << show(c.bytes);
+  EXPECT_TRUE(d.mouse.empty());
+}
+
+const KeyWord AltO = makeKey(0x18, 0), AltBracket = makeKey(0x1A, 0);
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, KeyTable,
+    testing::Values(
+        // Arrows: normal and application cursor mode (xterm, tmux, rxvt, Linux console).
+        Case{"xterm", "\x1b[A", keys({key::Up})}, Case{"xterm app", "\x1bOA", keys({key::Up})},
+        Case{"xterm", "\x1b[B", keys({key::Down})}, Case{"xterm app", "\x1bOB", keys({key::Down})},
+        Case{"xterm", "\x1b[D", keys({key::Left})}, Case{"xterm app", "\x1bOD", keys({key::Left})},
+        Case{"xterm", "\x1b[C", keys({key::Right})}, Case{"xterm app", "\x1bOC", keys({key::Right})},
+        // Home and End in every form.
+        Case{"xterm", "\x1b[H", keys({key::Home})}, Case{"xterm app", "\x1bOH", keys({key::Home})},
+        Case{"tmux/linux", "\x1b[1~", keys({key::Home})}, Case{"rxvt", "\x1b[7~", keys({key::Home})},
+        Case{"xterm", "\x1b[F", keys({key::End})}, Case{"xterm app", "\x1bOF", keys({key::End})},
+        Case{"tmux/linux", "\x1b[4~", keys({key::End})}, Case{"rxvt", "\x1b[8~", keys({key::End})},
+        Case{"all", "\x1b[5~", keys({key::PgUp})}, Case{"all", "\x1b[6~", keys({key::PgDn})},
+        Case{"all", "\x1b[2~", keys({key::Ins})}, Case{"all", "\x1b[3~", keys({key::Del})},
+        // Ctrl forms: xterm/tmux parameters, rxvt's ^ ending and ESC O lower-case.
+        Case{"xterm", "\x1b[1;5D", keys({key::CtrlLeft})},
+        Case{"xterm", "\x1b[1;5C", keys({key::CtrlRight})},
+        Case{"xterm", "\x1b[1;5H", keys({key::CtrlHome})},
+        Case{"xterm", "\x1b[1;5F", keys({key::CtrlEnd})},
+        Case{"tmux", "\x1b[1;5~", keys({key::CtrlHome})},
+        Case{"rxvt", "\x1bOd", keys({key::CtrlLeft})}, Case{"rxvt", "\x1bOc", keys({key::CtrlRight})},
+        Case{"rxvt", "\x1b[7^", keys({key::CtrlHome})}, Case{"rxvt", "\x1b[8^", keys({key::CtrlEnd})},
+        Case{"xterm shift", "\x1b[1;2A", keys({key::Up})}, Case{"rxvt shift", "\x1b[a", keys({key::Up})},
+        // Function keys.
+        Case{"xterm", "\x1bOP", keys({key::F1})}, Case{"rxvt", "\x1b[11~", keys({key::F1})},
+        Case{"linux", "\x1b[[A", keys({key::F1})},
+        Case{"xterm", "\x1bOS", keys({makeKey(0x3E, 0)})},
+        Case{"linux", "\x1b[[E", keys({makeKey(0x3F, 0)})},
+        Case{"xterm", "\x1b[15~", keys({makeKey(0x3F, 0)})},
+        Case{"xterm", "\x1b[21~", keys({makeKey(0x44, 0)})},
+        Case{"xterm ctrl", "\x1b[1;5P", keys({makeKey(0x5E, 0)})},
+        // Plain keys with their US scan codes.
+        Case{"all", "\r", keys({key::Enter})}, Case{"all", "\x7f", keys({key::Backspace})},
+        Case{"^H", "\x08", keys({key::Backspace})}, Case{"all", "\t", keys({key::Tab})},
+        Case{"all", "\x03", keys({key::CtrlC})}, Case{"keypad", "\x1bOM", keys({key::Enter})},
+        Case{"all", "aZ5 ", keys({makeKey(0x1E, 'a'), makeKey(0x2C, 'Z'), makeKey(0x06, '5'),
+                                  makeKey(0x39, ' ')})},
+        // Esc, Alt+key, Alt+Esc.
+        Case{"lone Esc", "\x1b", keys({key::Esc})},
+        Case{"Alt+X", "\x1bx", keys({key::AltX})}, Case{"Alt+Shift+X", "\x1bX", keys({key::AltX})},
+        Case{"Alt+C", "\x1b" "c", keys({key::AltC})}, Case{"Alt+S", "\x1bs", keys({key::AltS})},
+        Case{"Alt+1", "\x1b" "1", keys({makeKey(0x78, 0)})},
+        Case{"Alt+Esc", "\x1b\x1b", keys({key::AltEsc})},
+        Case{"Alt+[ alone", "\x1b[", keys({AltBracket})}, Case{"Alt+O alone", "\x1bO", keys({AltO})},
+        Case{"Alt+Up rxvt", "\x1b\x1b[A", keys({key::Up})},
+        // Russian letters typed in UTF-8: the code page 866 byte, no scan code.
+        Case{"н", "\xd0\xbd", keys({makeKey(0, 0xAD)})},
+        Case{"Ая ё", "\xd0\x90\xd1\x8f \xd1\x91",
+             keys({makeKey(0, 0x80), makeKey(0, 0xEF), makeKey(0x39, ' '), makeKey(0, 0xF1)})},
+        Case{"Alt+ч is Alt+X", "\x1b\xd1\x87", keys({key::AltX})},
+        // What has no key is dropped without taking its neighbours along.
+        Case{"unknown CSI", "\x1b[99~a", keys({makeKey(0x1E, 'a')})},
+        Case{"euro sign", "\xe2\x82\xac" "a", keys({makeKey(0x1E, 'a')})},
+        Case{"stray continuation", "\x80" "a", keys({makeKey(0x1E, 'a')})},
+        Case{"cut short by ESC", "\x1b[1;\x1b[A", keys({key::Up})},
+        Case{"run", "\x1b[A\x1b[B\x1bOP\r", keys({key::Up, key::Down, key::F1, key::Enter})}));
+
+TEST(KeyDecoderMouse, SgrAndX10PressesGiveButtonScanAndCell) {
+  struct MouseCase {
+    std::string bytes;
+    kit::Byte scan;
+    int x, y;
+  };
+  const MouseCase cases[] = {
+      {"\x1b[<0;10;5M", kit::scan::MouseLeft, 10, 5},
+      {"\x1b[<2;80;25M", kit::scan::MouseRight, 80, 25},
+      {"\x1b[<1;1;1M", kit::scan::MouseMiddle, 1, 1},
+      {"\x1b[<16;3;4M", kit::scan::MouseLeft, 3, 4},  // with Ctrl held
+      {std::string("\x1b[M") + char(32 + 0) + char(32 + 10) + char(32 + 5), kit::scan::MouseLeft, 10, 5},
+      {std::string("\x1b[M") + char(32 + 2) + char(32 + 80) + char(32 + 25), kit::scan::MouseRight, 80, 25},
+  };
+  for (const auto& c : cases) {
+    const Decoded d = decodeAll(c.bytes);
+    ASSERT_EQ(d.mouse.size(), 1u) << show(c.bytes);
+    EXPECT_EQ(d.mouse[0].key, makeKey(c.scan, 0)) << show(c.bytes);
+    EXPECT_EQ(d.mouse[0].x, c.x);
+    EXPECT_EQ(d.mouse[0].y, c.y);
+  }
+}
+
+TEST(KeyDecoderMouse, ReleasesMotionAndWheelAreNotPresses) {
+  const std::string x10Release = std::string("\x1b[M") + char(32 + 3) + char(33) + char(33);
+  for (const std::string& s : {std::string("\x1b[<0;10;5m"), std::string("\x1b[<32;10;5M"),
+                               std::string("\x1b[<64;10;5M"), std::string("\x1b[<65;10;5M"),
+                               x10Release}) {
+    const Decoded d = decodeAll(s + "q");
+    EXPECT_TRUE(d.mouse.empty()) << show(s);
+    EXPECT_EQ(d.keys, keys({makeKey(0x10, 'q')})) << show(s);
+  }
+}
+
+TEST(KeyDecoderTiming, LoneEscWaitsForTheDelayAndNoLonger) {
+  KeyDecoder d;
+  d.feed("\x1b", 100);
+  EXPECT_FALSE(d.next(100));
+  EXPECT_FALSE(d.next(100 + KeyDecoder::EscDelayMs - 1));
+  EXPECT_EQ(d.deadline(), 100 + KeyDecoder::EscDelayMs);
+  const auto e = d.next(100 + KeyDecoder::EscDelayMs);
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->key, key::Esc);
+  EXPECT_FALSE(d.holding());
+  EXPECT_FALSE(d.deadline());
+}
+
+TEST(KeyDecoderTiming, LetterInsideTheDelayIsAltLetterAfterItTwoKeys) {
+  KeyDecoder inside;
+  inside.feed("\x1b", 0);
+  EXPECT_FALSE(inside.next(10));
+  inside.feed("x", 10);
+  EXPECT_EQ(inside.next(10)->key, key::AltX);
+
+  KeyDecoder after;
+  after.feed("\x1b", 0);
+  EXPECT_EQ(after.next(KeyDecoder::EscDelayMs)->key, key::Esc);
+  after.feed("x", 40);
+  EXPECT_EQ(after.next(40)->key, makeKey(0x2D, 'x'));
+}
+
+TEST(KeyDecoderTiming, SequenceSplitAcrossReadsIsOneKey) {
+  KeyDecoder d;
+  d.feed("\x1b[", 0);
+  EXPECT_FALSE(d.next(5));
+  d.feed("1;5", 15);
+  EXPECT_FALSE(d.next(30));  // 15 ms since the last byte: still waiting
+  d.feed("D", 35);
+  EXPECT_EQ(d.next(35)->key, key::CtrlLeft);
+  d.feed("\xd0", 50);  // half a Cyrillic letter
+  EXPECT_FALSE(d.next(60));
+  d.feed("\xbd", 60);
+  EXPECT_EQ(d.next(60)->key, makeKey(0, 0xAD));
+}
+
+TEST(KeyDecoderTiming, UnfinishedSequenceIsDroppedAfterTheDelay) {
+  KeyDecoder d;
+  d.feed("\x1b[1;5", 0);
+  EXPECT_FALSE(d.next(KeyDecoder::EscDelayMs));
+  EXPECT_FALSE(d.holding());
+  d.feed("a", 100);
+  EXPECT_EQ(d.next(100)->key, makeKey(0x1E, 'a'));
+}
+
+TEST(KeyDecoderRobustness, EveryByteValueAndLongGarbageEndWithNothingHeld) {
+  std::string all;
+  for (int i = 0; i < 256; ++i) all += static_cast<char>(i);
+  decodeAll(all);
+  decodeAll("\x1b[" + std::string(200, '1'));
+  decodeAll("\x1b[<" + std::string(200, ';'));
+}
+
+}  // namespace
