@@ -23,7 +23,12 @@ std::optional<Rect> onScreen(const Rect& r) {
   return c;
 }
 
-Byte asciiUpper(Byte c) { return c >= 'a' && c <= 'z' ? static_cast<Byte>(c - 32) : c; }
+// Select characters match in either case: Latin and code page 866 Cyrillic.
+Byte upper(Byte c) {
+  if ((c >= 'a' && c <= 'z') || (c >= 0xA0 && c <= 0xAF)) return static_cast<Byte>(c - 32);
+  if (c >= 0xE0 && c <= 0xEF) return static_cast<Byte>(c - 80);
+  return c;
+}
 
 void drawFrame(Screen& screen, const Level& level) {
   const Rect r = level.rect();
@@ -134,7 +139,7 @@ std::optional<std::size_t> findBySelectChar(const Level& level, Byte ch) {
     const std::string_view text = item.label();
     const int sel = item.selectPosition;
     if (sel >= 1 && sel <= static_cast<int>(text.size()) &&
-        asciiUpper(static_cast<Byte>(text[sel - 1])) == asciiUpper(ch))
+        upper(static_cast<Byte>(text[sel - 1])) == upper(ch))
       return i;
   }
   return std::nullopt;

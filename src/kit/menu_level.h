@@ -57,7 +57,7 @@ void drawHelp(Screen& screen, const Level& level);
 bool saveUnder(Screen& screen, Level& level);
 void restoreUnder(Screen& screen, Level& level);
 
-// The item whose select character is ch (ASCII letters in either case).
+// The item whose select character is ch (letters in either case).
 std::optional<std::size_t> findBySelectChar(const Level& level, Byte ch);
 
 }  // namespace kit::menu
