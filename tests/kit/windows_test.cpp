@@ -142,26 +142,33 @@ TEST_F(WindowsTest, HidingTheTopResumesTheWindowBelowWhereItStopped) {
 }
 
 TEST_F(WindowsTest, KeepContentsWindowBringsBackItsTextAndCursor) {
-  WindowSpec spec = framedSpec({10, 5, 30, 9});
-  spec.keepContents = true;
-  const WindowHandle w = make(spec);
-  ASSERT_TRUE(windows().show(w));
-  screen().write("kept\r\nxy");
-  screen().cursorHidden();
-  ASSERT_EQ(windows().hideTop(), w);
-  expectBackground();
-  screen().writeAt("overwritten", 7, 12, 0x70);
-  screen().cursorNormal();
+  for (const bool explode : {false, true}) {
+    SCOPED_TRACE(explode ? "growing and shrinking" : "plain");
+    SetUp();
+    windows().style = WindowStyle{true, explode, 10, false};
+    WindowSpec spec = framedSpec({10, 5, 30, 9});
+    spec.keepContents = true;
+    const WindowHandle w = make(spec);
+    ASSERT_TRUE(windows().show(w));
+    screen().write("kept\r\nxy");
+    screen().cursorHidden();
+    ASSERT_EQ(windows().hideTop(), w);
+    expectBackground();
+    screen().writeAt("overwritten", 7, 12, 0x70);
+    screen().cursorNormal();
 
-  ASSERT_TRUE(windows().show(w));
-  EXPECT_EQ(text(11, 6, 4), "kept");
-  EXPECT_EQ(text(11, 7, 3), "xy ");
-  EXPECT_EQ(screen().cursorScreenColumn(), 13);
-  EXPECT_EQ(screen().cursorScreenRow(), 7);
-  EXPECT_EQ(screen().cursorShape(), CursorShape::Hidden);
+    ASSERT_TRUE(windows().show(w));
+    EXPECT_EQ(text(10, 5, 3), "╒══");
+    EXPECT_EQ(text(11, 6, 4), "kept");
+    EXPECT_EQ(text(11, 7, 3), "xy ");
+    EXPECT_EQ(screen().cell(20, 10).attr, 7) << "the shadow is cast again";
+    EXPECT_EQ(screen().cursorScreenColumn(), 13);
+    EXPECT_EQ(screen().cursorScreenRow(), 7);
+    EXPECT_EQ(screen().cursorShape(), CursorShape::Hidden);
+    windows().hideTop();
+  }
 
-  WindowSpec plain = framedSpec({40, 5, 60, 9});
-  const WindowHandle p = make(plain);
+  const WindowHandle p = make(framedSpec({40, 5, 60, 9}));
   ASSERT_TRUE(windows().show(p));
   screen().write("gone");
   ASSERT_EQ(windows().hideTop(), p);
