@@ -1,0 +1,10 @@
+#include "ui/browse_state.h"
+
+namespace ui {
+
+BrowseState rememberStartDirectory(const FileSystem& files) {
+  const std::string here = files.currentDirectory();
+  return BrowseState{here, here};
+}
+
+}  // namespace ui

@@ -1,0 +1,86 @@
+#include "ui/file_chooser.h"
+
+#include <optional>
+#include <string>
+
+#include "kit/cp866.h"
+#include "kit/strings.h"
+#include "ui/full_name.h"
+#include "ui/list_directory.h"
+
+namespace ui {
+namespace {
+
+using namespace kit::literals;
+
+// A screen rectangle saved on construction and put back on destruction.
+class SavedArea {
+ public:
+  SavedArea(kit::Screen& screen, const kit::Rect& r) : screen_(screen), rect_(r) {
+    saved_ = screen_.saveRect(r.x1, r.y1, r.x2, r.y2, true, cells_);
+  }
+  ~SavedArea() {
+    if (saved_) screen_.restoreRect(rect_.x1, rect_.y1, rect_.x2, rect_.y2, true, cells_);
+  }
+  SavedArea(const SavedArea&) = delete;
+  SavedArea& operator=(const SavedArea&) = delete;
+  bool saved() const { return saved_; }
+
+ private:
+  kit::Screen& screen_;
+  kit::Rect rect_;
+  std::optional<kit::SavedCells> cells_;
+  bool saved_ = false;
+};
+
+bool isMask(std::string_view name) { return name.find('*') != std::string_view::npos; }
+
+struct Outcome {
+  bool obtained = false;
+  std::optional<std::string> picked;  // full path of a file picked in a listing
+};
+
+Outcome pickFromListing(kit::Kit& kit, const FileSystem& files, BrowseState& state, int x, int y,
+                        int w, const ChooserColours& colours, std::string_view mask) {
+  const SavedArea under(kit.screen, kit::Rect{x, y, 70, kit::ScreenHeight});
+  if (!under.saved()) return {};
+  kit.screen.writeAt(kit::centre(" Процесс пошёл ..."_866, w), y, x, colours.box);
+  std::string picked;
+  if (!listDirectory(kit, files, state, x, y, {colours.box, colours.listFrame, colours.listSelect},
+                     mask, picked))
+    return {};
+  return Outcome{true, picked};
+}
+
+Outcome askName(kit::Kit& kit, const FileSystem& files, BrowseState& state, int x, int y, int w,
+                const ChooserColours& colours, std::string_view header, kit::Text& name) {
+  const SavedArea box(kit.screen, kit::Rect{x - 1, y - 1, x + w + 1, y + 1});
+  if (!box.saved()) return {};
+  kit.screen.drawBox(x - 1, y - 1, x + w + 1, y + 1, colours.box, colours.boxHeader, header);
+  bool escaped = false;
+  kit.editor.editText(">", y, x, w - 1, colours.box, colours.box, colours.box, escaped, name);
+  if (escaped) return {};
+  if (!isMask(name)) return Outcome{true, std::nullopt};
+  return pickFromListing(kit, files, state, x, y, w, colours, name);
+}
+
+}  // namespace
+
+bool fileChooser(kit::Kit& kit, const FileSystem& files, BrowseState& state, int x, int y, int w,
+                 const ChooserColours& colours, std::string_view header, kit::Text& name) {
+  if (x < 2 || x > 79 || y < 2 || y > 24 || w < 1) return false;
+  const Outcome outcome = askName(kit, files, state, x, y, w, colours, header, name);
+
+  // The name is always left in its full form, as the offer for next time.
+  std::string path;
+  if (outcome.picked) {
+    path = *outcome.picked;
+  } else {
+    path = fullPath(diskName(name), state.startDirectory);
+    if (!isMask(name)) path = matchTypedCase(files, path);
+  }
+  name = shownName(path);
+  return outcome.obtained;
+}
+
+}  // namespace ui

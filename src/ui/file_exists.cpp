@@ -1,0 +1,14 @@
+#include "ui/file_exists.h"
+
+#include "ui/full_name.h"
+
+namespace ui {
+
+bool fileExists(const FileSystem& files, std::string_view name) {
+  const std::string path = diskName(name);
+  return !path.empty() && files.stat(path).has_value();
+}
+
+bool fileExists(std::string_view name) { return fileExists(RealFileSystem{}, name); }
+
+}  // namespace ui

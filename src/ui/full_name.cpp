@@ -1,0 +1,73 @@
+#include "ui/full_name.h"
+
+#include <filesystem>
+#include <optional>
+
+#include "kit/cp866.h"
+#include "ui/case866.h"
+
+namespace ui {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string withoutTrailingSlash(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+  return upperCase866(shownName(a)) == upperCase866(shownName(b));
+}
+
+// The one entry of `directory` spelt like `name` but for case, if exactly one.
+std::optional<std::string> uniqueCaseMatch(const FileSystem& files, const std::string& directory,
+                                           const std::string& name) {
+  const auto entries = files.list(directory);
+  if (!entries) return std::nullopt;
+  std::optional<std::string> found;
+  for (const DirEntry& e : *entries) {
+    if (!sameIgnoringCase(e.name, name)) continue;
+    if (found) return std::nullopt;
+    found = e.name;
+  }
+  return found;
+}
+
+}  // namespace
+
+std::string diskName(std::string_view name) {
+  const auto end = name.find_last_not_of(' ');
+  return kit::cp866::toUtf8(name.substr(0, end == std::string_view::npos ? 0 : end + 1));
+}
+
+kit::Text shownName(std::string_view diskName) { return kit::cp866::fromUtf8(diskName); }
+
+std::string fullPath(std::string_view name, std::string_view base) {
+  fs::path p{std::string(name)};
+  if (!p.is_absolute()) p = fs::path{std::string(base)} / p;
+  return withoutTrailingSlash(p.lexically_normal().string());
+}
+
+std::string parentDirectory(std::string_view directory) {
+  return fullPath("..", directory);
+}
+
+std::string matchTypedCase(const FileSystem& files, const std::string& path) {
+  if (files.stat(path)) return path;
+  std::string built = "/";
+  const fs::path whole{path};
+  for (auto part = std::next(whole.begin()); part != whole.end(); ++part) {
+    const std::string name = part->string();
+    std::string next = fullPath(name, built);
+    if (!files.stat(next)) {
+      const auto match = uniqueCaseMatch(files, built, name);
+      if (!match) return path;
+      next = fullPath(*match, built);
+    }
+    built = next;
+  }
+  return built;
+}
+
+}  // namespace ui

@@ -1,0 +1,30 @@
+// The directory listing of the file chooser: the matching subdirectories and
+// files of BrowseDirectory in a pick list, walked into and up with "..".
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "kit/kit.h"
+#include "ui/browse_state.h"
+#include "ui/file_system.h"
+
+namespace ui {
+
+struct ListingColours {
+  kit::Byte box = 7;     // items and the notices
+  kit::Byte frame = 7;   // list frame
+  kit::Byte select = 7;  // highlighted line
+};
+
+// At most this many lines are listed; the footer tells how many were not.
+constexpr std::size_t MaxListingLines = 255;
+
+// True with `picked` the full path (file system form) of the file chosen.
+// A mask may carry a directory part ("/data/*.bib", "sub/*.*"), taken
+// against BrowseDirectory. Directories are read by path; the process's
+// current directory is never changed.
+bool listDirectory(kit::Kit& kit, const FileSystem& files, BrowseState& state, int x, int y,
+                   const ListingColours& colours, std::string_view mask, std::string& picked);
+
+}  // namespace ui
