@@ -1,0 +1,34 @@
+// The scan of a library file: the length fields and the titles, seeking
+// over the bodies, into the LibraryTable. No user interface here.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "kit/console.h"
+#include "kit/types.h"
+#include "library/library_reader.h"
+#include "library/library_table.h"
+
+namespace library {
+
+constexpr std::size_t MaxLibraryFileNameLength = 29;  // what the prompt's field holds
+constexpr std::uint16_t MinLibrarySize = 3;
+
+// The name with ".bib" appended when it has no "." anywhere.
+kit::Text withLibraryExtension(std::string_view name);
+
+// The part after the last "/", trailing blanks removed, at most 29 characters.
+kit::Text bareLibraryName(std::string_view fullName);
+
+// One byte of the library; on failure writes "Произошла ошибка чтения диска!"
+// and yields nothing, and the caller abandons the scan.
+std::optional<kit::Byte> readLibraryByte(LibraryReader& file, kit::Console& log);
+
+// Checks the size, scans every entry and, on success, marks the table loaded
+// with libraryPath = fullName (trailing blanks removed) and logs the success
+// line. The table is untouched when the size is refused.
+bool scanLibrary(LibraryReader& file, std::string_view fullName, LibraryTable& table,
+                 kit::Console& log);
+
+}  // namespace library

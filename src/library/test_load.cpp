@@ -1,0 +1,65 @@
+#include "library/test_load.h"
+
+#include <algorithm>
+
+#include "kit/cp866.h"
+#include "kit/strings.h"
+#include "library/test_builder.h"
+#include "library/test_image.h"
+#include "library/work_buffer.h"
+
+namespace library {
+namespace {
+
+using namespace kit::literals;
+
+// The file is open only while the body is read.
+bool readImage(const kit::Text& path, const LibraryEntry& entry, TestImage& image,
+               kit::Console& log, const LibraryOpener& open) {
+  const std::unique_ptr<LibraryReader> file = open(path);
+  if (!file) {
+    log.writeLine("Ошибка при попытке открыть файл "_866 + path);
+    return false;
+  }
+  if (readTestBody(*file, entry, image) != BodyRead::Ok) {
+    log.writeLine("Библиотека повреждена: тест прочитан не полностью!"_866);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<LibraryReader> openLibraryFile(const kit::Text& name) {
+  return FileLibraryReader::open(name);
+}
+
+std::vector<kit::Text> testNameList(const LibraryTable& table) {
+  const auto listed = std::span(table.entries).first(table.count);
+  std::size_t width = MinNameWidth;
+  for (const LibraryEntry& e : listed) width = std::max(width, e.name.size());
+  std::vector<kit::Text> names;
+  names.reserve(listed.size());
+  for (const LibraryEntry& e : listed) {
+    names.push_back(" " + kit::centre(e.name, static_cast<int>(width)) + " ");
+  }
+  return names;
+}
+
+bool loadTest(const LibraryTable& table, std::size_t number, TestStructure& test,
+              kit::Console& log, const LibraryOpener& open) {
+  if (number < 1 || number > table.count) return false;
+  const LibraryEntry& entry = table.entries[number - 1];
+  log.writeLine("Загружается тест \""_866 + entry.name + "\" ...");
+  if (entry.length > MaxImageLength) {
+    log.writeLine("Тест слишком велик: в нём более 65000 байт!"_866);
+    return false;
+  }
+  TestImage image;
+  if (!readImage(table.libraryPath, entry, image, log, open)) return false;
+  WorkBuffer work;
+  buildTestStructure(image, work, test, log);
+  return true;
+}
+
+}  // namespace library

@@ -1,0 +1,198 @@
+#include "library/library_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "kit/cp866.h"
+#include "library/library_bytes.h"
+#include "library/recording_console.h"
+
+namespace library {
+namespace {
+
+using namespace kit::literals;
+using testing::Bytes;
+using testing::RecordingConsole;
+
+const kit::Text NoName = "название отсутствует"_866;
+const kit::Text ReadError = "Произошла ошибка чтения диска!"_866;
+const kit::Text Path = "/lib/tst.bib";
+
+struct Scan {
+  bool ok;
+  RecordingConsole log;
+};
+
+Scan scan(const Bytes& file, LibraryTable& table) {
+  Scan s{};
+  MemoryLibraryReader reader(file.bytes());
+  s.ok = scanLibrary(reader, Path, table, s.log);
+  return s;
+}
+
+std::vector<kit::Text> names(const LibraryTable& t) {
+  std::vector<kit::Text> out;
+  for (int i = 0; i < t.count; ++i) out.push_back(t.entries[i].name);
+  return out;
+}
+
+TEST(LibraryScan, DesignExampleListsOneTitledTestAndLogsExactly) {
+  LibraryTable table;
+  Scan s = scan(Bytes{0x06, 0x00, 0x09, 0x04, 0x92, 0xA5, 0xE1, 0xE2}, table);
+  ASSERT_TRUE(s.ok);
+  EXPECT_TRUE(table.loaded);
+  ASSERT_EQ(table.count, 1);
+  EXPECT_EQ(table.entries[0].name, "Тест"_866);
+  EXPECT_EQ(table.entries[0].offset, 2);
+  EXPECT_EQ(table.entries[0].length, 6);
+  EXPECT_EQ(table.libraryPath, Path);
+  EXPECT_EQ(s.log.written(), "Сканируется библиотека тестов ...\r\n"_866 + "1\r" +
+                                 "Файл /lib/tst.bib успешно загружен в систему\r\n"_866);
+}
+
+TEST(LibraryScan, FirstBodyByteDecidesNameAndListing) {
+  LibraryTable table;
+  const kit::Text sixty(60, 'x');
+  Bytes file;
+  file.entry(Bytes{}.question("q"))                   // first byte 3
+      .entry(Bytes{}.title("A").question("q"))
+      .entry(Bytes{101, 9, 1, 'Z'})                  // skipped, takes no slot
+      .entry(Bytes{255})
+      .entry(Bytes{}.title(sixty).question("q"))      // cut to 50, next still found
+      .entry(Bytes{}.title(""))                       // empty name
+      .entry(Bytes{100})
+      .entry(Bytes{}.title("B"));
+  Scan s = scan(file, table);
+  ASSERT_TRUE(s.ok);
+  EXPECT_EQ(names(table), (std::vector<kit::Text>{NoName, "A", kit::Text(50, 'x'), "", NoName, "B"}));
+  // Offsets follow the stored lengths, without a gap for skipped entries.
+  EXPECT_EQ(table.entries[1].offset, 2 + 4 + 2);
+  EXPECT_EQ(table.entries[5].length, 3);
+  // The counter shows the slot being read; a skipped entry's number comes again.
+  EXPECT_NE(s.log.written().find("1\r2\r3\r3\r3\r4\r5\r6\r"), kit::Text::npos);
+}
+
+TEST(LibraryScan, EntryReachingPastTheEndIsListedAndEndsTheScan) {
+  LibraryTable table;
+  Bytes file;
+  file.entry(Bytes{}.title("A")).word(500).title("B").question("cut");
+  Scan s = scan(file, table);
+  ASSERT_TRUE(s.ok);
+  EXPECT_EQ(names(table), (std::vector<kit::Text>{"A", "B"}));
+  EXPECT_EQ(table.entries[1].length, 500);
+}
+
+TEST(LibraryScan, EmptyBodyIsListedWithoutReadingTheNextEntry) {
+  LibraryTable table;
+  // The empty body's "first byte" would be the next length's low byte (9).
+  Bytes file;
+  file.word(0).entry(Bytes{}.title("A").raw("xyzxyz")).word(0);  // 9-byte body
+  Scan s = scan(file, table);
+  ASSERT_TRUE(s.ok);
+  EXPECT_EQ(names(table), (std::vector<kit::Text>{NoName, "A", NoName}));
+  EXPECT_EQ(table.entries[2].offset, static_cast<std::int32_t>(file.size()));
+}
+
+TEST(LibraryScan, LibraryWithNoListedTestLoadsEmpty) {
+  LibraryTable table;
+  Scan s = scan(Bytes{}.entry(Bytes{200, 1}).entry(Bytes{101}), table);
+  ASSERT_TRUE(s.ok);
+  EXPECT_TRUE(table.loaded);
+  EXPECT_EQ(table.count, 0);
+}
+
+TEST(LibraryScan, StopsListingAtOneHundredWithAMessage) {
+  LibraryTable table;
+  Bytes file;
+  for (int i = 0; i < 100; ++i) file.entry(Bytes{}.title(std::to_string(i)));
+  file.entry(Bytes{200}).entry(Bytes{}.title("101st")).entry(Bytes{}.title("102nd"));
+  Scan s = scan(file, table);
+  ASSERT_TRUE(s.ok);
+  EXPECT_TRUE(table.loaded);
+  EXPECT_EQ(table.count, 100);
+  EXPECT_EQ(table.entries[99].name, "99");
+  const auto lines = s.log.shownLines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], "В библиотеке более 100 тестов, загружены первые 100"_866);
+  EXPECT_EQ(s.log.written().find("101\r"), kit::Text::npos);
+}
+
+TEST(LibraryScan, ReadFailuresLeaveNoLibraryLoaded) {
+  struct Case {
+    const char* what;
+    Bytes file;
+  };
+  const Case cases[] = {
+      {"ends right after a length field", Bytes{}.entry(Bytes{}.title("A")).word(4)},
+      {"one stray byte after the last entry", Bytes{}.entry(Bytes{}.title("A")).byte(7)},
+      {"ends inside a title", Bytes{}.word(9).byte(9).byte(8).raw("abc")},
+      {"ends before the title length", Bytes{}.word(9).byte(9)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LibraryTable table;
+    table.loaded = true;
+    Scan s = scan(c.file, table);
+    EXPECT_FALSE(s.ok);
+    EXPECT_FALSE(table.loaded);
+    ASSERT_FALSE(s.log.lines().empty());
+    EXPECT_EQ(s.log.shownLines().back(), ReadError);
+    EXPECT_EQ(s.log.written().find("успешно"_866), kit::Text::npos);
+  }
+}
+
+TEST(LibraryScan, TooShortFileIsRefusedAndThePreviousTableKept) {
+  for (const Bytes& file : {Bytes{}, Bytes{6, 0}}) {
+    LibraryTable table;
+    scan(Bytes{}.entry(Bytes{}.title("old")), table);
+    Scan s = scan(file, table);
+    EXPECT_FALSE(s.ok);
+    EXPECT_EQ(s.log.written(), "Неверный размер файла /lib/tst.bib\r\n"_866);
+    EXPECT_TRUE(table.loaded);
+    EXPECT_EQ(names(table), std::vector<kit::Text>{"old"});
+  }
+}
+
+TEST(LibraryNames, ExtensionAndBareName) {
+  EXPECT_EQ(withLibraryExtension("/home/u/tst"), "/home/u/tst.bib");
+  EXPECT_EQ(withLibraryExtension("/home/my.dir/tst"), "/home/my.dir/tst");
+  EXPECT_EQ(withLibraryExtension("/home/u/x.bib"), "/home/u/x.bib");
+
+  const kit::Text longName = "a_library_with_a_long_name_of_40_chars.b";
+  struct Case {
+    kit::Text full, bare;
+  };
+  const Case cases[] = {
+      {"/home/u/tst.bib", "tst.bib"},
+      {"tst.bib  ", "tst.bib"},
+      {"/home/u/" + longName, longName.substr(0, 29)},
+      {"/" + "Тесты.bib"_866, "Тесты.bib"_866},
+  };
+  for (const Case& c : cases) EXPECT_EQ(bareLibraryName(c.full), c.bare) << c.full;
+}
+
+TEST(FileLibraryReader, ScansARealFileByItsCodePageName) {
+  const auto dir = std::filesystem::temp_directory_path() / "tst-library-scan";
+  std::filesystem::create_directories(dir);
+  const auto path = dir / "Тесты.bib";
+  const Bytes file = Bytes{}.entry(Bytes{}.title("A").question("q")).entry(Bytes{}.title("B"));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(file.bytes().data()), file.size());
+  const kit::Text name = kit::cp866::fromUtf8(path.string());
+
+  auto reader = FileLibraryReader::open(name + "  ");
+  ASSERT_NE(reader, nullptr);
+  LibraryTable table;
+  RecordingConsole log;
+  ASSERT_TRUE(scanLibrary(*reader, name, table, log));
+  EXPECT_EQ(names(table), (std::vector<kit::Text>{"A", "B"}));
+
+  EXPECT_EQ(FileLibraryReader::open(name + "x"), nullptr);
+  EXPECT_EQ(FileLibraryReader::open(kit::cp866::fromUtf8(dir.string())), nullptr);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace library
