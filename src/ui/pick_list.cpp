@@ -24,12 +24,18 @@ class PickListRun {
       : kit_(kit), screen_(kit.screen), mouse_(kit.mouse), x_(x), y_(y), colours_(colours),
         count_(count), width_(width), height_(std::min(24 - y, count)), items_(items) {}
 
-  int height() const { return height_; }
+  // The window comes off the screen however the list ends (a break key
+  // or a run-time error included).
+  ~PickListRun() {
+    if (window_ != kit::NoWindow) close();
+  }
+  PickListRun(const PickListRun&) = delete;
+  PickListRun& operator=(const PickListRun&) = delete;
 
   bool open(std::string_view header, std::string_view footer);
   // The chosen item's number, 0 when cancelled.
   int run();
-  void close();
+
 
  private:
   const kit::Text& item(int k) const { return items_[static_cast<std::size_t>(k - 1)]; }
@@ -44,6 +50,7 @@ class PickListRun {
   Byte handleScan(Byte scan);
   Byte handleLeftClick();
   void handleMiddleClick();
+  void close();
   void up();
   void down();
   void pageUp();
@@ -72,7 +79,10 @@ bool PickListRun::open(std::string_view header, std::string_view footer) {
   spec.bodyAttr = colours_.item;
   spec.frameAttr = spec.headerAttr = colours_.frame;
   spec.header = kit::Text(header);
-  if (height_ < 1 || !kit_.windows.create(window_, spec)) return false;
+  if (height_ < 1 || !kit_.windows.create(window_, spec)) {
+    window_ = kit::NoWindow;
+    return false;
+  }
   kit_.windows.show(window_);
   screen_.cursorHidden();
   ratio_ = static_cast<double>(height_) / count_;
@@ -211,6 +221,7 @@ int PickListRun::run() {
 void PickListRun::close() {
   mouse_.hide();
   kit_.windows.destroy(kit_.windows.hideTop());
+  window_ = kit::NoWindow;
 }
 
 }  // namespace
@@ -244,7 +255,6 @@ bool pickList(kit::Kit& kit, int x, int y, const PickListColours& colours, std::
                  footer.substr(0, std::min(footer.size(), MaxLabel))))
     return false;
   const int chosen = list.run();
-  list.close();
   choice = static_cast<std::uint16_t>(chosen);
   return chosen != 0;
 }
