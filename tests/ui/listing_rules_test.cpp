@@ -1,0 +1,128 @@
+// The rules under the listing: masks, order, line layout and full names.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kit/cp866.h"
+#include "kit/headless/headless_backend.h"
+#include "ui/directory_order.h"
+#include "ui/dos_mask.h"
+#include "ui/full_name.h"
+#include "ui/listing_lines.h"
+
+namespace {
+
+using namespace kit::literals;
+
+TEST(DosMask, WildcardsMatchCaseInsensitivelyInCodePage866) {
+  struct Case {
+    const char* name;
+    const char* mask;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"TST.BIB", "*.bib", true},     {"tst", "*.*", true},         {"..", "*.*", true},
+      {"..", "*.bib", false},         {"tst", "tst.*", true},       {"a.b.c", "*.c", true},
+      {"abc", "a?c", true},           {"ac", "a?c", false},         {"x.bibx", "*.bib", false},
+      {"Файл.BIB", "ф*.bib", true},   {"файл", "ФАЙЛ", true},       {"abc", "", false},
+      {"a", "**", true},              {"ab", "*b*b", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ui::matchesMask(kit::cp866::fromUtf8(c.name), kit::cp866::fromUtf8(c.mask)), c.matches)
+        << c.name << " ~ " << c.mask;
+}
+
+ui::ListedEntry named(const std::string& utf8) {
+  ui::ListedEntry e;
+  e.entry.name = utf8;
+  e.name = kit::cp866::fromUtf8(utf8);
+  return e;
+}
+
+TEST(DirectoryOrder, UpperCasedBytesThenSpellingPrefixesFirst) {
+  std::vector<ui::ListedEntry> entries;
+  for (const char* n : {"Б", "b", "ab", "a", "а", "..", "A", "Я", "я", "~"}) entries.push_back(named(n));
+  kit::headless::TestMemory memory;
+  ASSERT_EQ(ui::orderEntries(memory, entries), ui::SortResult::Sorted);
+  std::vector<std::string> order;
+  for (const auto& e : entries) order.push_back(e.entry.name);
+  // Cyrillic capitals (0x80..) sort after ASCII; "а" upper-cases to "А" before "Б".
+  EXPECT_EQ(order, (std::vector<std::string>{"..", "A", "a", "ab", "b", "~", "а", "Б", "Я", "я"}));
+}
+
+TEST(DirectoryOrder, OutOfMemoryIsReportedAndLeavesTheEntries) {
+  std::vector<ui::ListedEntry> entries{named("b"), named("a")};
+  kit::headless::TestMemory memory;
+  memory.free = 10;
+  EXPECT_EQ(ui::orderEntries(memory, entries), ui::SortResult::OutOfMemory);
+  EXPECT_EQ(entries[0].entry.name, "b");
+}
+
+ui::ListedEntry entry(const std::string& name, ui::EntryKind kind, std::uintmax_t size) {
+  ui::ListedEntry e = named(name);
+  e.entry.kind = kind;
+  e.entry.size = size;
+  e.entry.modified = ui::FileDate{2007, 1, 9};
+  return e;
+}
+
+TEST(ListingLines, UsualLayoutWidensForLongNamesAndBigSizes) {
+  using K = ui::EntryKind;
+  const auto dir = entry("SUB", K::Directory, 0);
+  const auto file = entry("tst.bib", K::File, 4096);
+  struct Case {
+    std::vector<ui::ListedEntry> entries;
+    int maxWidth;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {{dir, file}, 78, {"SUB            <DIR> 09-01-07", "tst.bib         4096 09-01-07"}},
+      {{file, entry("huge", K::File, 123456789012)}, 78,
+       {"tst.bib              4096 09-01-07", "huge         123456789012 09-01-07"}},
+      {{dir, entry("a_long_name_of_sixteen", K::File, 1)}, 78,
+       {"SUB                      <DIR> 09-01-07", "a_long_name_of_sixteen       1 09-01-07"}},
+      // No room for the whole name: cut, ending in "~", within the width.
+      {{entry("a_long_name_of_sixteen", K::File, 1)}, 30,
+       {"a_long_name_~       1 09-01-07"}},
+  };
+  for (const Case& c : cases) {
+    const ui::ListingLayout layout = ui::layoutFor(c.entries, c.maxWidth);
+    for (std::size_t i = 0; i < c.entries.size(); ++i) {
+      const kit::Text shown = ui::listingLine(c.entries[i], layout);
+      EXPECT_EQ(shown, c.lines[i]);
+      EXPECT_LE(static_cast<int>(shown.size()), std::max(29, c.maxWidth));
+    }
+  }
+}
+
+TEST(ListingLines, DateIsDayMonthAndTwoDigitYear) {
+  EXPECT_EQ(ui::dateText({1999, 12, 31}), "31-12-99");
+  EXPECT_EQ(ui::dateText({2000, 2, 3}), "03-02-00");
+}
+
+TEST(FullName, AbsolutePathsWithDotsResolvedAndCaseKept) {
+  struct Case {
+    const char* name;
+    const char* base;
+    const char* full;
+  };
+  const Case cases[] = {
+      {"tst.bib", "/home/u", "/home/u/tst.bib"}, {"TST.BIB", "/home/u", "/home/u/TST.BIB"},
+      {"a/../b", "/x/y", "/x/y/b"},               {"../../..", "/x", "/"},
+      {"", "/x", "/x"},                           {"./a/", "/x", "/x/a"},
+      {"/abs/./f", "/x", "/abs/f"},               {"..", "/", "/"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ui::fullPath(c.name, c.base), c.full) << c.name;
+  EXPECT_EQ(ui::parentDirectory("/a/b"), "/a");
+  EXPECT_EQ(ui::parentDirectory("/"), "/");
+}
+
+TEST(FullName, NamesCrossToTheDiskInUtf8WithoutTrailingBlanks) {
+  EXPECT_EQ(ui::diskName("Тест.bib  "_866), "Тест.bib");
+  EXPECT_EQ(ui::diskName("   "), "");
+  EXPECT_EQ(ui::shownName("Тест"), "Тест"_866);
+  EXPECT_EQ(ui::shownName("日本"), "??");
+}
+
+}  // namespace
