@@ -221,6 +221,17 @@ TEST_F(FileChooserTest, LongAndCyrillicNamesAreListedInCodePage866AndOpenWhenPic
   EXPECT_TRUE(fs::exists(r.name));
 }
 
+TEST_F(FileChooserTest, MaskWithADirectoryPartListsThatDirectoryAndAClickPicks) {
+  hk.backend.type("alpha/*.bib").keys("Enter").click(X + 3, Y + 1);  // no "..": the mask
+  const Result r = choose();
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(r.name, tree.path("alpha/inner.bib"));
+
+  HeadlessKit k;  // a full mask, as a cancelled listing leaves the name
+  k.backend.type(tree.root() + "/*.txt").keys("Enter Enter");
+  EXPECT_EQ(choose(k).name, tree.path("b.txt"));
+}
+
 TEST_F(FileChooserTest, EscInTheBoxOrTheListReturnsFalse) {
   for (const char* keys : {"Esc", "Enter Esc"}) {
     HeadlessKit k;
