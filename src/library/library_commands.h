@@ -1,0 +1,44 @@
+// The library command (code 11) and the test command (code 12): the prompt
+// for a library through the file chooser and the choice of a test in the
+// pick list, over the scan and the load.
+#pragma once
+
+#include "kit/console.h"
+#include "kit/kit.h"
+#include "kit/types.h"
+#include "library/library_table.h"
+#include "library/test_structure.h"
+#include "ui/browse_state.h"
+#include "ui/file_system.h"
+
+namespace library {
+
+// The colour settings the two commands use, by their configuration names.
+struct LibraryColours {
+  kit::Byte textbodycolor = 7;
+  kit::Byte textselectcolor = 7;
+  kit::Byte framecolor = 7;
+  kit::Byte headercolor = 7;
+  kit::Byte menubodycolor = 7;
+  kit::Byte menuselectcolor = 7;
+};
+
+// What the commands work with; `log` is where their lines go (the log
+// window, normally kit.screen).
+struct LibraryCommandContext {
+  kit::Kit& kit;
+  kit::Console& log;
+  const ui::FileSystem& files;
+  ui::BrowseState& browse;
+  LibraryColours colours;
+};
+
+// Asks for the library (offering `libraryFileName`), scans it into `table`
+// and, on success, keeps its bare name in `libraryFileName`.
+void openLibrary(LibraryCommandContext& ctx, LibraryTable& table, kit::Text& libraryFileName);
+
+// Lets the user pick a test of the scanned library and builds it into
+// `test`; a cancelled or failed load leaves `test` as it was.
+void chooseTest(LibraryCommandContext& ctx, const LibraryTable& table, TestStructure& test);
+
+}  // namespace library

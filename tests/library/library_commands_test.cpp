@@ -1,0 +1,177 @@
+#include "library/library_commands.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "kit/cp866.h"
+#include "kit/headless/headless_kit.h"
+#include "library/library_bytes.h"
+
+namespace library {
+namespace {
+
+using namespace kit::literals;
+using kit::headless::HeadlessKit;
+using kit::headless::ScriptExhausted;
+using testing::Bytes;
+namespace fs = std::filesystem;
+
+constexpr int ListX = 4, ListY = 4;
+
+class LibraryCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/libXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+    browse = ui::BrowseState{dir, dir};
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  void writeFile(const std::string& name, const Bytes& bytes) {
+    fs::create_directories(fs::path(dir + "/" + name).parent_path());
+    std::ofstream(dir + "/" + name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.bytes().data()), bytes.size());
+  }
+  static Bytes library(int tests) {
+    Bytes file;
+    for (int i = 1; i <= tests; ++i) {
+      file.entry(Bytes{}.title("T" + std::to_string(i)).question("Q" + std::to_string(i)));
+    }
+    return file;
+  }
+
+  // Runs a command on the scripted keys; false when it was still waiting.
+  template <typename Command>
+  bool run(const std::string& keys, Command command, const std::string& typed = "") {
+    if (!typed.empty()) hk.backend.type(typed);
+    if (!keys.empty()) hk.backend.keys(keys);
+    try {
+      command();
+    } catch (const ScriptExhausted&) {
+      return false;
+    }
+    return true;
+  }
+  bool open(const std::string& keys, const std::string& typed = "") {
+    return run(keys, [&] { openLibrary(ctx, table, libraryFileName); }, typed);
+  }
+  bool choose(const std::string& keys) {
+    return run(keys, [&] { chooseTest(ctx, table, *test); });
+  }
+
+  // The log's last written row, as the user sees it (UTF-8, blanks trimmed).
+  std::string lastLogLine() const {
+    const int row = hk.kit.screen.cursorScreenRow() - 1;
+    std::string text = hk.row(row);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  }
+
+  std::string dir;
+  HeadlessKit hk;
+  ui::RealFileSystem files;
+  ui::BrowseState browse;
+  LibraryCommandContext ctx{hk.kit, hk.kit.screen, files, browse, LibraryColours{}};
+  LibraryTable table;
+  kit::Text libraryFileName = "tst.bib";
+  std::unique_ptr<TestStructure> test = std::make_unique<TestStructure>();
+};
+
+TEST_F(LibraryCommandsTest, OfferedNameLoadsAndIsKeptAsBareName) {
+  writeFile("tst.bib", library(2));
+  ASSERT_TRUE(open("Enter"));
+  EXPECT_TRUE(table.loaded);
+  EXPECT_EQ(table.count, 2);
+  EXPECT_EQ(kit::cp866::toUtf8(table.libraryPath), dir + "/tst.bib");
+  EXPECT_EQ(lastLogLine(), "Файл " + dir + "/tst.bib успешно загружен в систему");
+  EXPECT_EQ(libraryFileName, "tst.bib");
+
+  // Longer than 8.3: kept whole, so the next prompt offers the right file.
+  const std::string longName = "psychology_tests_2024.bib";
+  writeFile(longName, library(1));
+  ASSERT_TRUE(open("Enter", longName));
+  EXPECT_EQ(libraryFileName, longName);
+  ASSERT_TRUE(open("Enter"));
+  EXPECT_EQ(kit::cp866::toUtf8(table.libraryPath), dir + "/" + longName);
+}
+
+TEST_F(LibraryCommandsTest, ExtensionIsAppendedOnlyToNamesWithoutADot) {
+  writeFile("TST.BIB", library(1));  // copied from DOS
+  writeFile("my.dir/tst", library(3));
+  ASSERT_TRUE(open("Enter", "tst"));
+  EXPECT_EQ(kit::cp866::toUtf8(table.libraryPath), dir + "/TST.BIB");
+  EXPECT_EQ(libraryFileName, "TST.BIB");
+
+  ASSERT_TRUE(open("Enter", "my.dir/tst"));
+  EXPECT_EQ(kit::cp866::toUtf8(table.libraryPath), dir + "/my.dir/tst");
+  EXPECT_EQ(table.count, 3);
+}
+
+TEST_F(LibraryCommandsTest, CancelAndFailedOpenKeepTheScannedLibrary) {
+  writeFile("tst.bib", library(2));
+  ASSERT_TRUE(open("Enter"));
+
+  ASSERT_TRUE(open("Esc"));
+  EXPECT_EQ(lastLogLine(), "Отмена загрузки!");
+
+  ASSERT_TRUE(open("Enter", "missing"));
+  EXPECT_EQ(lastLogLine(), "Ошибка при попытке открыть файл " + dir + "/missing.bib");
+
+  writeFile("short.bib", Bytes{1, 0});
+  ASSERT_TRUE(open("Enter", "short.bib"));
+  EXPECT_EQ(lastLogLine(), "Неверный размер файла " + dir + "/short.bib");
+
+  EXPECT_TRUE(table.loaded);
+  EXPECT_EQ(table.count, 2);
+  EXPECT_EQ(libraryFileName, "tst.bib");
+}
+
+TEST_F(LibraryCommandsTest, NothingToChooseIsReported) {
+  ASSERT_TRUE(choose(""));
+  EXPECT_EQ(lastLogLine(), "Библиотека не загружена!");
+
+  writeFile("tst.bib", Bytes{}.entry(Bytes{200, 1, 2}));
+  ASSERT_TRUE(open("Enter"));
+  ASSERT_TRUE(choose(""));
+  EXPECT_EQ(lastLogLine(), "В библиотеке нет ни одного теста!");
+}
+
+TEST_F(LibraryCommandsTest, TwentyFiveTestsAreListedCentredAndScroll) {
+  writeFile("tst.bib", library(25));
+  ASSERT_TRUE(open("Enter"));
+  ASSERT_FALSE(choose(""));
+  EXPECT_EQ(hk.row(ListY).substr(0, 3), "   ");
+  // " " + the name centred in 12 (the odd blank on the right) + " ".
+  EXPECT_EQ(hk.backend.text(ListX + 1, ListY + 1, 14), "      T1      ");
+  EXPECT_EQ(hk.backend.text(ListX + 1, ListY + 10, 14), "     T10      ");
+  EXPECT_EQ(hk.backend.text(ListX + 1, ListY + 20, 14), "     T20      ");
+
+  ASSERT_TRUE(choose("End Up Up Up Enter"));
+  EXPECT_TRUE(test->testLoaded);
+  EXPECT_EQ(test->testTitle, "T22");
+  EXPECT_EQ(test->question(1).text, "Q22");
+  EXPECT_EQ(lastLogLine(), "Тест успешно сформирован");
+}
+
+TEST_F(LibraryCommandsTest, CancelledChoiceKeepsThePreviousTest) {
+  writeFile("tst.bib", library(3));
+  ASSERT_TRUE(open("Enter"));
+  ASSERT_TRUE(choose("Down Enter"));
+  ASSERT_EQ(test->testTitle, "T2");
+
+  ASSERT_TRUE(choose("Esc"));
+  EXPECT_EQ(lastLogLine(), "Отмена загрузки");
+  EXPECT_TRUE(test->testLoaded);
+  EXPECT_EQ(test->testTitle, "T2");
+
+  // Scanning another library leaves the built test in place.
+  writeFile("other.bib", library(1));
+  ASSERT_TRUE(open("Enter", "other.bib"));
+  EXPECT_EQ(test->testTitle, "T2");
+}
+
+}  // namespace
+}  // namespace library
