@@ -1,0 +1,76 @@
+// The file chooser in the real program: the library prompt at start-up,
+// a mask listed, a subdirectory entered, a file picked with the mouse.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "pty_harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int ListX = 4, ListY = 4;  // where the library prompt lists
+
+class ChooserEndToEnd : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(e2e::binPath("tst"))) GTEST_SKIP() << "the program is not built";
+    char pattern[] = "/tmp/cheXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    fs::create_directory(dir_ + "/sub");
+    std::ofstream(dir_ + "/sub/inner.bib") << "x";
+    std::ofstream(dir_ + "/top.txt") << "x";
+  }
+  void TearDown() override {
+    session_.reset();
+    std::error_code ignored;
+    if (!dir_.empty()) fs::remove_all(dir_, ignored);
+  }
+
+  e2e::PtySession& start() {
+    e2e::PtyOptions opt;
+    opt.workingDirectory = dir_;
+    session_ = std::make_unique<e2e::PtySession>(e2e::binPath("tst"), std::vector<std::string>{}, opt);
+    return *session_;
+  }
+
+  std::string dir_;
+  std::unique_ptr<e2e::PtySession> session_;
+};
+
+TEST_F(ChooserEndToEnd, MaskListedSubdirectoryEnteredFilePickedWithTheMouse) {
+  e2e::PtySession& s = start();
+  // The about window (columns 20-60, rows 11-16) waits for a key after the
+  // splash; then the library prompt comes.
+  ASSERT_TRUE(s.waitFor([&] { return s.cell(20, 11).text != " " && s.cell(60, 16).text != " "; },
+                        std::chrono::seconds(20)))
+      << s.dump();
+  s.send(e2e::keys::Esc);
+  ASSERT_TRUE(s.waitForText("Введите имя файла библиотеки")) << s.dump();
+
+  s.send("*.*");
+  s.send(e2e::keys::Enter);
+  ASSERT_TRUE(s.waitForText("<DIR>")) << s.dump();
+  EXPECT_EQ(s.text(ListX + 1, ListY + 1, 2), "..") << s.dump();
+  EXPECT_EQ(s.text(ListX + 1, ListY + 2, 3), "sub") << s.dump();
+  EXPECT_EQ(s.text(ListX + 1, ListY + 3, 7), "top.txt") << s.dump();
+
+  s.send(e2e::keys::Down);
+  s.send(e2e::keys::Enter);
+  ASSERT_TRUE(s.waitFor([&] { return s.text(ListX + 1, ListY + 2, 9) == "inner.bib"; })) << s.dump();
+  EXPECT_TRUE(s.contains("/sub ")) << s.dump();
+
+  s.send(e2e::mousePress(ListX + 3, ListY + 2));
+  // The library command now works on the picked file and names it in full
+  // in the log.
+  EXPECT_TRUE(s.waitFor([&] { return s.contains(dir_ + "/sub/inner.bib"); })) << s.dump();
+}
+
+}  // namespace
