@@ -1,0 +1,236 @@
+#include "terminal/terminal_backend.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <csignal>
+
+#include "kit/cp866.h"
+#include "terminal/curses_screen.h"
+#include "terminal/signal_watch.h"
+#include "terminal/utf8_locale.h"
+
+namespace terminal {
+namespace {
+
+using namespace kit::literals;
+
+// Press reporting (1000) in the SGR form (1006); terminals without 1006 fall
+// back to the X10 form, which the decoder reads too.
+constexpr std::string_view MouseOn = "\x1b[?1000h\x1b[?1006h";
+constexpr std::string_view MouseOff = "\x1b[?1006l\x1b[?1000l";
+
+timespec toTimespec(int ms) {
+  return timespec{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
+}
+
+}  // namespace
+
+kit::Text TerminalBackend::tooSmallNotice() { return "Увеличьте окно терминала до 80 x 25"_866; }
+
+TerminalBackend::TerminalBackend(const TerminalOptions& options) : options_(options) {
+  locale_ = std::make_unique<Utf8Locale>();
+  if (options_.watchSignals) signals_ = std::make_unique<SignalWatch>();
+  screen_ = std::make_unique<CursesScreen>(options_.inputFd, options_.outputFd, options_.term);
+  mouse_ = screen_->mouseCapable();
+  if (mouse_) screen_->writeRaw(MouseOn);
+}
+
+TerminalBackend::~TerminalBackend() { end(); }
+
+void TerminalBackend::end() {
+  if (!screen_) return;
+  if (mouse_) screen_->writeRaw(MouseOff);
+  screen_.reset();
+  // Only now may a request to end that is still pending take its course.
+  signals_.reset();
+  locale_.reset();
+}
+
+void TerminalBackend::writeOut(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(options_.outputFd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+void TerminalBackend::writeLine(std::string_view text) {
+  end();
+  writeOut(kit::cp866::toUtf8(text) + "\n");
+}
+
+void TerminalBackend::writeScreen(const kit::CellBuffer& cells) {
+  end();
+  for (int y = 0; y < kit::ScreenHeight; ++y) {
+    std::string row;
+    for (int x = 0; x < kit::ScreenWidth; ++x) row += static_cast<char>(cells[y * kit::ScreenWidth + x].ch);
+    std::string line = kit::cp866::glyphsToUtf8(row);
+    line.erase(line.find_last_not_of(' ') + 1);
+    writeOut(line + "\n");
+  }
+}
+
+bool TerminalBackend::tooSmall() const {
+  return screen_ && (screen_->rows() < kit::ScreenHeight || screen_->columns() < kit::ScreenWidth);
+}
+
+std::uint64_t TerminalBackend::nowMs() const {
+  return static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start_).count());
+}
+
+void TerminalBackend::present(const kit::CellBuffer& cells, const kit::CursorState& cursor) {
+  if (!screen_) return;
+  wanted_ = cells;
+  wantedCursor_ = cursor;
+  havePresent_ = true;
+  handleResize();
+  draw();
+}
+
+void TerminalBackend::draw() {
+  if (tooSmall()) {
+    if (!noticeShown_) {
+      screen_->showNotice(tooSmallNotice());
+      screen_->placeCursor(0, 0, false);
+      screen_->update();
+      noticeShown_ = true;
+    }
+    dirtyAll_ = true;
+    return;
+  }
+  if (!havePresent_) return;
+  if (noticeShown_) {
+    screen_->repaintAll();
+    noticeShown_ = false;
+  }
+  bool changed = dirtyAll_;
+  for (int y = 0; y < kit::ScreenHeight; ++y) {
+    const auto row = std::span(wanted_).subspan(y * kit::ScreenWidth, kit::ScreenWidth);
+    const auto old = std::span(shown_).subspan(y * kit::ScreenWidth, kit::ScreenWidth);
+    int first = 0, last = kit::ScreenWidth - 1;
+    if (!dirtyAll_) {
+      while (first <= last && row[first] == old[first]) ++first;
+      while (last >= first && row[last] == old[last]) --last;
+    }
+    if (first > last) continue;
+    screen_->putCells(y, first, row.subspan(first, last - first + 1));
+    changed = true;
+  }
+  const kit::CursorState& c = wantedCursor_;
+  if (changed || c.x != shownCursor_.x || c.y != shownCursor_.y || c.visible != shownCursor_.visible) {
+    screen_->placeCursor(std::clamp(c.y, 1, kit::ScreenHeight) - 1,
+                         std::clamp(c.x, 1, kit::ScreenWidth) - 1, c.visible);
+    screen_->update();
+  }
+  shown_ = wanted_;
+  shownCursor_ = c;
+  dirtyAll_ = false;
+}
+
+void TerminalBackend::handleResize() {
+  if (!signals_ || !screen_ || !signals_->takeResize()) return;
+  winsize ws{};
+  if (::ioctl(options_.outputFd, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return;
+  screen_->resize(ws.ws_row, ws.ws_col);
+  dirtyAll_ = true;
+  noticeShown_ = false;
+  draw();
+}
+
+void TerminalBackend::throwIfEnding() const {
+  if (signals_ && signals_->endingSignal() != 0) throw TerminalSignal(signals_->endingSignal());
+  if (hungUp_) throw TerminalSignal(SIGHUP);
+}
+
+void TerminalBackend::decode(std::uint64_t now) {
+  while (auto e = decoder_.next(now)) {
+    if (e->mouse && !kit::FullScreen.contains(e->x, e->y)) continue;  // beside the screen
+    events_.push_back(*e);
+  }
+  if (tooSmall()) events_.clear();  // keys typed blind are not taken
+}
+
+void TerminalBackend::readInput() {
+  std::array<char, 512> buf{};
+  const ssize_t n = ::read(options_.inputFd, buf.data(), buf.size());
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+  if (n <= 0) {
+    hungUp_ = true;
+    return;
+  }
+  const std::uint64_t now = nowMs();
+  decode(now);  // an Esc held from before is decided before new bytes join it
+  decoder_.feed(std::string_view(buf.data(), static_cast<std::size_t>(n)), now);
+  decode(now);
+}
+
+void TerminalBackend::waitAndRead(int timeoutMs) {
+  pollfd pfd{options_.inputFd, POLLIN, 0};
+  const timespec ts = toTimespec(std::max(timeoutMs, 0));
+  const int r = ::ppoll(&pfd, 1, timeoutMs < 0 ? nullptr : &ts, signals_ ? signals_->waitMask() : nullptr);
+  if (r > 0 && (pfd.revents & (POLLIN | POLLHUP | POLLERR)) != 0) readInput();
+}
+
+std::optional<kit::InputEvent> TerminalBackend::takeEvent() {
+  decode(nowMs());
+  if (events_.empty()) return std::nullopt;
+  const kit::InputEvent e = events_.front();
+  events_.pop_front();
+  return e;
+}
+
+std::optional<kit::InputEvent> TerminalBackend::waitInput(int timeoutMs) {
+  if (!screen_) throw TerminalSignal(SIGHUP);  // no terminal left to read
+  const std::uint64_t start = nowMs();
+  for (;;) {
+    handleResize();
+    throwIfEnding();
+    if (auto e = takeEvent()) return e;
+    const std::uint64_t now = nowMs();
+    std::int64_t wait = -1;
+    if (timeoutMs >= 0) {
+      if (now >= start + static_cast<std::uint64_t>(timeoutMs)) return std::nullopt;
+      wait = static_cast<std::int64_t>(start + timeoutMs - now);
+    }
+    if (const auto due = decoder_.deadline()) {
+      const auto untilDue = static_cast<std::int64_t>(*due > now ? *due - now : 0);
+      wait = wait < 0 ? untilDue : std::min(wait, untilDue);
+    }
+    waitAndRead(static_cast<int>(std::min<std::int64_t>(wait, 1 << 30)));
+  }
+}
+
+bool TerminalBackend::inputPending() {
+  if (!screen_) return false;
+  handleResize();
+  throwIfEnding();
+  waitAndRead(0);
+  throwIfEnding();
+  decode(nowMs());
+  return !events_.empty();
+}
+
+void TerminalBackend::beep() {
+  if (screen_) screen_->bell();
+}
+
+void TerminalBackend::sleepMs(int ms) {
+  const std::uint64_t until = nowMs() + static_cast<std::uint64_t>(std::max(ms, 0));
+  for (;;) {
+    handleResize();
+    throwIfEnding();
+    const std::uint64_t now = nowMs();
+    if (now >= until) return;
+    const timespec ts = toTimespec(static_cast<int>(until - now));
+    ::ppoll(nullptr, 0, &ts, signals_ ? signals_->waitMask() : nullptr);
+  }
+}
+
+}  // namespace terminal

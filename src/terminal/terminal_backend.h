@@ -1,0 +1,106 @@
+// The kit's backend on a real terminal (ncursesw for output, raw bytes and
+// KeyDecoder for input). Construct one for the whole run:
+//
+//   terminal::TerminalBackend backend;        // takes over stdin/stdout
+//   ... run the kit over it ...
+//   backend.end();                            // or let the destructor do it
+//   backend.writeLine("text"_866);            // lines on the restored terminal
+//
+// The terminal is given back in its normal state (primary screen, normal
+// cursor, mouse reporting off, the shell's tty modes) by end(), by the
+// destructor, and so on every exception that unwinds past the backend.
+// SIGTERM, SIGHUP and SIGINT are answered at the next wait by throwing
+// TerminalSignal: catch it in main, end the backend, then reraise().
+#pragma once
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "kit/backend.h"
+#include "terminal/key_decoder.h"
+#include "terminal/terminal_signal.h"
+
+namespace terminal {
+
+class CursesScreen;
+class SignalWatch;
+class Utf8Locale;
+
+struct TerminalOptions {
+  int inputFd = STDIN_FILENO;
+  int outputFd = STDOUT_FILENO;
+  std::string term;           // terminal type; empty: $TERM
+  bool watchSignals = true;   // SIGWINCH, SIGTERM, SIGHUP, SIGINT
+};
+
+class TerminalBackend : public kit::Backend {
+ public:
+  // The one-line notice (code page 866) shown while the terminal is smaller
+  // than the screen.
+  static kit::Text tooSmallNotice();
+
+  explicit TerminalBackend(const TerminalOptions& options = {});
+  ~TerminalBackend() override;
+  TerminalBackend(const TerminalBackend&) = delete;
+  TerminalBackend& operator=(const TerminalBackend&) = delete;
+
+  // Gives the terminal back. Idempotent; afterwards present() does nothing and
+  // no input is read.
+  void end();
+  bool ended() const { return !screen_; }
+
+  // One line of code page 866 text (text sense), as UTF-8 and a line end, on
+  // the restored terminal; ends the session first if it still runs.
+  void writeLine(std::string_view text);
+  // The rows of a screen (glyphs, trailing blanks cut) the same way.
+  void writeScreen(const kit::CellBuffer& cells);
+
+  // --- kit::Backend -----------------------------------------------------------
+  void present(const kit::CellBuffer& cells, const kit::CursorState& cursor) override;
+  std::optional<kit::InputEvent> waitInput(int timeoutMs) override;
+  bool inputPending() override;
+  void beep() override;
+  void sleepMs(int ms) override;
+  bool hasMouse() const override { return mouse_; }
+
+  bool tooSmall() const;
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  std::uint64_t nowMs() const;
+  void draw();
+  void handleResize();
+  void throwIfEnding() const;
+  // Waits up to timeoutMs (< 0: no limit) for input or a signal; reads what came.
+  void waitAndRead(int timeoutMs);
+  void readInput();
+  void decode(std::uint64_t now);
+  std::optional<kit::InputEvent> takeEvent();
+  void writeOut(std::string_view utf8);
+
+  TerminalOptions options_;
+  std::unique_ptr<Utf8Locale> locale_;
+  std::unique_ptr<SignalWatch> signals_;
+  std::unique_ptr<CursesScreen> screen_;
+  bool mouse_ = false;
+  KeyDecoder decoder_;
+  std::deque<kit::InputEvent> events_;
+  kit::CellBuffer wanted_{};
+  kit::CursorState wantedCursor_{};
+  kit::CellBuffer shown_{};
+  kit::CursorState shownCursor_{};
+  bool dirtyAll_ = true;      // shown_ is not what the terminal holds
+  bool havePresent_ = false;  // nothing is drawn before the first present
+  bool noticeShown_ = false;
+  bool hungUp_ = false;       // the input reached its end: the terminal is gone
+  Clock::time_point start_ = Clock::now();
+};
+
+}  // namespace terminal

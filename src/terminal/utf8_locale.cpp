@@ -1,0 +1,34 @@
+#include "terminal/utf8_locale.h"
+
+#include <langinfo.h>
+
+#include <clocale>
+#include <cstring>
+
+namespace terminal {
+namespace {
+
+bool isUtf8Codeset() {
+  const char* cs = nl_langinfo(CODESET);
+  return cs != nullptr && (std::strcmp(cs, "UTF-8") == 0 || std::strcmp(cs, "utf8") == 0);
+}
+
+std::string current() {
+  const char* n = std::setlocale(LC_ALL, nullptr);
+  return n ? n : "C";
+}
+
+}  // namespace
+
+Utf8Locale::Utf8Locale() : previous_(current()) {
+  if (!std::setlocale(LC_ALL, "") || !isUtf8Codeset()) {
+    std::setlocale(LC_ALL, previous_.c_str());
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+  }
+  const char* n = std::setlocale(LC_CTYPE, nullptr);
+  name_ = n ? n : "C";
+}
+
+Utf8Locale::~Utf8Locale() { std::setlocale(LC_ALL, previous_.c_str()); }
+
+}  // namespace terminal
