@@ -1,0 +1,68 @@
+// The library prompt at start-up and the test command, in the real program.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "kit/cp866.h"
+#include "library/library_bytes.h"
+#include "pty_harness.h"
+
+namespace {
+
+using library::testing::Bytes;
+using namespace kit::literals;
+namespace fs = std::filesystem;
+
+class LibraryEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(e2e::binPath("tst"))) GTEST_SKIP() << "build/bin/tst is not built";
+    char pattern[] = "/tmp/e2elibXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+    Bytes file;
+    file.entry(Bytes{}.title("Первый тест"_866).question("Вопрос"_866).endMark())
+        .entry(Bytes{}.title("Второй тест"_866).question("Ещё вопрос"_866).endMark());
+    std::ofstream(dir + "/tst.bib", std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.bytes().data()), file.size());
+  }
+  void TearDown() override {
+    if (!dir.empty()) fs::remove_all(dir);
+  }
+
+  std::string dir;
+};
+
+TEST_F(LibraryEndToEnd, StartUpPromptLoadsTheLibraryAndATestIsBuilt) {
+  e2e::PtyOptions opt;
+  opt.workingDirectory = dir;
+  e2e::PtySession s(e2e::binPath("tst"), {}, opt);
+
+  // The about window (columns 20-60, rows 11-16) waits for a key; then the
+  // library prompt offers tst.bib.
+  ASSERT_TRUE(s.waitFor([&] { return s.cell(20, 11).text == "╒" && s.cell(60, 16).text == "╛"; }))
+      << s.dump();
+  s.send(" ");
+  ASSERT_TRUE(s.waitForText("Введите имя файла библиотеки:")) << s.dump();
+  ASSERT_TRUE(s.waitForText("tst.bib")) << s.dump();
+  s.send(e2e::keys::Enter);
+  const std::string success = "Файл " + dir + "/tst.bib успешно загружен в систему";
+  ASSERT_TRUE(s.waitForText(success)) << s.dump();
+
+  // " Выбор тестов " is the first bar item; its second item is the test command.
+  s.send(e2e::keys::Enter);
+  ASSERT_TRUE(s.waitForText("Загрузка    теста")) << s.dump();
+  s.send(e2e::keys::Down);
+  s.send(e2e::keys::Enter);
+  ASSERT_TRUE(s.waitForText("Ваш выбор:")) << s.dump();
+  EXPECT_TRUE(s.contains(" Первый тест ")) << s.dump();
+  EXPECT_TRUE(s.contains(" Второй тест ")) << s.dump();
+  s.send(e2e::keys::Down);
+  s.send(e2e::keys::Enter);
+  ASSERT_TRUE(s.waitForText("Тест успешно сформирован")) << s.dump();
+  EXPECT_TRUE(s.contains("Загружается тест \"Второй тест\" ...")) << s.dump();
+}
+
+}  // namespace
