@@ -1,0 +1,66 @@
+// The program's context: the single instances the whole program shares,
+// owned here and passed explicitly to every operation.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "config/options.h"
+#include "config/settings.h"
+#include "kit/kit.h"
+#include "library/library_table.h"
+#include "library/test_structure.h"
+#include "shell/commands.h"
+#include "ui/browse_state.h"
+#include "ui/file_system.h"
+
+namespace shell {
+
+struct ShellWindows {
+  kit::WindowHandle log = kit::NoWindow;
+  kit::WindowHandle testing = kit::NoWindow;
+  kit::WindowHandle answer = kit::NoWindow;
+  kit::WindowHandle progress = kit::NoWindow;
+};
+
+// The screen as it was when the program started.
+struct StartScreen {
+  std::optional<kit::SavedCells> cells;
+  kit::Rect window;
+  int cursorX = 1, cursorY = 1;
+};
+
+struct AppContext {
+  AppContext(kit::Kit& kit, const ui::FileSystem& files) : kit(kit), files(files) {}
+  AppContext(const AppContext&) = delete;
+  AppContext& operator=(const AppContext&) = delete;
+
+  kit::Screen& screen() { return kit.screen; }
+  // Where every command writes its messages (the active text window).
+  kit::Console& log() { return kit.screen; }
+
+  kit::Kit& kit;
+  const ui::FileSystem& files;
+
+  config::Settings settings;
+  config::ToggleTable toggles;
+  ShellWindows windows;
+  kit::MenuHandle mainMenu = kit::NoMenu;
+  Commands commands;
+
+  library::LibraryTable libraryTable;
+  library::TestStructure testStructure;  // its 350 question slots live for the whole run
+  std::vector<kit::Text> resultLines;    // the last run's result; the count is size()
+  ui::BrowseState browse;
+  kit::LocalTime today;                  // taken once at start-up
+
+  // The shell's own state.
+  kit::MenuCode currentCode = 0;
+  kit::Byte lastKey = 0;
+  int confirmation = 0;
+  kit::Byte savedAttr = 7;
+  bool exitProcedureInstalled = false;
+  StartScreen startScreen;
+};
+
+}  // namespace shell

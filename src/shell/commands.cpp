@@ -1,0 +1,25 @@
+#include "shell/commands.h"
+
+#include <utility>
+
+#include "shell/app_context.h"
+#include "shell/builtin_commands.h"
+
+namespace shell {
+
+void Commands::set(kit::MenuCode code, Command command) { byCode_[code] = std::move(command); }
+
+bool Commands::run(kit::MenuCode code, AppContext& ctx) const {
+  const auto it = byCode_.find(code);
+  if (it == byCode_.end() || !it->second) return false;
+  it->second(ctx);
+  return true;
+}
+
+void installCommands(AppContext& ctx) {
+  // Add each command here as it is built: ctx.commands.set(code, operation).
+  installShellCommands(ctx.commands);
+  installToggleCommands(ctx.commands);
+}
+
+}  // namespace shell

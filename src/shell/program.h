@@ -1,0 +1,37 @@
+// The whole run of the program: start-up, the main loop, shutdown and the
+// exit procedure, with the way it ended for the caller to show on the
+// restored terminal.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "kit/types.h"
+#include "shell/app_context.h"
+
+namespace shell {
+
+// Exit status after Ctrl+C while BreakCheck is on (128 + SIGINT).
+constexpr int BreakExitStatus = 130;
+
+struct Ending {
+  int status = 0;
+  // After a run-time error: the program's last screen before the error lines.
+  std::optional<kit::CellBuffer> lastScreen;
+  // Lines to write on the restored terminal, after lastScreen.
+  std::vector<kit::Text> lines;
+};
+
+// Runs the start-up steps, the main loop and the shutdown. A run-time error
+// or a break request ends the run through the exit procedure.
+Ending runProgram(AppContext& ctx);
+
+// The exit procedure: the start screen back (or, after a run-time error, the
+// error lines in the active window), then the banner lines. Returns what was
+// written, in order.
+std::vector<kit::Text> emergencyExit(AppContext& ctx, bool afterRunTimeError);
+
+// The run-time library's own report of an error.
+kit::Text runTimeErrorLine(int code, const char* what);
+
+}  // namespace shell

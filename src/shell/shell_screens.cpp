@@ -1,0 +1,79 @@
+#include "shell/shell_screens.h"
+
+#include "kit/cp866.h"
+#include "kit/strings.h"
+#include "shell/banner.h"
+
+namespace shell {
+
+using namespace kit::literals;
+
+namespace {
+
+constexpr int SplashBoxes = 12;
+constexpr int SplashStepMs = 25;
+constexpr int SplashHoldMs = 2000;
+constexpr kit::Rect AboutFrame{20, 11, 60, 16};
+
+void splashBoxes(kit::Screen& screen, kit::Byte attr) {
+  for (int i = 0; i < SplashBoxes; ++i) {
+    screen.drawBox(1 + 2 * i, 1 + i, 80 - 2 * i, 25 - i, attr, attr, "");
+    screen.delayMs(SplashStepMs);
+  }
+}
+
+}  // namespace
+
+void introSplash(kit::Screen& screen) {
+  screen.cursorHidden();
+  screen.setWindow(kit::FullScreen);
+  screen.setCurrentAttr(7);
+  screen.clearWindow();
+  splashBoxes(screen, 7);
+  screen.writeAt(presentationLine(), 13, 24, 7);
+  screen.write("\a");
+  screen.delayMs(SplashHoldMs);
+  splashBoxes(screen, 0);
+  screen.cursorNormal();
+  screen.setWindow(kit::FullScreen);
+  screen.setCurrentAttr(7);
+  screen.clearWindow();
+}
+
+void showAbout(AppContext& ctx) {
+  auto& windows = ctx.kit.windows;
+  windows.style.shadowOn = true;
+  windows.style.explodeOn = true;
+  windows.style.explodeStepDelay = 10;
+  kit::WindowSpec spec;
+  spec.frame = AboutFrame;
+  spec.clearOnShow = true;
+  spec.bodyAttr = ctx.settings.textbodycolor;
+  spec.frameAttr = ctx.settings.textbodycolor;
+  spec.headerAttr = ctx.settings.headercolor;
+  kit::WindowHandle about = kit::NoWindow;
+  auto& screen = ctx.screen();
+  const bool shown = windows.create(about, spec) && windows.show(about);
+  screen.cursorHidden();
+  if (shown) {
+    // The banner lines centred on the two middle rows of the interior.
+    const int width = AboutFrame.width() - 2;
+    const auto lines = bannerLines();
+    for (int i = 0; i < 2; ++i) {
+      screen.writeAt(kit::centre(lines[i], width), AboutFrame.y1 + 2 + i, AboutFrame.x1 + 1,
+                     ctx.settings.textbodycolor);
+    }
+  }
+  screen.waitKey();
+  if (shown) windows.destroy(windows.hideTop());
+  windows.style.explodeSound = false;
+}
+
+void pauseForKey(kit::Screen& screen) {
+  screen.write("Для продолжения нажмите любую клавишу..."_866);
+  screen.waitKey();
+  screen.deleteLine();
+  screen.write("\r");
+}
+
+}  // namespace shell

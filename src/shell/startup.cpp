@@ -1,0 +1,72 @@
+#include "shell/startup.h"
+
+#include "shell/main_menu.h"
+#include "shell/menu_codes.h"
+#include "shell/shell_screens.h"
+#include "shell/shell_windows.h"
+
+namespace shell {
+
+namespace {
+
+void saveStartScreen(AppContext& ctx) {
+  auto& screen = ctx.screen();
+  auto& start = ctx.startScreen;
+  screen.saveRect(1, 1, kit::ScreenWidth, kit::ScreenHeight, true, start.cells);
+  start.window = screen.window();
+  start.cursorX = screen.cursorScreenColumn();
+  start.cursorY = screen.cursorScreenRow();
+}
+
+bool enoughMemory(AppContext& ctx) {
+  if (ctx.kit.memory.largestBlock() >= MinLargestBlock) return true;
+  ctx.log().writeLine("Out of memory");
+  ctx.log().writeLine("Program too big to fit in memory");
+  return false;
+}
+
+void loadConfigAtStart(AppContext& ctx) {
+  if (ctx.commands.loadConfig && !ctx.commands.loadConfig(ctx)) pauseForKey(ctx.screen());
+}
+
+void showLogWindow(AppContext& ctx) {
+  ctx.kit.windows.show(ctx.windows.log);
+  ctx.screen().clearWindow();
+  ctx.screen().cursorNormal();
+}
+
+}  // namespace
+
+void prepareRun(AppContext& ctx) {
+  config::setUpOptions(ctx.toggles, ctx.settings);
+  ctx.today = ctx.kit.clock.localTime();
+  ctx.testStructure.testLoaded = false;
+  ctx.resultLines.clear();
+  library::clearLibraryTable(ctx.libraryTable);
+}
+
+bool startUp(AppContext& ctx) {
+  saveStartScreen(ctx);
+  config::clearToggles(ctx.toggles, false);
+  prepareRun(ctx);
+  ctx.browse = ui::rememberStartDirectory(ctx.files);
+  introSplash(ctx.screen());
+  ctx.screen().setBreakCheck(false);
+  if (!enoughMemory(ctx)) return false;
+  // The question slots were taken with the test structure itself.
+  library::clearTestStructure(ctx.testStructure);
+  loadConfigAtStart(ctx);
+  ctx.savedAttr = ctx.screen().currentAttr();
+  ctx.screen().setCurrentAttr(ctx.settings.textbodycolor);
+  ctx.exitProcedureInstalled = true;
+  buildMainMenu(ctx);
+  ctx.currentCode = code::Start;
+  makeLogWindow(ctx);
+  makeTestingWindows(ctx);
+  showLogWindow(ctx);
+  showAbout(ctx);
+  ctx.commands.run(code::OpenLibrary, ctx);
+  return true;
+}
+
+}  // namespace shell
