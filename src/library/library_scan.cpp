@@ -1,5 +1,7 @@
 #include "library/library_scan.h"
 
+#include <limits>
+
 #include "kit/cp866.h"
 #include "kit/runtime_error.h"
 #include "kit/strings.h"
@@ -60,9 +62,10 @@ std::optional<ScannedEntry> scanEntry(LibraryReader& file, std::string_view name
                                       kit::Console& log) {
   const auto length = readLengthField(file, name, log);
   if (!length) return std::nullopt;
+  const std::int64_t bodyStart = file.position();
   ScannedEntry s;
   s.entry.name = "название отсутствует"_866;
-  s.entry.offset = static_cast<std::int32_t>(file.position());
+  s.entry.offset = static_cast<std::int32_t>(bodyStart);
   s.entry.length = *length;
   // An empty body has no first byte: what follows belongs to the next entry.
   if (*length > 0) {
@@ -75,7 +78,7 @@ std::optional<ScannedEntry> scanEntry(LibraryReader& file, std::string_view name
       s.entry.name = std::move(*title);
     }
   }
-  file.seek(static_cast<std::int64_t>(s.entry.offset) + s.entry.length);
+  file.seek(bodyStart + s.entry.length);
   return s;
 }
 
@@ -123,7 +126,9 @@ bool scanLibrary(LibraryReader& file, std::string_view fullName, LibraryTable& t
       }
       table.entries[table.count++] = std::move(scanned->entry);
     }
-    if (file.position() >= size) break;
+    // Offsets are 32-bit: a library beyond 2 GiB ends there.
+    const std::int64_t next = file.position();
+    if (next >= size || next > std::numeric_limits<std::int32_t>::max() - 2) break;
   }
   table.libraryPath = withoutTrailingBlanks(fullName);
   table.loaded = true;

@@ -155,6 +155,32 @@ TEST(LibraryScan, TooShortFileIsRefusedAndThePreviousTableKept) {
   }
 }
 
+// A 5 GiB library of unlisted entries, each 2 + 65,535 bytes long.
+class HugeLibrary final : public LibraryReader {
+ public:
+  static constexpr std::int64_t EntrySize = 2 + 65535;
+  std::int64_t size() override { return std::int64_t{5} << 30; }
+  std::int64_t position() override { return position_; }
+  void seek(std::int64_t p) override { position_ = p; }
+  ByteRead readByte() override {
+    const std::int64_t at = position_++ % EntrySize;
+    return {static_cast<kit::Byte>(at < 2 ? 0xFF : 200), ReadStatus::Ok};
+  }
+  std::size_t read(std::span<kit::Byte>) override { return 0; }
+
+ private:
+  std::int64_t position_ = 0;
+};
+
+TEST(LibraryScan, LibraryBeyondThirtyTwoBitOffsetsEndsThere) {
+  HugeLibrary file;
+  LibraryTable table;
+  RecordingConsole log;
+  ASSERT_TRUE(scanLibrary(file, Path, table, log));
+  EXPECT_EQ(table.count, 0);
+  EXPECT_LE(file.position(), (std::int64_t{1} << 31) + HugeLibrary::EntrySize);
+}
+
 TEST(LibraryNames, ExtensionAndBareName) {
   EXPECT_EQ(withLibraryExtension("/home/u/tst"), "/home/u/tst.bib");
   EXPECT_EQ(withLibraryExtension("/home/my.dir/tst"), "/home/my.dir/tst");
