@@ -72,6 +72,10 @@ CursesScreen::CursesScreen(int inputFd, int outputFd, const std::string& term)
   mouseCapable_ = kmous != nullptr && kmous != reinterpret_cast<char*>(-1) && *kmous != '\0';
   if (has_colors()) start_color();
   mode_ = colourModeFor(has_colors(), COLORS, COLOR_PAIRS);
+  // With 16 colours every cell names its pair, so pair 0 may stay the
+  // terminal's own colours (the blank beyond the screen, and no colour reset
+  // after each update). With 8 it stands for light grey on black.
+  if (mode_ == ColourMode::Sixteen) use_default_colors();
   for (int p = 1; p < pairCount(mode_); ++p) {
     const PairColours c = pairColours(p, mode_);
     init_pair(static_cast<short>(p), static_cast<short>(c.foreground),
@@ -124,7 +128,9 @@ void CursesScreen::placeCursor(int row, int column, bool visible) {
     curs_set(want);
     cursorVisibility_ = want;
   }
-  wmove(stdscr, row, column);
+  // A hidden cursor is left where the drawing ends, saving a move per update.
+  leaveok(stdscr, visible ? FALSE : TRUE);
+  if (visible) wmove(stdscr, row, column);
 }
 
 void CursesScreen::update() { wrefresh(stdscr); }

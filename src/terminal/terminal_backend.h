@@ -71,6 +71,8 @@ class TerminalBackend : public kit::Backend {
   bool hasMouse() const override { return mouse_; }
 
   bool tooSmall() const;
+  // The next present rewrites the whole terminal (as after a resize).
+  void invalidate();
 
  private:
   using Clock = std::chrono::steady_clock;

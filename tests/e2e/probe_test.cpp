@@ -163,3 +163,25 @@ TEST_F(Probe, CtrlCWithBreakCheckingEndsTheProgram) {
 }
 
 }  // namespace
+
+namespace {
+
+// The Linux console's kind: 8 colours, bright text in bold; and a locale that
+// is not UTF-8, which the backend replaces by C.UTF-8.
+TEST(ProbeEightColours, BrightTextIsBoldAndTextStaysUnicodeUnderLangC) {
+  e2e::PtyOptions opt;
+  opt.environment["TERM"] = "xterm";
+  opt.environment["LANG"] = "C";
+  e2e::PtySession s(e2e::binPath("tst_probe"), {}, opt);
+  ASSERT_TRUE(s.waitFor([&] { return s.contains("Проба терминала") && s.cell(80, 25).text == "╝"; }))
+      << s.dump();
+  for (int c = 0; c < 16; ++c) {
+    const e2e::ScreenCell cell = s.cell(3 + c, 5);
+    EXPECT_EQ(cell.fg, ansi(c & 7)) << "PC colour " << c;
+    EXPECT_EQ(cell.bold, c >= 8) << "PC colour " << c;
+  }
+  EXPECT_EQ(s.cell(3, 6).bg, 0);
+  EXPECT_EQ(s.cell(4, 6).bg, ansi(1));
+}
+
+}  // namespace
