@@ -4,6 +4,7 @@
 
 #include "shell/app_context.h"
 #include "shell/builtin_commands.h"
+#include "shell/library_wiring.h"
 
 namespace shell {
 
@@ -20,6 +21,7 @@ void installCommands(AppContext& ctx) {
   // Add each command here as it is built: ctx.commands.set(code, operation).
   installShellCommands(ctx.commands);
   installToggleCommands(ctx.commands);
+  installLibraryCommands(ctx.commands);
 }
 
 }  // namespace shell
