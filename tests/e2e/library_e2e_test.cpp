@@ -48,16 +48,18 @@ TEST_F(LibraryEndToEnd, StartUpPromptLoadsTheLibraryAndATestIsBuilt) {
   ASSERT_TRUE(s.waitForText("Введите имя файла библиотеки:")) << s.dump();
   ASSERT_TRUE(s.waitForText("tst.bib")) << s.dump();
   s.send(e2e::keys::Enter);
-  const std::string success = "Файл " + dir + "/tst.bib успешно загружен в систему";
-  ASSERT_TRUE(s.waitForText(success)) << s.dump();
 
   // " Выбор тестов " is the first bar item; its second item is the test command.
+  // The menu bar stands over the log's first rows until an item is chosen.
+  ASSERT_TRUE(s.waitForText("Выбор тестов")) << s.dump();
   s.send(e2e::keys::Enter);
   ASSERT_TRUE(s.waitForText("Загрузка    теста")) << s.dump();
   s.send(e2e::keys::Down);
   s.send(e2e::keys::Enter);
   ASSERT_TRUE(s.waitForText("Ваш выбор:")) << s.dump();
-  EXPECT_TRUE(s.contains(" Первый тест ")) << s.dump();
+  EXPECT_TRUE(s.contains("Файл " + dir + "/tst.bib успешно загружен в систему")) << s.dump();
+  // The list window grows from its centre before the titles appear.
+  ASSERT_TRUE(s.waitForText(" Первый тест ")) << s.dump();
   EXPECT_TRUE(s.contains(" Второй тест ")) << s.dump();
   s.send(e2e::keys::Down);
   s.send(e2e::keys::Enter);
