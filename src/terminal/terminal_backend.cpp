@@ -180,7 +180,10 @@ void TerminalBackend::readInput() {
 void TerminalBackend::waitAndRead(int timeoutMs) {
   pollfd pfd{options_.inputFd, POLLIN, 0};
   const timespec ts = toTimespec(std::max(timeoutMs, 0));
-  const int r = ::ppoll(&pfd, 1, timeoutMs < 0 ? nullptr : &ts, signals_ ? signals_->waitMask() : nullptr);
+  int r = ::ppoll(&pfd, 1, timeoutMs < 0 ? nullptr : &ts, signals_ ? signals_->waitMask() : nullptr);
+  // Input already there when a signal cut the wait short was typed before the
+  // resize (or the end request) was seen, so it is judged by the old state.
+  if (r < 0) r = ::poll(&pfd, 1, 0);
   if (r > 0 && (pfd.revents & (POLLIN | POLLHUP | POLLERR)) != 0) readInput();
 }
 

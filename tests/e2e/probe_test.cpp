@@ -99,6 +99,11 @@ TEST_F(Probe, BigTerminalShowsTheScreenTopLeftAndTheRestBlank) {
   EXPECT_EQ(s().cell(81, 1).text, " ");
   EXPECT_EQ(s().row(26), "");
   EXPECT_EQ(s().row(40), "");
+  // A press beside the screen is no press of the program's.
+  s().send(e2e::mousePress(90, 30, 2));
+  s().send(e2e::mousePress(5, 5));
+  EXPECT_TRUE(s().waitFor([&] { return s().text(12, 11, 8) == "EF00 5,5"; })) << s().dump();
+  EXPECT_EQ(s().output().find("90,30"), std::string::npos);
 }
 
 TEST_F(Probe, SmallTerminalShowsTheNoticeTakesNoKeyAndGrowingBackRestores) {
