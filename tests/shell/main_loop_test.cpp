@@ -1,0 +1,165 @@
+// The main loop: every key that ends a menu choice, the items that keep the
+// menu open, Esc on the bar and the exit keys.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "shell/main_loop.h"
+#include "shell/menu_codes.h"
+#include "shell/startup.h"
+#include "shell_rig.h"
+
+namespace shell {
+namespace {
+
+using namespace kit::literals;
+using testing::ShellRig;
+
+const char* const Question = "Вы хотите уйти? ";
+
+// Started up to the main loop, with one line in the log and a recording
+// command on code 11.
+class MainLoop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    rig.ctx.commands.set(code::OpenLibrary, [this](AppContext& ctx) {
+      menuShownWhenRun.push_back(ctx.kit.menus.isShown(ctx.mainMenu));
+    });
+    rig.backend.keys("Esc");  // the about window; then code 11 runs once
+    ASSERT_TRUE(rig.until([&] { startUp(rig.ctx); }));
+    menuShownWhenRun.clear();
+    rig.kit.screen.moveCursor(1, 5);  // below the bar and the first submenu
+    rig.ctx.log().writeLine("Строка журнала"_866);
+  }
+
+  // Runs the loop on the keys until they run out; false if it ended instead.
+  bool loop(const std::string& keys) {
+    rig.backend.keys(keys);
+    return !rig.until([&] { mainLoop(rig.ctx); });
+  }
+  void loopKey(kit::KeyWord k) {
+    rig.backend.key(k);
+    rig.until([&] { mainLoop(rig.ctx); });
+  }
+  bool logLineShown() const { return rig.row(6).starts_with("│Строка журнала"); }
+  bool barShown() const { return rig.shown(4, 2, 14) == " Выбор тестов "; }
+  bool questionAsked(int row = 7) const {
+    return rig.row(row).starts_with(std::string("│") + Question);
+  }
+
+  ShellRig rig;
+  std::vector<bool> menuShownWhenRun;
+};
+
+TEST_F(MainLoop, EnterErasesTheMenuBeforeTheCommandRuns) {
+  ASSERT_TRUE(loop("Enter Enter"));  // bar entry 1, then "Загрузка библиотеки"
+  EXPECT_EQ(menuShownWhenRun, std::vector<bool>{false});
+  EXPECT_TRUE(barShown()) << "the next choice shows the bar again";
+  EXPECT_EQ(rig.shown(3, 3, 19), std::string(19, ' ')) << "without the submenu";
+}
+
+TEST_F(MainLoop, KeepOpenItemsLeaveTheSubmenuOpenWithTheNewText) {
+  struct Case {
+    const char* keys;
+    int row, column;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"Right Right Enter Enter", 3, 34, "Вывод на экран: Нет"},
+      {"Enter", 3, 34, "Вывод на экран: Да "},
+      {"Down Enter", 4, 34, "Вывод в файл: Да "},
+      {"Down Down Enter", 6, 34, "Форма: перезапись"},
+      {"Left Down Down Enter", 5, 11, "Очистка перед вопросом: Нет"},
+      {"Down Enter", 6, 11, "Рандомизация вопросов:  Да"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    ASSERT_TRUE(loop(c.keys));
+    EXPECT_EQ(rig.shown(c.column, c.row, static_cast<int>(kit::cp866::fromUtf8(c.text).size())),
+              c.text)
+        << rig.dump();
+  }
+  EXPECT_EQ(rig.ctx.settings.screenOutput, 1);
+  EXPECT_EQ(rig.ctx.settings.fileOutput, 1);
+  EXPECT_EQ(rig.ctx.settings.appendResults, 0);
+  EXPECT_EQ(rig.ctx.settings.clearBeforeQuestion, 0);
+  EXPECT_EQ(rig.ctx.settings.randomiseQuestions, 1);
+}
+
+TEST_F(MainLoop, EscOnTheBarDoesNothingAndTheMenuStays) {
+  ASSERT_TRUE(loop("Right Esc"));
+  EXPECT_TRUE(menuShownWhenRun.empty());
+  EXPECT_TRUE(barShown());
+  EXPECT_EQ(rig.attr(19, 2), 0x07) << "still on the second entry";
+  EXPECT_TRUE(logLineShown());
+}
+
+TEST_F(MainLoop, AboutKeyShowsTheAboutWindowOverTheOpenMenu) {
+  ASSERT_TRUE(loop("Enter AltEsc"));
+  EXPECT_EQ(rig.shown(20, 11, 1), "╒") << rig.dump();
+  EXPECT_EQ(rig.shown(3, 3, 19), "Загрузка библиотеки") << "the submenu stays under it";
+}
+
+TEST_F(MainLoop, TheKeyThatClosesTheAboutWindowDoesNothingMore) {
+  ASSERT_TRUE(loop("Enter AltEsc Enter"));
+  EXPECT_EQ(rig.shown(20, 11, 1), " ") << rig.dump();
+  EXPECT_TRUE(menuShownWhenRun.empty()) << "Enter did not choose the item";
+  EXPECT_EQ(rig.shown(3, 3, 19), "Загрузка библиотеки");
+  EXPECT_TRUE(logLineShown());
+}
+
+TEST_F(MainLoop, AltSAndAltCEraseTheMenuAndClearTheLog) {
+  for (const kit::KeyWord k : {kit::key::AltS, kit::key::AltC}) {
+    SCOPED_TRACE(k);
+    rig.ctx.log().writeLine("Строка журнала"_866);
+    ASSERT_TRUE(loop("Enter"));
+    ASSERT_EQ(rig.shown(3, 3, 19), "Загрузка библиотеки");
+    loopKey(k);
+    const std::string empty = "│" + std::string(78, ' ') + "│";
+    for (int y = 4; y <= 24; ++y) EXPECT_EQ(rig.row(y), empty) << y << rig.dump();
+    EXPECT_TRUE(barShown()) << "the menu comes back at the next choice";
+    EXPECT_EQ(rig.kit.screen.cursorScreenRow(), 2);
+    EXPECT_EQ(rig.kit.screen.cursorScreenColumn(), 2);
+  }
+}
+
+TEST_F(MainLoop, AltXWithAColourItemHighlightedAsksToLeave) {
+  // " Конфигурация ", "Установка цвета", "Выделенный текст"
+  ASSERT_TRUE(loop("Left Left Enter Enter Down AltX"));
+  EXPECT_EQ(rig.ctx.lastKey, 173);
+  EXPECT_EQ(rig.ctx.currentCode, code::Exit);
+  EXPECT_TRUE(questionAsked()) << rig.dump();
+  EXPECT_EQ(rig.shown(18, 7, 6), "Yes No");
+  EXPECT_EQ(rig.attr(21, 7), 0x70) << "\" No\" highlighted";
+  EXPECT_FALSE(rig.kit.menus.isShown(rig.ctx.mainMenu));
+}
+
+TEST_F(MainLoop, AnExitKeyOnTheExitItemActsThenAsksToLeave) {
+  ASSERT_TRUE(loop("Left Enter AltS"));  // " Выход ", "Выход из программы"
+  EXPECT_EQ(rig.ctx.currentCode, code::Exit);
+  EXPECT_EQ(rig.shown(2, 2, 22), std::string(Question) + "Yes No") << "log cleared first";
+  EXPECT_EQ(rig.row(6), "│" + std::string(78, ' ') + "│") << rig.dump();
+}
+
+TEST_F(MainLoop, NoOrEscAtTheQuestionGoesBackToTheBarWithTheQuestionInTheLog) {
+  ASSERT_TRUE(loop("AltX Enter"));
+  EXPECT_TRUE(questionAsked()) << rig.dump();
+  EXPECT_EQ(rig.ctx.confirmation, 2);
+  EXPECT_TRUE(barShown());
+  EXPECT_EQ(rig.shown(2, 7, 22), std::string(Question) + "      ") << "the dialog has gone";
+  ASSERT_TRUE(loop("AltX Esc"));
+  EXPECT_EQ(rig.ctx.confirmation, 0);
+  EXPECT_TRUE(questionAsked(8)) << "the next question on the next row: " << rig.dump();
+  EXPECT_EQ(rig.kit.screen.cursorScreenRow(), 9);
+  EXPECT_EQ(rig.kit.screen.cursorScreenColumn(), 2);
+}
+
+TEST_F(MainLoop, YesEndsTheLoop) {
+  rig.backend.key(kit::key::AltX).type("y");
+  EXPECT_TRUE(rig.until([&] { mainLoop(rig.ctx); }));
+  EXPECT_EQ(rig.ctx.confirmation, 1);
+}
+
+}  // namespace
+}  // namespace shell
