@@ -1,0 +1,131 @@
+// How the program ends: a confirmed exit gives back the start screen with the
+// banner lines; a run-time error leaves the last screen with the error lines
+// and ends with its number; a break ends properly too.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "kit/runtime_error.h"
+#include "shell/banner.h"
+#include "shell/menu_codes.h"
+#include "shell/program.h"
+#include "shell_rig.h"
+
+namespace shell {
+namespace {
+
+using namespace kit::literals;
+using testing::ShellRig;
+using testing::utf8;
+
+const std::string ErrorLine = "Программа экстренно прекратила работу в результате ошибки";
+
+class ProgramEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (int y = 1; y <= 25; ++y) rig.kit.screen.writeAt(kit::Text(80, '.'), y, 1, 0x1E);
+    rig.kit.screen.moveCursorScreen(10, 20);
+    rig.ctx.commands.saveConfig = [this](AppContext&) { ++saves; };
+  }
+  void leaveWithYes() { rig.backend.keys("Esc AltX").type("y"); }
+  // The row of the log window whose text starts with `text`, or 0.
+  int logRowOf(const std::string& text) const {
+    for (int y = 2; y <= 24; ++y) {
+      if (rig.shown(2, y, static_cast<int>(kit::cp866::fromUtf8(text).size())) == text) return y;
+    }
+    return 0;
+  }
+
+  ShellRig rig;
+  int saves = 0;
+};
+
+TEST_F(ProgramEnd, AConfirmedExitSavesAndGivesBackTheStartScreenWithTheBannerLines) {
+  leaveWithYes();
+  const Ending ending = runProgram(rig.ctx);
+
+  EXPECT_EQ(ending.status, 0);
+  EXPECT_EQ(saves, 1);
+  EXPECT_FALSE(ending.lastScreen.has_value());
+  const auto banner = bannerLines();
+  EXPECT_EQ(ending.lines, (std::vector<kit::Text>{banner[0], banner[1]}));
+  EXPECT_EQ(rig.row(1), std::string(80, '.')) << rig.dump();
+  EXPECT_EQ(rig.attr(1, 1), 0x1E);
+  EXPECT_EQ(rig.shown(1, 20, 9), std::string(9, '.'));
+  EXPECT_EQ(rig.shown(10, 20, static_cast<int>(banner[0].size())), utf8(banner[0]));
+  EXPECT_EQ(rig.attr(10, 20), 7) << "written in the attribute saved at start-up";
+  EXPECT_EQ(rig.shown(1, 21, static_cast<int>(banner[1].size())), utf8(banner[1]));
+  EXPECT_EQ(rig.kit.windows.top(), kit::NoWindow);
+  for (const auto& line : banner) EXPECT_LE(line.size(), 38u);
+}
+
+TEST_F(ProgramEnd, ARunTimeErrorLeavesTheLastScreenWithTheErrorLinesAndEndsWithItsNumber) {
+  rig.ctx.commands.saveConfig = [](AppContext&) {
+    kit::throwRunTimeError(EACCES, true, "config.tst");
+  };
+  leaveWithYes();
+  const Ending ending = runProgram(rig.ctx);
+
+  EXPECT_EQ(ending.status, 5);
+  ASSERT_TRUE(ending.lastScreen.has_value());
+  const int question = logRowOf("Вы хотите уйти? ");
+  ASSERT_GT(question, 0) << rig.dump();
+  EXPECT_EQ(rig.row(question + 1), "│" + std::string(78, ' ') + "│");
+  EXPECT_EQ(logRowOf(ErrorLine), question + 2);
+  EXPECT_EQ(rig.row(question + 3), "│" + std::string(78, ' ') + "│");
+  const auto banner = bannerLines();
+  EXPECT_EQ(logRowOf(utf8(banner[0])), question + 4);
+  EXPECT_EQ(logRowOf(utf8(banner[1])), question + 5);
+  EXPECT_EQ(logRowOf("Runtime error 5: config.tst"), question + 6);
+  EXPECT_EQ(rig.shown(1, 1, 1), "╒") << "the start screen is not restored";
+
+  ASSERT_EQ(ending.lines.size(), 6u);
+  EXPECT_EQ(ending.lines[1], kit::cp866::fromUtf8(ErrorLine));
+  EXPECT_TRUE(ending.lines[5].starts_with("Runtime error 5: config.tst"));
+  const kit::Cell lastQuestionCell = (*ending.lastScreen)[(question - 1) * 80 + 1];
+  EXPECT_EQ(lastQuestionCell.ch, kit::Byte("Вы"_866[0])) << "the screen before the error lines";
+}
+
+TEST_F(ProgramEnd, ARunTimeErrorBeforeTheExitProcedureReportsOnlyTheError) {
+  rig.ctx.commands.loadConfig = [](AppContext&) -> bool {
+    kit::throwRunTimeError(ENOENT, false, "config.tst");
+  };
+  const Ending ending = runProgram(rig.ctx);
+
+  EXPECT_EQ(ending.status, 2);
+  ASSERT_EQ(ending.lines.size(), 1u);
+  EXPECT_TRUE(ending.lines[0].starts_with("Runtime error 2"));
+  EXPECT_TRUE(rig.row(1).starts_with("Runtime error 2")) << rig.dump();
+  EXPECT_EQ(rig.row(2), "");
+}
+
+TEST_F(ProgramEnd, ABreakRequestEndsThroughTheExitProcedure) {
+  rig.ctx.commands.set(code::OpenLibrary, [](AppContext&) { throw kit::BreakRequested(); });
+  rig.backend.keys("Esc");
+  const Ending ending = runProgram(rig.ctx);
+
+  EXPECT_EQ(ending.status, BreakExitStatus);
+  EXPECT_EQ(rig.row(1), std::string(80, '.'));
+  EXPECT_EQ(ending.lines.size(), 2u);
+}
+
+TEST_F(ProgramEnd, CtrlCInTheMainLoopIsAnOrdinaryKey) {
+  rig.backend.keys("Esc CtrlC AltX").type("y");
+  const Ending ending = runProgram(rig.ctx);
+  EXPECT_EQ(ending.status, 0);
+  EXPECT_EQ(saves, 1);
+}
+
+TEST_F(ProgramEnd, AFailedMenuSystemEndsTheRunInsteadOfSpinning) {
+  rig.ctx.commands.set(code::OpenLibrary, [this](AppContext&) { rig.memory.largest = 0; });
+  rig.backend.keys("Esc");
+  const Ending ending = runProgram(rig.ctx);
+
+  EXPECT_TRUE(rig.kit.menus.failed());
+  EXPECT_EQ(ending.status, 0);
+  EXPECT_EQ(saves, 1);
+  EXPECT_EQ(rig.row(1), std::string(80, '.'));
+}
+
+}  // namespace
+}  // namespace shell
