@@ -9,11 +9,14 @@
 #include <memory>
 #include <string>
 
+#include "kit/cp866.h"
+#include "library/library_bytes.h"
 #include "pty_harness.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using namespace kit::literals;
 
 constexpr int ListX = 4, ListY = 4;  // where the library prompt lists
 
@@ -25,7 +28,11 @@ class ChooserEndToEnd : public testing::Test {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
     fs::create_directory(dir_ + "/sub");
-    std::ofstream(dir_ + "/sub/inner.bib") << "x";
+    library::testing::Bytes file;
+    file.entry(library::testing::Bytes{}.title("Тест"_866).question("Вопрос"_866).endMark());
+    std::ofstream(dir_ + "/sub/inner.bib", std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.bytes().data()),
+               static_cast<std::streamsize>(file.size()));
     std::ofstream(dir_ + "/top.txt") << "x";
   }
   void TearDown() override {
@@ -68,9 +75,9 @@ TEST_F(ChooserEndToEnd, MaskListedSubdirectoryEnteredFilePickedWithTheMouse) {
   EXPECT_TRUE(s.contains("/sub ")) << s.dump();
 
   s.send(e2e::mousePress(ListX + 3, ListY + 2));
-  // The library command now works on the picked file and names it in full
-  // in the log.
-  EXPECT_TRUE(s.waitFor([&] { return s.contains(dir_ + "/sub/inner.bib"); })) << s.dump();
+  // The library command loads the picked file and names it in full.
+  EXPECT_TRUE(s.waitForText("Файл " + dir_ + "/sub/inner.bib успешно загружен в систему"))
+      << s.dump();
 }
 
 }  // namespace
