@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 
 namespace e2e {
@@ -92,8 +93,9 @@ const VTermScreenCallbacks ScreenCallbacks{
 }  // namespace
 
 std::string binPath(const std::string& name) {
+  // Absolute, so that it still names the binary after the child's chdir.
   const char* dir = std::getenv("TST_BIN_DIR");
-  return std::string(dir ? dir : "build/bin") + "/" + name;
+  return std::filesystem::absolute(std::filesystem::path(dir ? dir : "build/bin") / name).string();
 }
 
 std::string mousePress(int x, int y, int button) {
@@ -205,6 +207,7 @@ bool PtySession::waitFor(const std::function<bool()>& condition, std::chrono::mi
     if (!readSome(static_cast<int>(std::min<long long>(left.count(), 50)))) {
       return condition();  // nothing more can come
     }
+    pump();  // judge whole updates, not the first piece of one
   }
   return true;
 }
