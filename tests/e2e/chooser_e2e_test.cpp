@@ -75,8 +75,12 @@ TEST_F(ChooserEndToEnd, MaskListedSubdirectoryEnteredFilePickedWithTheMouse) {
   EXPECT_TRUE(s.contains("/sub ")) << s.dump();
 
   s.send(e2e::mousePress(ListX + 3, ListY + 2));
-  // The library command loads the picked file and names it in full.
-  EXPECT_TRUE(s.waitForText("Файл " + dir_ + "/sub/inner.bib успешно загружен в систему"))
+  // The library command loads the picked file and names it in full; the
+  // menu bar covers the log's first rows until Alt+X erases it.
+  ASSERT_TRUE(s.waitForText("Выбор тестов")) << s.dump();
+  s.send(e2e::keys::AltX);
+  ASSERT_TRUE(s.waitForText("Вы хотите уйти?")) << s.dump();
+  EXPECT_TRUE(s.contains("Файл " + dir_ + "/sub/inner.bib успешно загружен в систему"))
       << s.dump();
 }
 
