@@ -15,29 +15,14 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "kit/cp866.h"
+
 namespace e2e {
 namespace {
 
 std::string utf8Of(const uint32_t* chars, int n) {
   std::string out;
-  for (int i = 0; i < n && chars[i] != 0; ++i) {
-    const uint32_t c = chars[i];
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
+  for (int i = 0; i < n && chars[i] != 0; ++i) kit::cp866::appendUtf8(out, chars[i]);
   return out.empty() ? " " : out;
 }
 
