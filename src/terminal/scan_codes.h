@@ -3,13 +3,12 @@
 #pragma once
 
 #include "kit/keys.h"
+#include "kit/us_layout.h"
 
 namespace terminal {
 
-// The key word of an ASCII byte 0..0x7F as typed on a US keyboard: the
-// character with the scan code of its key (control bytes as Ctrl+letter,
-// 0x7F and 0x08 as Backspace).
-kit::KeyWord asciiKey(kit::Byte c);
+// Plain ASCII keys come from the kit's US layout, shared with the test backend.
+using kit::asciiKey;
 
 // The key word of Alt held with the key that types `c` (ASCII): character 0
 // and the key's scan code; the digit row gives 0x78..0x83 as the BIOS does.

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "kit/cp866.h"
+#include "kit/us_layout.h"
 
 namespace kit::headless {
 namespace {
@@ -25,33 +26,6 @@ constexpr std::array<NamedKey, 25> NamedKeys{{
     {"ShiftTab", makeKey(0x0F, 0)}, {"F11", makeKey(0x85, 0)}, {"F12", makeKey(0x86, 0)},
     {"CtrlEnter", makeKey(0x1C, 10)},
 }};
-
-// US-layout scan codes of the letter keys a..z and the digit row.
-constexpr std::array<Byte, 26> LetterScans{0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
-                                           0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
-                                           0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
-
-Byte scanOfAscii(Byte c) {
-  if (c >= 'a' && c <= 'z') return LetterScans[c - 'a'];
-  if (c >= 'A' && c <= 'Z') return LetterScans[c - 'A'];
-  if (c >= '1' && c <= '9') return static_cast<Byte>(0x02 + (c - '1'));
-  switch (c) {
-    case '0': return 0x0B;
-    case ' ': return 0x39;
-    case '-': return 0x0C;
-    case '=': return 0x0D;
-    case '.': return 0x34;
-    case ',': return 0x33;
-    case '/': return 0x35;
-    case '*': return 0x37;
-    case '$': return 0x05;
-    case 13: return 0x1C;
-    case 27: return 0x01;
-    case 8: return 0x0E;
-    case 9: return 0x0F;
-    default: return 0;
-  }
-}
 
 }  // namespace
 
@@ -74,7 +48,7 @@ KeyWord keyByName(std::string_view name) {
   }
   if (name.size() == 4 && name.substr(0, 3) == "Alt") {
     const char c = name[3];
-    if (c >= 'A' && c <= 'Z') return makeKey(LetterScans[c - 'A'], 0);
+    if (c >= 'A' && c <= 'Z') return makeKey(usLayoutScan(static_cast<Byte>(c)), 0);
   }
   if (name.size() >= 2 && name[0] == 'F') {
     int n = 0;
@@ -91,7 +65,8 @@ std::vector<KeyWord> keysForText(std::string_view utf8) {
   std::vector<KeyWord> out;
   for (char c : cp866::fromUtf8(utf8)) {
     const auto b = static_cast<Byte>(c);
-    out.push_back(makeKey(scanOfAscii(b), b));
+    // The upper half (Cyrillic) has no scan code, as from the terminal.
+    out.push_back(b < 0x80 ? asciiKey(b) : makeKey(0, b));
   }
   return out;
 }

@@ -52,11 +52,12 @@ class RecordingSound : public Sound {
 };
 
 // Key names: Esc Enter Backspace Tab Up Down Left Right Home End PgUp PgDn
-// Ins Del CtrlLeft CtrlRight CtrlHome CtrlEnd F1..F10, Alt+letter as AltX,
-// AltEsc, CtrlC. Returns 0 for an unknown name.
+// Ins Del CtrlLeft CtrlRight CtrlHome CtrlEnd F1..F12, Alt+letter as AltX,
+// AltEsc, CtrlC, CtrlEnter, ShiftTab, Space. Returns 0 for an unknown name.
 KeyWord keyByName(std::string_view name);
-// The key word a terminal would deliver for one character typed in UTF-8
-// (ASCII with its US scan code; Cyrillic as its code page 866 byte).
+// The key words the terminal's decoder delivers for characters typed in
+// UTF-8: ASCII with its US-layout scan code, the upper half of code page 866
+// (Cyrillic) as its byte with scan code 0.
 std::vector<KeyWord> keysForText(std::string_view utf8);
 
 class HeadlessBackend : public Backend {
