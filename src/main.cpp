@@ -19,8 +19,9 @@
 
 namespace {
 
-// Test-only: TST_FORCE_RUNTIME_ERROR=N makes the save at exit fail with
-// run-time error N, as a configuration file that cannot be written would.
+// Test-only: TST_FORCE_RUNTIME_ERROR=N (1..255) makes every configuration
+// save (the one at exit included) fail with run-time error N, as a file that
+// cannot be written would. Unset or any other value: no effect.
 void forceRunTimeErrorIfAsked(shell::AppContext& ctx) {
   const char* value = std::getenv("TST_FORCE_RUNTIME_ERROR");
   if (value == nullptr) return;

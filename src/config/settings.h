@@ -16,6 +16,7 @@ using kit::Byte;
 using kit::Text;
 
 constexpr int ColourSlotCount = 7;
+// The configuration and results file names; the library name is not held to it.
 constexpr std::size_t MaxFileNameLength = 12;
 
 struct Settings {

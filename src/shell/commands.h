@@ -19,7 +19,6 @@ class Commands {
  public:
   // Registers (or replaces) the command of an item code.
   void set(kit::MenuCode code, Command command);
-  bool has(kit::MenuCode code) const { return byCode_.contains(code); }
   // Runs the code's command; false when none is registered.
   bool run(kit::MenuCode code, AppContext& ctx) const;
 

@@ -31,6 +31,13 @@ void actOnKey(AppContext& ctx) {
   }
 }
 
+// One pass with the code and key of a finished choice; true when the user
+// has confirmed leaving.
+bool handleChoice(AppContext& ctx) {
+  actOnKey(ctx);
+  return ctx.currentCode == code::Exit && exitConfirmation(ctx);
+}
+
 }  // namespace
 
 bool exitConfirmation(AppContext& ctx) {
@@ -41,11 +48,6 @@ bool exitConfirmation(AppContext& ctx) {
                        ctx.settings.textbodycolor, ctx.settings.textselectcolor, ui::choice::No);
   screen.write("\r\n");
   return ctx.confirmation == ui::choice::Yes;
-}
-
-bool handleChoice(AppContext& ctx) {
-  actOnKey(ctx);
-  return ctx.currentCode == code::Exit && exitConfirmation(ctx);
 }
 
 void mainLoop(AppContext& ctx) {

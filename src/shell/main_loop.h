@@ -8,9 +8,6 @@ namespace shell {
 
 // Returns once the user has confirmed leaving.
 void mainLoop(AppContext& ctx);
-// One pass with the code and key of a finished choice; true when the user
-// has confirmed leaving.
-bool handleChoice(AppContext& ctx);
 // "Вы хотите уйти? " with the yes/no dialog at the cursor; true for "Yes".
 // The question stays in the log and the next message starts on the next row.
 bool exitConfirmation(AppContext& ctx);

@@ -45,12 +45,6 @@ constexpr Item OutputItems[] = {
     {&Settings::resultsFileText, 3, code::ResultsFile},
     {&Settings::appendResultsText, 4, code::AppendResults},
 };
-constexpr Item ColourItems[] = {
-    {"Обычный текст", 1, 411},          {"Выделенный текст", 2, 412},
-    {"Оконные рамки", 3, 413},          {"Заголовок окошек", 4, 414},
-    {"Рамка меню пользователя", 5, 415}, {"Темы меню пользователя", 6, 416},
-    {"Выделенная тема меню", 7, 417},
-};
 constexpr Item ConfigurationItems[] = {
     {"Установка цвета", 1, code::Colours},
     {"Загрузить из файла", 2, code::LoadConfig},
@@ -74,7 +68,8 @@ constexpr BarEntry Bar[] = {
     {{" Конфигурация ", 54, code::Configuration}, {51, 2, ConfigurationItems}},
     {{" Выход ", 72, code::Leave}, {59, 2, LeaveItems}},
 };
-constexpr Submenu ColourSubmenu{53, 4, ColourItems};
+// The colour submenu's corner; its items are the colour slots in order.
+constexpr int ColourLeft = 53, ColourTop = 4;
 
 class MenuBuilder {
  public:
@@ -95,7 +90,16 @@ class MenuBuilder {
                       kit::DoubleFrame, colours_, "");
     for (const Item& item : sub.items) {
       add(item);
-      if (item.code == code::Colours) submenu(ColourSubmenu);
+      if (item.code == code::Colours) colourSubmenu();
+    }
+    menus_.levelEnd(menu_);
+  }
+
+  void colourSubmenu() {
+    menus_.levelBegin(menu_, ColourLeft, ColourTop, 0, kit::MenuOrientation::Vertical,
+                      kit::DoubleFrame, colours_, "");
+    for (int slot = 1; slot <= config::ColourSlotCount; ++slot) {
+      menus_.itemAdd(menu_, config::colourItemText(slot), slot, 0, code::FirstColour + slot - 1, "");
     }
     menus_.levelEnd(menu_);
   }

@@ -30,6 +30,13 @@ void restoreStartScreen(AppContext& ctx) {
   screen.moveCursorScreen(start.cursorX, start.cursorY);
 }
 
+// The run-time library's own report of an error.
+kit::Text runTimeErrorLine(int code, const char* what) {
+  kit::Text line = "Runtime error " + kit::numberToText(code);
+  if (what != nullptr && *what != '\0') line += ": " + kit::cp866::fromUtf8(what);
+  return line;
+}
+
 Ending endAfterError(AppContext& ctx, const kit::RunTimeError& error) {
   Ending ending{error.code(), ctx.screen().cells(), {}};
   if (ctx.exitProcedureInstalled) ending.lines = emergencyExit(ctx, true);
@@ -62,12 +69,6 @@ std::vector<kit::Text> emergencyExit(AppContext& ctx, bool afterRunTimeError) {
   // The exit procedure runs once; what follows is the run-time library's.
   ctx.exitProcedureInstalled = false;
   return written;
-}
-
-kit::Text runTimeErrorLine(int code, const char* what) {
-  kit::Text line = "Runtime error " + kit::numberToText(code);
-  if (what != nullptr && *what != '\0') line += ": " + kit::cp866::fromUtf8(what);
-  return line;
 }
 
 Ending runProgram(AppContext& ctx) {

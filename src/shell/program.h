@@ -31,7 +31,4 @@ Ending runProgram(AppContext& ctx);
 // written, in order.
 std::vector<kit::Text> emergencyExit(AppContext& ctx, bool afterRunTimeError);
 
-// The run-time library's own report of an error.
-kit::Text runTimeErrorLine(int code, const char* what);
-
 }  // namespace shell

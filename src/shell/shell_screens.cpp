@@ -65,7 +65,8 @@ void showAbout(AppContext& ctx) {
     }
   }
   screen.waitKey();
-  if (shown) windows.destroy(windows.hideTop());
+  if (shown) windows.hideTop();
+  windows.destroy(about);  // also a window made but not shown
   windows.style.explodeSound = false;
 }
 

@@ -87,6 +87,48 @@ TEST_F(MainLoop, KeepOpenItemsLeaveTheSubmenuOpenWithTheNewText) {
   EXPECT_EQ(rig.ctx.settings.randomiseQuestions, 1);
 }
 
+// Enter on each item: whether its submenu is still on the screen when its
+// command runs. Only the nine codes whose item shows a setting keep it.
+struct ItemCase {
+  const char* keys;  // from a fresh start, on the bar's first entry
+  kit::MenuCode code;
+  int left, top;  // the submenu's frame corner
+  bool keepsOpen;
+};
+
+class MenuOnEnter : public MainLoop, public ::testing::WithParamInterface<ItemCase> {};
+
+TEST_P(MenuOnEnter, OnlyTheSettingItemsKeepTheirSubmenuOpen) {
+  const ItemCase& c = GetParam();
+  std::vector<bool> frameShown;
+  rig.ctx.commands.set(c.code, [&](AppContext& ctx) {
+    frameShown.push_back(ctx.screen().readAt(1, c.top, c.left) == "\xC9");  // ╔
+  });
+  ASSERT_TRUE(loop(c.keys));
+  EXPECT_EQ(rig.ctx.currentCode, c.code);
+  EXPECT_EQ(frameShown, std::vector<bool>{c.keepsOpen}) << rig.dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, MenuOnEnter,
+    ::testing::Values(ItemCase{"Enter Down Enter", 12, 1, 2, false},
+                      ItemCase{"Right Enter Enter", 21, 9, 2, false},
+                      ItemCase{"Right Enter Down Enter", 22, 9, 2, false},
+                      ItemCase{"Right Enter Down Down Enter", 23, 9, 2, true},
+                      ItemCase{"Right Enter Down Down Down Enter", 24, 9, 2, true},
+                      ItemCase{"Right Enter End Up Enter", 25, 9, 2, true},
+                      ItemCase{"Right Enter End Enter", 26, 9, 2, true},
+                      ItemCase{"Right Right Enter Enter", 31, 32, 2, true},
+                      ItemCase{"Right Right Enter Down Enter", 32, 32, 2, true},
+                      ItemCase{"Right Right Enter Down Down Enter", 33, 32, 2, true},
+                      ItemCase{"Right Right Enter End Enter", 34, 32, 2, true},
+                      ItemCase{"Left Left Enter Enter End Enter", 417, 53, 4, false},
+                      ItemCase{"Left Left Enter Down Enter", 42, 51, 2, false},
+                      ItemCase{"Left Left Enter Down Down Enter", 43, 51, 2, false},
+                      ItemCase{"Left Left Enter End Up Enter", 44, 51, 2, true},
+                      ItemCase{"Left Left Enter End Enter", 45, 51, 2, false}),
+    [](const auto& info) { return "Code" + std::to_string(info.param.code); });
+
 TEST_F(MainLoop, EscOnTheBarDoesNothingAndTheMenuStays) {
   ASSERT_TRUE(loop("Right Esc"));
   EXPECT_TRUE(menuShownWhenRun.empty());

@@ -59,6 +59,7 @@ TEST(MainMenu, EveryLevelIsDrawnWhereAndAsTheTreeSays) {
   EXPECT_EQ(rig.shown(2, 1, 79), std::string(79, ' '));
   EXPECT_EQ(rig.attr(2, 1), 0x70);
   EXPECT_EQ(rig.attr(2, 3), 0x70);
+  EXPECT_NE(rig.attr(1, 2), 0x70) << "the bar's corner is at column 2";
   EXPECT_EQ(rig.attr(4, 2), 0x07) << "the current entry in menuselectcolor";
   EXPECT_EQ(rig.attr(19, 2), 0x70) << "other entries in menubodycolor";
 

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "kit/cp866.h"
 #include "kit/strings.h"
 #include "shell/banner.h"
 #include "shell/main_loop.h"
+#include "shell/menu_codes.h"
 #include "shell/program.h"
 #include "shell/shell_screens.h"
 #include "shell/startup.h"
@@ -144,12 +146,32 @@ TEST_F(StartUp, LaterAboutWindowsGrowSilentlyOverTheMenu) {
   rig.backend.keys("Esc");
   ASSERT_TRUE(rig.until([&] { startUp(rig.ctx); }));
   const auto firstTones = rig.sound.tones.size();
+  const auto before = rig.clock.nowMs();
   rig.backend.key(kit::key::AltEsc);  // key 129
   ASSERT_FALSE(rig.until([&] { mainLoop(rig.ctx); }));
 
   EXPECT_EQ(rig.backend.ch(20, 11), UpperLeft) << rig.dump();
   EXPECT_EQ(rig.shown(4, 2, 14), " Выбор тестов ") << "the menu stays";
   EXPECT_EQ(rig.sound.tones.size(), firstTones);
+  EXPECT_GT(rig.clock.nowMs(), before) << "it still grew in steps";
+}
+
+TEST_F(StartUp, TheLibraryCommandRunsOnceAfterTheAboutWindowOverTheLogWindow) {
+  struct Seen {
+    bool aboutSounded, aboutGone, logOnTop, menuShown;
+  };
+  std::vector<Seen> runs;
+  rig.ctx.commands.set(code::OpenLibrary, [&](AppContext& ctx) {
+    runs.push_back({!rig.sound.tones.empty(), ctx.screen().readAt(1, 11, 20) == " ",
+                    ctx.kit.windows.top() == ctx.windows.log, ctx.kit.menus.isShown(ctx.mainMenu)});
+  });
+  rig.backend.keys("Esc");
+  ASSERT_TRUE(rig.until([&] { startUp(rig.ctx); }));
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_TRUE(runs[0].aboutSounded) << "the about window came first";
+  EXPECT_TRUE(runs[0].aboutGone);
+  EXPECT_TRUE(runs[0].logOnTop);
+  EXPECT_FALSE(runs[0].menuShown) << "before the main loop";
 }
 
 TEST_F(StartUp, ARejectedConfigurationPausesForAKeyOnThePlainScreen) {
