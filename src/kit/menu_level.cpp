@@ -129,7 +129,6 @@ void restoreUnder(Screen& screen, Level& level) {
   if (level.saved) {
     const Rect& r = level.savedRect;
     screen.restoreRect(r.x1, r.y1, r.x2, r.y2, true, level.saved);
-    level.saved.reset();
   }
 }
 

@@ -13,12 +13,12 @@
 namespace kit::menu {
 
 struct Item {
-  Text text;
+  Text text{};
   const Text* bound = nullptr;  // read whenever drawn
   int position = 0;             // row in a vertical level, column offset in a bar
   int selectPosition = 0;       // 1-based index of the select character, 0 for none
   MenuCode code = 0;
-  Text help;
+  Text help{};
   const Text* boundHelp = nullptr;
   int submenu = -1;  // index of its level in the menu, -1 for none
 

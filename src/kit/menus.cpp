@@ -92,30 +92,24 @@ void Menus::levelBegin(MenuHandle menu, int left, int top, int helpRow,
 
 void Menus::itemAdd(MenuHandle menu, std::string_view text, int position, int selectPosition,
                     MenuCode code, std::string_view help) {
-  Menu* m = find(menu);
-  if (!m || m->building.empty() || !reserve(sizeof(menu::Item) + text.size() + help.size()))
-    return;
-  menu::Item item;
-  item.text = Text(text);
-  item.position = position;
-  item.selectPosition = selectPosition;
-  item.code = code;
-  item.help = Text(help);
-  menu::Level& level = m->levels[m->building.back()];
-  menu::measure(level, item);
-  level.items.push_back(std::move(item));
+  addItem(menu,
+          menu::Item{.text = Text(text), .position = position, .selectPosition = selectPosition,
+                     .code = code, .help = Text(help)},
+          sizeof(menu::Item) + text.size() + help.size());
 }
 
 void Menus::itemAddBound(MenuHandle menu, const Text* text, int position, int selectPosition,
                          MenuCode code, const Text* help) {
+  if (!text) return;
+  addItem(menu,
+          menu::Item{.bound = text, .position = position, .selectPosition = selectPosition,
+                     .code = code, .boundHelp = help},
+          sizeof(menu::Item));
+}
+
+void Menus::addItem(MenuHandle menu, menu::Item item, std::size_t bytes) {
   Menu* m = find(menu);
-  if (!m || !text || m->building.empty() || !reserve(sizeof(menu::Item))) return;
-  menu::Item item;
-  item.bound = text;
-  item.boundHelp = help;
-  item.position = position;
-  item.selectPosition = selectPosition;
-  item.code = code;
+  if (!m || m->building.empty() || !reserve(bytes)) return;
   menu::Level& level = m->levels[m->building.back()];
   menu::measure(level, item);
   level.items.push_back(std::move(item));

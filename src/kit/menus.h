@@ -15,6 +15,10 @@
 
 namespace kit {
 
+namespace menu {
+struct Item;
+}
+
 using MenuCode = std::int32_t;
 using MenuHandle = int;
 inline constexpr MenuHandle NoMenu = 0;
@@ -60,6 +64,7 @@ class Menus {
   struct Menu;
   Menu* find(MenuHandle menu) const;
   bool reserve(std::size_t bytes);
+  void addItem(MenuHandle menu, menu::Item item, std::size_t bytes);
   bool openLevel(Menu& m, int level);
   void closeDeepest(Menu& m);
   void closeAll(Menu& m);

@@ -253,6 +253,7 @@ TEST_F(WindowsTest, GrowAndShrinkStepOnTheClockWithTonesOnlyWhileExplodeSoundIsO
     windows().style = WindowStyle{false, true, 10, sound};
     const WindowHandle w = make(framedSpec({20, 11, 60, 16}));
     windows().style.explodeSound = !sound;  // later changes do not count
+    windows().style.explodeStepDelay = 99;
 
     const auto start = hk.clock.nowMs();
     const int presents = hk.backend.presents();

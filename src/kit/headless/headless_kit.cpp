@@ -5,9 +5,7 @@
 namespace kit::headless {
 
 std::string HeadlessKit::row(int y) const {
-  std::string out;
-  for (int x = 1; x <= ScreenWidth; ++x) cp866::appendUtf8(out, cp866::glyph(kit.screen.cell(x, y).ch));
-  return out;
+  return cp866::glyphsToUtf8(kit.screen.readAt(ScreenWidth, y, 1));
 }
 
 }  // namespace kit::headless
