@@ -111,6 +111,8 @@ def entry(body):
 
 
 def main():
+    if len(sys.argv) > 2 or (len(sys.argv) == 2 and sys.argv[1].startswith("-")):
+        sys.exit("usage: make_sample_library.py [OUTPUT.bib]  (default tst.bib)")
     out = sys.argv[1] if len(sys.argv) > 1 else "tst.bib"
     with open(out, "wb") as f:
         f.write(entry(temperament()) + entry(capitals()))
