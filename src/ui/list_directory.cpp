@@ -59,7 +59,6 @@ bool hidden(std::string_view name) { return name.starts_with('.'); }
 
 struct Listing {
   std::vector<ListedEntry> lines;  // directories first
-  std::size_t directories = 0;
   std::size_t leftOut = 0;
 };
 
@@ -88,14 +87,12 @@ std::optional<Listing> buildListing(kit::Memory& memory, const FileSystem& files
     return std::nullopt;
 
   Listing listing;
-  listing.directories = directories.size();
   listing.lines = std::move(directories);
   listing.lines.insert(listing.lines.end(), std::make_move_iterator(regular.begin()),
                        std::make_move_iterator(regular.end()));
   if (listing.lines.size() > MaxListingLines) {
     listing.leftOut = listing.lines.size() - MaxListingLines;
     listing.lines.resize(MaxListingLines);
-    listing.directories = std::min(listing.directories, MaxListingLines);
   }
   return listing;
 }
@@ -146,7 +143,7 @@ class WaitNotice {
 
 bool listDirectory(kit::Kit& kit, const FileSystem& files, BrowseState& state, int x, int y,
                    const ListingColours& colours, std::string_view mask, std::string& picked) {
-  const Mask split = splitMask(mask.substr(0, std::min(mask.size(), MaxMask)));
+  const Mask split = splitMask(mask.substr(0, MaxMask));
   if (kit.memory.totalFree() < MinFreeMemory) return false;
   const WaitNotice notice(kit.screen, colours.box);
 
@@ -159,11 +156,13 @@ bool listDirectory(kit::Kit& kit, const FileSystem& files, BrowseState& state, i
     // A directory that cannot be read leaves the listing where it was.
     const auto opened = openFirst(files, {target, shownBefore, state.startDirectory});
     if (!opened) return false;
-    state.browseDirectory = opened->path;
-    shownBefore = opened->path;
-
+    // Nothing to show finishes the listing, and BrowseDirectory stays the
+    // directory last shown: under "*.bib" a subdirectory without a match has
+    // no ".." either, so opening there again would fail every time.
     const auto listing = buildListing(kit.memory, files, *opened, split.pattern);
     if (!listing) return false;
+    state.browseDirectory = opened->path;
+    shownBefore = opened->path;
     const kit::Text footer = footerFor(files, opened->path, listing->leftOut);
     std::vector<kit::Text> lines = displayLines(*listing, maxWidth, footer.size());
     std::uint16_t choice = 0;

@@ -251,8 +251,7 @@ bool pickList(kit::Kit& kit, int x, int y, const PickListColours& colours, std::
   }
 
   PickListRun list(kit, x, y, colours, shown, static_cast<int>(width), items);
-  if (!list.open(header.substr(0, std::min(header.size(), MaxLabel)),
-                 footer.substr(0, std::min(footer.size(), MaxLabel))))
+  if (!list.open(header.substr(0, MaxLabel), footer.substr(0, MaxLabel)))
     return false;
   const int chosen = list.run();
   choice = static_cast<std::uint16_t>(chosen);

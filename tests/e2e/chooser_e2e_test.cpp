@@ -64,10 +64,11 @@ TEST_F(ChooserEndToEnd, MaskListedSubdirectoryEnteredFilePickedWithTheMouse) {
 
   s.send("*.*");
   s.send(e2e::keys::Enter);
-  ASSERT_TRUE(s.waitForText("<DIR>")) << s.dump();
-  EXPECT_EQ(s.text(ListX + 1, ListY + 1, 2), "..") << s.dump();
-  EXPECT_EQ(s.text(ListX + 1, ListY + 2, 3), "sub") << s.dump();
-  EXPECT_EQ(s.text(ListX + 1, ListY + 3, 7), "top.txt") << s.dump();
+  // The listing may reach the terminal in more than one update: wait for
+  // its last line before reading the others.
+  ASSERT_TRUE(s.waitFor([&] { return s.text(ListX + 1, ListY + 3, 7) == "top.txt"; })) << s.dump();
+  EXPECT_EQ(s.text(ListX + 1, ListY + 1, 20), "..             <DIR>") << s.dump();
+  EXPECT_EQ(s.text(ListX + 1, ListY + 2, 20), "sub            <DIR>") << s.dump();
 
   s.send(e2e::keys::Down);
   s.send(e2e::keys::Enter);

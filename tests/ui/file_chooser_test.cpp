@@ -150,6 +150,40 @@ TEST_F(FileChooserTest, MaskAppliesToDirectoriesAndAMaskWithoutMatchFails) {
   EXPECT_FALSE(r.stillOpen);
 }
 
+TEST_F(FileChooserTest, ASubdirectoryWithoutMatchFailsAndTheNextListingOpensWhereTheLastStood) {
+  tree.dir("old.bib");
+  tree.file("old.bib/notes.txt");
+  hk.backend.type("*.bib").keys("Enter Enter");  // old.bib: no match and, under *.bib, no ".."
+  const Result r = choose();
+  EXPECT_FALSE(r.ok);
+  EXPECT_FALSE(r.stillOpen);
+  EXPECT_EQ(state.browseDirectory, tree.root());
+
+  HeadlessKit again;
+  again.backend.type("*.bib").keys("Enter");
+  ASSERT_TRUE(choose(again).stillOpen);
+  EXPECT_EQ(again.backend.text(X + 1, Y + 1, 7), "old.bib");
+  EXPECT_EQ(again.backend.text(X + 1, Y + 2, 5), "a.bib");
+}
+
+TEST_F(FileChooserTest, NamesWithoutACodePage866FormShowQuestionMarksAndAreWalkedByPosition) {
+  tree.dir("日本");
+  tree.file("日本/inner.bib", 2);
+  tree.file("\xff\xfe.bib", 1);  // not even UTF-8
+  hk.backend.type("*.*").keys("Enter Down Enter");  // "??" sorts between ".." and "alpha"
+  ASSERT_TRUE(choose().stillOpen);
+  EXPECT_EQ(state.browseDirectory, tree.path("日本"));
+  EXPECT_NE(header().find(" " + tree.root() + "/?? "), std::string::npos) << header();
+  EXPECT_EQ(listed(2, 9), "inner.bib");
+
+  HeadlessKit top;
+  state.browseDirectory = tree.root();
+  top.backend.type("*.*").keys("Enter");
+  ASSERT_TRUE(choose(top).stillOpen);
+  EXPECT_EQ(top.backend.text(X + 1, Y + 2, 2), "??");
+  EXPECT_EQ(top.backend.text(X + 1, Y + 5, 20), line("??.bib", "1").substr(0, 20));
+}
+
 TEST_F(FileChooserTest, RootListsNoParentEntry) {
   state.browseDirectory = "/";
   hk.backend.type("*.*").keys("Enter");
@@ -291,6 +325,18 @@ TEST_F(FileChooserTest, FailuresOfMemoryAndPositionReturnFalse) {
     EXPECT_FALSE(ui::fileChooser(k.kit, files, state, c.x, c.y, W, Colours, "", name)) << c.what;
     EXPECT_EQ(fs::current_path(), startCwd);
   }
+}
+
+TEST_F(FileChooserTest, ASortThatRunsOutOfMemoryFailsTheListing) {
+  // 150 names of 250 bytes need more working memory than the 35,000 bytes
+  // the listing itself asks for.
+  for (int i = 0; i < 150; ++i) tree.file(kit::padLeftWith(std::to_string(i), 'n', 250));
+  hk.memory.free = 35000;
+  hk.backend.type("*.*").keys("Enter Enter");
+  const Result r = choose();
+  EXPECT_FALSE(r.ok);
+  EXPECT_FALSE(r.stillOpen);
+  EXPECT_EQ(hk.backend.scriptLeft(), 1u) << "no list was shown";
 }
 
 TEST_F(FileChooserTest, RememberStartDirectorySetsBothToTheCurrentDirectory) {
