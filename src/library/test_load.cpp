@@ -21,11 +21,17 @@ bool readImage(const kit::Text& path, const LibraryEntry& entry, TestImage& imag
     log.writeLine("Ошибка при попытке открыть файл "_866 + path);
     return false;
   }
-  if (readTestBody(*file, entry, image) != BodyRead::Ok) {
-    log.writeLine("Библиотека повреждена: тест прочитан не полностью!"_866);
-    return false;
+  switch (readTestBody(*file, entry, image)) {
+    case BodyRead::Ok:
+      return true;
+    case BodyRead::TooLong:
+      log.writeLine("Тест слишком велик: в нём более 65000 байт!"_866);
+      return false;
+    case BodyRead::PastEndOfFile:
+      log.writeLine("Библиотека повреждена: тест прочитан не полностью!"_866);
+      return false;
   }
-  return true;
+  return false;
 }
 
 }  // namespace
@@ -51,10 +57,6 @@ bool loadTest(const LibraryTable& table, std::size_t number, TestStructure& test
   if (number < 1 || number > table.count) return false;
   const LibraryEntry& entry = table.entries[number - 1];
   log.writeLine("Загружается тест \""_866 + entry.name + "\" ...");
-  if (entry.length > MaxImageLength) {
-    log.writeLine("Тест слишком велик: в нём более 65000 байт!"_866);
-    return false;
-  }
   TestImage image;
   if (!readImage(table.libraryPath, entry, image, log, open)) return false;
   WorkBuffer work;

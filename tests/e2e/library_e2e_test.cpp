@@ -46,7 +46,9 @@ TEST_F(LibraryEndToEnd, StartUpPromptLoadsTheLibraryAndATestIsBuilt) {
       << s.dump();
   s.send(" ");
   ASSERT_TRUE(s.waitForText("Введите имя файла библиотеки:")) << s.dump();
-  ASSERT_TRUE(s.waitForText("tst.bib")) << s.dump();
+  // The offered name stands in the prompt's input field (row 4).
+  ASSERT_TRUE(s.waitFor([&] { return s.row(4).find("tst.bib") != std::string::npos; }))
+      << s.dump();
   s.send(e2e::keys::Enter);
 
   // " Выбор тестов " is the first bar item; its second item is the test command.
@@ -59,8 +61,8 @@ TEST_F(LibraryEndToEnd, StartUpPromptLoadsTheLibraryAndATestIsBuilt) {
   ASSERT_TRUE(s.waitForText("Ваш выбор:")) << s.dump();
   EXPECT_TRUE(s.contains("Файл " + dir + "/tst.bib успешно загружен в систему")) << s.dump();
   // The list window grows from its centre before the titles appear.
-  ASSERT_TRUE(s.waitForText(" Первый тест ")) << s.dump();
-  EXPECT_TRUE(s.contains(" Второй тест ")) << s.dump();
+  ASSERT_TRUE(s.waitFor([&] { return s.contains(" Первый тест ") && s.contains(" Второй тест "); }))
+      << s.dump();
   s.send(e2e::keys::Down);
   s.send(e2e::keys::Enter);
   ASSERT_TRUE(s.waitForText("Тест успешно сформирован")) << s.dump();

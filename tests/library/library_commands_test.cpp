@@ -127,6 +127,8 @@ TEST_F(LibraryCommandsTest, CancelAndFailedOpenKeepTheScannedLibrary) {
   EXPECT_TRUE(table.loaded);
   EXPECT_EQ(table.count, 2);
   EXPECT_EQ(libraryFileName, "tst.bib");
+  ASSERT_TRUE(choose("Down Enter"));  // the old library is still usable
+  EXPECT_EQ(test->testTitle, "T2");
 }
 
 TEST_F(LibraryCommandsTest, NothingToChooseIsReported) {
@@ -148,6 +150,11 @@ TEST_F(LibraryCommandsTest, TwentyFiveTestsAreListedCentredAndScroll) {
   EXPECT_EQ(hk.backend.text(ListX + 1, ListY + 1, 14), "      T1      ");
   EXPECT_EQ(hk.backend.text(ListX + 1, ListY + 10, 14), "     T10      ");
   EXPECT_EQ(hk.backend.text(ListX + 1, ListY + 20, 14), "     T20      ");
+
+  // Twenty rows at a time: at the last name the list has scrolled by five.
+  ASSERT_FALSE(choose("End"));
+  EXPECT_EQ(hk.backend.text(ListX + 1, ListY + 1, 14), "      T6      ");
+  EXPECT_EQ(hk.backend.text(ListX + 1, ListY + 20, 14), "     T25      ");
 
   ASSERT_TRUE(choose("End Up Up Up Enter"));
   EXPECT_TRUE(test->testLoaded);

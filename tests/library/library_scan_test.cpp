@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "kit/cp866.h"
+#include "library/counting_reader.h"
 #include "library/library_bytes.h"
 #include "library/recording_console.h"
 
@@ -93,6 +94,20 @@ TEST(LibraryScan, EmptyBodyIsListedWithoutReadingTheNextEntry) {
   ASSERT_TRUE(s.ok);
   EXPECT_EQ(names(table), (std::vector<kit::Text>{NoName, "A", NoName}));
   EXPECT_EQ(table.entries[2].offset, static_cast<std::int32_t>(file.size()));
+}
+
+TEST(LibraryScan, ReadsOnlyLengthsFirstBytesAndTitles) {
+  const kit::Text body(1000, 'x');
+  Bytes file;
+  file.entry(Bytes{}.title("AB").question(body))  // 2 + 1 + 1 + 2
+      .entry(Bytes{101}.question(body))            // 2 + 1
+      .entry(Bytes{}.question(body));              // 2 + 1
+  testing::CountingReader reader(file.bytes());
+  LibraryTable table;
+  RecordingConsole log;
+  ASSERT_TRUE(scanLibrary(reader, Path, table, log));
+  EXPECT_EQ(names(table), (std::vector<kit::Text>{"AB", NoName}));
+  EXPECT_EQ(reader.bytesRead, 12u);
 }
 
 TEST(LibraryScan, LibraryWithNoListedTestLoadsEmpty) {

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "kit/cp866.h"
+#include "library/counting_reader.h"
 #include "library/library_bytes.h"
 #include "library/library_scan.h"
 #include "library/recording_console.h"
@@ -124,6 +128,22 @@ TEST(TestLoad, EntryListedPastTheEndOfTheFileIsRefused) {
   EXPECT_EQ(lib.test->testTitle, "A");
 }
 
+TEST(TestLoad, ReadsExactlyTheChosenBody) {
+  const Bytes file = twoTests();
+  LibraryTable table;
+  RecordingConsole log;
+  MemoryLibraryReader scanned(file.bytes());
+  ASSERT_TRUE(scanLibrary(scanned, Path, table, log));
+
+  testing::CountingReader reader(file.bytes());
+  TestImage image;
+  ASSERT_EQ(readTestBody(reader, table.entries[1], image), BodyRead::Ok);
+  const Bytes second = Bytes{}.title("Second").question("two").question("three");
+  EXPECT_EQ(reader.bytesRead, second.size());
+  EXPECT_EQ(image.imageLength, second.size());
+  EXPECT_TRUE(std::equal(second.bytes().begin(), second.bytes().end(), image.bytes.begin()));
+}
+
 TEST(TestLoad, BodyOfTheFullImageSizeLoads) {
   Bytes body;
   body.title("Big").question(kit::Text(MaxImageLength - 5 - 3, 'x'));
@@ -132,6 +152,61 @@ TEST(TestLoad, BodyOfTheFullImageSizeLoads) {
   lib.scan(Bytes{}.entry(body));
   ASSERT_TRUE(lib.load(1));
   EXPECT_EQ(lib.test->question(1).textLength(), MaxTextLength);
+}
+
+// The sample library shipped in examples/ scans and both its tests build whole.
+TEST(SampleLibrary, ScansAndBuildsBothTests) {
+  // ctest may not pass TST_SOURCE_DIR; then the tree this file was built from.
+  const char* env = std::getenv("TST_SOURCE_DIR");
+  const std::filesystem::path source =
+      env != nullptr ? std::filesystem::path(env)
+                     : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+  const kit::Text path = kit::cp866::fromUtf8((source / "examples/tst.bib").string());
+  const auto file = FileLibraryReader::open(path);
+  ASSERT_NE(file, nullptr) << source;
+  LibraryTable table;
+  RecordingConsole log;
+  ASSERT_TRUE(scanLibrary(*file, path, table, log));
+  ASSERT_EQ(table.count, 2);
+  EXPECT_EQ(table.entries[0].name, "Ваш характер (пример теста с ветвлением)"_866);
+  EXPECT_EQ(table.entries[1].name, "Столицы"_866);
+
+  using Nexts = std::array<std::uint16_t, MaxAnswers>;
+  const auto all = [](std::uint16_t n) {
+    Nexts a;
+    a.fill(n);
+    return a;
+  };
+  auto test = std::make_unique<TestStructure>();
+  ASSERT_TRUE(loadTest(table, 1, *test, log));
+  EXPECT_EQ(log.shownLines().back(), "Тест успешно сформирован"_866);
+  EXPECT_EQ(test->testTitle, table.entries[0].name);
+  ASSERT_EQ(test->questionCount, 5);
+  EXPECT_EQ(test->question(1).answerCount, 3);
+  EXPECT_EQ(test->question(2).text, "Вы легко засыпаете\rпосле трудного дня?"_866);
+  Nexts branch = all(4);
+  branch[1] = 5;
+  EXPECT_EQ(test->question(3).next, branch);
+  EXPECT_EQ(test->question(4).next[0], EndOfTest);
+  EXPECT_EQ(test->question(5).next, all(EndOfTest));
+  for (int s : {1, 2}) {
+    SCOPED_TRACE(s);
+    ASSERT_EQ(test->scale(s).rangeCount, 3);
+    for (int r = 0; r < 3; ++r) EXPECT_FALSE(test->scale(s).ranges[r].text.empty());
+  }
+  EXPECT_EQ(test->scale(2).ranges[2].low, 4);
+  EXPECT_EQ(test->scale(2).ranges[2].high, 10);
+
+  ASSERT_TRUE(loadTest(table, 2, *test, log));
+  EXPECT_EQ(log.shownLines().back(), "Тест успешно сформирован"_866);
+  EXPECT_EQ(test->testTitle, "Столицы"_866);
+  ASSERT_EQ(test->questionCount, 3);
+  EXPECT_EQ(test->question(3).answerCount, 3);
+  EXPECT_EQ(test->question(3).points[2], 1);
+  EXPECT_EQ(test->question(3).next, all(EndOfTest));
+  EXPECT_EQ(test->scale(1).name, "Правильные ответы"_866);
+  EXPECT_EQ(test->scale(1).ranges[2].text, "Отлично!"_866);
+  EXPECT_EQ(log.written().find("Библиотека повреждена"_866), kit::Text::npos);
 }
 
 }  // namespace
