@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "kit/cp866.h"
@@ -156,11 +155,7 @@ TEST(TestLoad, BodyOfTheFullImageSizeLoads) {
 
 // The sample library shipped in examples/ scans and both its tests build whole.
 TEST(SampleLibrary, ScansAndBuildsBothTests) {
-  // ctest may not pass TST_SOURCE_DIR; then the tree this file was built from.
-  const char* env = std::getenv("TST_SOURCE_DIR");
-  const std::filesystem::path source =
-      env != nullptr ? std::filesystem::path(env)
-                     : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+  const std::filesystem::path source = TST_SOURCE_DIR;  // set by the build
   const kit::Text path = kit::cp866::fromUtf8((source / "examples/tst.bib").string());
   const auto file = FileLibraryReader::open(path);
   ASSERT_NE(file, nullptr) << source;
