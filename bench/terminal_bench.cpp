@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -30,7 +31,7 @@ class CountingPty {
     winsize ws{};
     ws.ws_row = 25;
     ws.ws_col = 80;
-    ::openpty(&master_, &slave_, nullptr, nullptr, &ws);
+    if (::openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0) throw std::runtime_error("openpty failed");
     reader_ = std::thread([this] { readAll(); });
   }
   ~CountingPty() {

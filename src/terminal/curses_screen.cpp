@@ -12,6 +12,7 @@
 
 #include "kit/cp866.h"
 #include "kit/runtime_error.h"
+#include "terminal/write_all.h"
 
 namespace terminal {
 namespace {
@@ -139,12 +140,7 @@ void CursesScreen::bell() { beep(); }
 
 void CursesScreen::writeRaw(std::string_view bytes) {
   std::fflush(out_);
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(outputFd_, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // the terminal is gone: nothing left to restore
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
+  writeAll(outputFd_, bytes);
 }
 
 }  // namespace terminal

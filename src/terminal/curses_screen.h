@@ -21,7 +21,6 @@ class CursesScreen {
   CursesScreen(const CursesScreen&) = delete;
   CursesScreen& operator=(const CursesScreen&) = delete;
 
-  ColourMode colourMode() const { return mode_; }
   // The terminal type describes mouse reporting (terminfo kmous).
   bool mouseCapable() const { return mouseCapable_; }
   int rows() const;

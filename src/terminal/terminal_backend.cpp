@@ -13,6 +13,7 @@
 #include "terminal/curses_screen.h"
 #include "terminal/signal_watch.h"
 #include "terminal/utf8_locale.h"
+#include "terminal/write_all.h"
 
 namespace terminal {
 namespace {
@@ -24,13 +25,15 @@ using namespace kit::literals;
 constexpr std::string_view MouseOn = "\x1b[?1000h\x1b[?1006h";
 constexpr std::string_view MouseOff = "\x1b[?1006l\x1b[?1000l";
 
+// Shown on row 1 while the terminal is smaller than the screen.
+kit::Text tooSmallNotice() { return "Увеличьте окно терминала до 80 x 25"_866; }
+
 timespec toTimespec(int ms) {
   return timespec{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
 }
 
 }  // namespace
 
-kit::Text TerminalBackend::tooSmallNotice() { return "Увеличьте окно терминала до 80 x 25"_866; }
 
 TerminalBackend::TerminalBackend(const TerminalOptions& options) : options_(options) {
   locale_ = std::make_unique<Utf8Locale>();
@@ -51,18 +54,9 @@ void TerminalBackend::end() {
   locale_.reset();
 }
 
-void TerminalBackend::writeOut(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(options_.outputFd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
 void TerminalBackend::writeLine(std::string_view text) {
   end();
-  writeOut(kit::cp866::toUtf8(text) + "\n");
+  writeAll(options_.outputFd, kit::cp866::toUtf8(text) + "\n");
 }
 
 void TerminalBackend::writeScreen(const kit::CellBuffer& cells) {
@@ -72,7 +66,7 @@ void TerminalBackend::writeScreen(const kit::CellBuffer& cells) {
     for (int x = 0; x < kit::ScreenWidth; ++x) row += static_cast<char>(cells[y * kit::ScreenWidth + x].ch);
     std::string line = kit::cp866::glyphsToUtf8(row);
     line.erase(line.find_last_not_of(' ') + 1);
-    writeOut(line + "\n");
+    writeAll(options_.outputFd, line + "\n");
   }
 }
 

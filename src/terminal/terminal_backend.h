@@ -42,10 +42,6 @@ struct TerminalOptions {
 
 class TerminalBackend : public kit::Backend {
  public:
-  // The one-line notice (code page 866) shown while the terminal is smaller
-  // than the screen.
-  static kit::Text tooSmallNotice();
-
   explicit TerminalBackend(const TerminalOptions& options = {});
   ~TerminalBackend() override;
   TerminalBackend(const TerminalBackend&) = delete;
@@ -54,7 +50,6 @@ class TerminalBackend : public kit::Backend {
   // Gives the terminal back. Idempotent; afterwards present() does nothing and
   // no input is read.
   void end();
-  bool ended() const { return !screen_; }
 
   // One line of code page 866 text (text sense), as UTF-8 and a line end, on
   // the restored terminal; ends the session first if it still runs.
@@ -70,11 +65,11 @@ class TerminalBackend : public kit::Backend {
   void sleepMs(int ms) override;
   bool hasMouse() const override { return mouse_; }
 
-  bool tooSmall() const;
   // The next present rewrites the whole terminal (as after a resize).
   void invalidate();
 
  private:
+  bool tooSmall() const;
   using Clock = std::chrono::steady_clock;
   std::uint64_t nowMs() const;
   void draw();
@@ -85,7 +80,6 @@ class TerminalBackend : public kit::Backend {
   void readInput();
   void decode(std::uint64_t now);
   std::optional<kit::InputEvent> takeEvent();
-  void writeOut(std::string_view utf8);
 
   TerminalOptions options_;
   std::unique_ptr<Utf8Locale> locale_;

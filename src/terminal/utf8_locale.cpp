@@ -14,21 +14,18 @@ bool isUtf8Codeset() {
 }
 
 std::string current() {
-  const char* n = std::setlocale(LC_ALL, nullptr);
+  const char* n = std::setlocale(LC_CTYPE, nullptr);
   return n ? n : "C";
 }
 
 }  // namespace
 
+// Only the character type is taken from the environment: number formats and
+// the rest stay those of the "C" locale, which the program's files are written in.
 Utf8Locale::Utf8Locale() : previous_(current()) {
-  if (!std::setlocale(LC_ALL, "") || !isUtf8Codeset()) {
-    std::setlocale(LC_ALL, previous_.c_str());
-    std::setlocale(LC_CTYPE, "C.UTF-8");
-  }
-  const char* n = std::setlocale(LC_CTYPE, nullptr);
-  name_ = n ? n : "C";
+  if (!std::setlocale(LC_CTYPE, "") || !isUtf8Codeset()) std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
-Utf8Locale::~Utf8Locale() { std::setlocale(LC_ALL, previous_.c_str()); }
+Utf8Locale::~Utf8Locale() { std::setlocale(LC_CTYPE, previous_.c_str()); }
 
 }  // namespace terminal

@@ -114,12 +114,15 @@ TEST_F(Probe, SmallTerminalShowsTheNoticeTakesNoKeyAndGrowingBackRestores) {
   s().resize(80, 25);
   ASSERT_TRUE(waitForProbeScreen()) << s().dump();
   EXPECT_FALSE(s().contains("Увеличьте"));
-  EXPECT_EQ(s().text(1, 10, 20), "║ Клавиша:          ") << s().dump();
+  // Keys are taken in order: once "a" shows, an Up taken would have shown first.
+  s().send("a");
+  ASSERT_TRUE(s().waitFor([&] { return s().text(12, 10, 4) == "1E61"; })) << s().dump();
+  EXPECT_EQ(s().output().find("4800"), std::string::npos);
   s().resize(79, 25);
   ASSERT_TRUE(s().waitForText("Увеличьте окно")) << s().dump();
   s().resize(80, 25);
   ASSERT_TRUE(waitForProbeScreen()) << s().dump();
-  EXPECT_EQ(s().cell(80, 25).text, "╝");
+  EXPECT_EQ(s().text(12, 10, 4), "1E61") << s().dump();  // the whole last screen, not a fresh one
 }
 
 TEST_F(Probe, NormalEndGivesTheTerminalBackAndWritesAfterIt) {
@@ -134,14 +137,16 @@ TEST_F(Probe, NormalEndGivesTheTerminalBackAndWritesAfterIt) {
   EXPECT_TRUE(s().contains("Проба окончена")) << s().dump();
 }
 
-TEST_F(Probe, SigtermGivesTheTerminalBack) {
-  startAndWait();
-  s().signal(SIGTERM);
-  const auto status = s().waitExit();
-  ASSERT_TRUE(status);
-  EXPECT_EQ(*status, (e2e::ExitStatus{true, SIGTERM}));
-  EXPECT_TRUE(s().normalMode());
-  EXPECT_FALSE(s().contains("Проба терминала")) << s().dump();
+TEST_F(Probe, SigtermAndSighupGiveTheTerminalBackAndEndByTheSignal) {
+  for (const int sig : {SIGTERM, SIGHUP}) {
+    startAndWait();
+    s().signal(sig);
+    const auto status = s().waitExit();
+    ASSERT_TRUE(status) << sig;
+    EXPECT_EQ(*status, (e2e::ExitStatus{true, sig}));
+    EXPECT_TRUE(s().normalMode()) << sig;
+    EXPECT_FALSE(s().contains("Проба терминала")) << sig << "\n" << s().dump();
+  }
 }
 
 TEST_F(Probe, RunTimeErrorGivesTheTerminalBackWithLastScreenAndError) {

@@ -8,6 +8,7 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utmp.h>
 #include <vterm.h>
 
 #include <cerrno>
@@ -103,15 +104,26 @@ PtySession::PtySession(const std::string& program, const std::vector<std::string
   winsize ws{};
   ws.ws_row = static_cast<unsigned short>(rows_);
   ws.ws_col = static_cast<unsigned short>(columns_);
-  pid_ = ::forkpty(&master_, nullptr, nullptr, &ws);
-  if (pid_ < 0) throw std::runtime_error("forkpty failed");
+  // openpty and fork apart (as forkpty does inside), so that the modes are
+  // read before the program can change them.
+  int slave = -1;
+  if (::openpty(&master_, &slave, nullptr, nullptr, &ws) != 0) throw std::runtime_error("openpty failed");
+  ::tcgetattr(slave, &startModes_);
+  pid_ = ::fork();
+  if (pid_ < 0) {
+    ::close(slave);
+    throw std::runtime_error("fork failed");
+  }
   if (pid_ == 0) {
+    ::close(master_);
+    if (::login_tty(slave) != 0) ::_exit(125);
     if (!options.workingDirectory.empty() && ::chdir(options.workingDirectory.c_str()) != 0) {
       ::_exit(126);
     }
     ::execve(program.c_str(), argv.data(), envp.data());
     ::_exit(127);
   }
+  ::close(slave);
   ::fcntl(master_, F_SETFD, FD_CLOEXEC);
   pidfd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
   vt_ = vterm_new(rows_, columns_);
@@ -212,7 +224,9 @@ std::optional<ExitStatus> PtySession::waitExit(std::chrono::milliseconds timeout
   const auto until = std::chrono::steady_clock::now() + timeout;
   for (;;) {
     reap(false);
-    if (status_) break;
+    // The program's last writes may still be on their way through the
+    // pseudo-terminal: read on until its side is closed.
+    if (status_ && closed_) break;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         until - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
@@ -268,7 +282,15 @@ bool PtySession::normalMode() const {
   const auto lastOn = output_.rfind("\x1b[?1h");
   const auto lastOff = output_.rfind("\x1b[?1l");
   const bool appCursor = lastOn != std::string::npos && (lastOff == std::string::npos || lastOff < lastOn);
-  return !altScreen_ && cursor_.visible && mouseMode_ == 0 && !appCursor;
+  return !altScreen_ && cursor_.visible && mouseMode_ == 0 && !appCursor && ttyModesRestored();
+}
+
+bool PtySession::ttyModesRestored() const {
+  // The master reports the modes of its slave, even after the program ended.
+  termios now{};
+  if (::tcgetattr(master_, &now) != 0) return false;
+  return now.c_iflag == startModes_.c_iflag && now.c_oflag == startModes_.c_oflag &&
+         now.c_lflag == startModes_.c_lflag;
 }
 
 }  // namespace e2e

@@ -9,7 +9,7 @@
 //   s.send(e2e::keys::F10);
 //   EXPECT_EQ(s.cell(1, 1).bg, 7);            // palette index (-1: default)
 //   auto status = s.waitExit();               // exit code or signal
-//   EXPECT_TRUE(s.normalMode());              // alternate screen off, cursor shown, no mouse
+//   EXPECT_TRUE(s.normalMode());              // alternate screen off, cursor shown, no mouse, tty modes back
 //
 // Every wait polls the program's output until its condition holds or the
 // timeout passes; none sleeps a fixed time. Texts are UTF-8; positions are
@@ -17,6 +17,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <termios.h>
 
 #include <chrono>
 #include <functional>
@@ -123,9 +124,11 @@ class PtySession {
   bool altScreen() const { return altScreen_; }
   bool cursorVisible() const { return cursor_.visible; }
   int mouseMode() const { return mouseMode_; }  // 0: no mouse reporting
-  // Alternate screen off, cursor visible, mouse reporting off and the cursor
-  // keys out of application mode.
+  // Alternate screen off, cursor visible, mouse reporting off, the cursor
+  // keys out of application mode, and the tty modes (echo, line editing,
+  // signals, CR/LF translation) as they were when the program started.
   bool normalMode() const;
+  bool ttyModesRestored() const;
 
  private:
   friend struct VTermHooks;
@@ -145,6 +148,7 @@ class PtySession {
   bool altScreen_ = false;
   int mouseMode_ = 0;
   bool closed_ = false;
+  termios startModes_{};  // the new pseudo-terminal's modes, before the program ran
 };
 
 }  // namespace e2e

@@ -39,7 +39,7 @@ Decoded decodeAll(std::string_view bytes) {
 }
 
 struct Case {
-  const char* terminal;
+  std::string terminal;
   std::string bytes;
   std::vector<KeyWord> expected;
 };
@@ -63,48 +63,78 @@ TEST_P(KeyTable, DecodesToPcKeyWord) {
   EXPECT_TRUE(d.mouse.empty());
 }
 
+// Every key of the PC keyboard table with what each terminal sends for it
+// ("" where the terminal sends nothing of its own, as the Linux console for
+// the Ctrl+cursor keys). xterm also stands for GNOME Terminal and Konsole;
+// its second column is the cursor keys' application mode.
+struct TerminalKey {
+  const char* name;
+  KeyWord word;
+  const char *xterm, *xtermApp, *tmux, *rxvt, *linux;
+};
+
+constexpr TerminalKey PcKeys[] = {
+    {"Esc", 0x011B, "\x1b", "", "\x1b", "\x1b", "\x1b"},
+    {"Enter", 0x1C0D, "\r", "", "\r", "\r", "\r"},
+    {"Backspace", 0x0E08, "\x7f", "", "\x7f", "\x08", "\x7f"},
+    {"Tab", 0x0F09, "\t", "", "\t", "\t", "\t"},
+    {"Up", 0x4800, "\x1b[A", "\x1bOA", "\x1b[A", "\x1b[A", "\x1b[A"},
+    {"Down", 0x5000, "\x1b[B", "\x1bOB", "\x1b[B", "\x1b[B", "\x1b[B"},
+    {"Left", 0x4B00, "\x1b[D", "\x1bOD", "\x1b[D", "\x1b[D", "\x1b[D"},
+    {"Right", 0x4D00, "\x1b[C", "\x1bOC", "\x1b[C", "\x1b[C", "\x1b[C"},
+    {"Home", 0x4700, "\x1b[H", "\x1bOH", "\x1b[1~", "\x1b[7~", "\x1b[1~"},
+    {"End", 0x4F00, "\x1b[F", "\x1bOF", "\x1b[4~", "\x1b[8~", "\x1b[4~"},
+    {"PgUp", 0x4900, "\x1b[5~", "", "\x1b[5~", "\x1b[5~", "\x1b[5~"},
+    {"PgDn", 0x5100, "\x1b[6~", "", "\x1b[6~", "\x1b[6~", "\x1b[6~"},
+    {"Ins", 0x5200, "\x1b[2~", "", "\x1b[2~", "\x1b[2~", "\x1b[2~"},
+    {"Del", 0x5300, "\x1b[3~", "", "\x1b[3~", "\x1b[3~", "\x1b[3~"},
+    {"Ctrl+Left", 0x7300, "\x1b[1;5D", "", "\x1b[1;5D", "\x1bOd", ""},
+    {"Ctrl+Right", 0x7400, "\x1b[1;5C", "", "\x1b[1;5C", "\x1bOc", ""},
+    {"Ctrl+End", 0x7500, "\x1b[1;5F", "", "\x1b[1;5F", "\x1b[8^", ""},
+    {"Ctrl+Home", 0x7700, "\x1b[1;5H", "", "\x1b[1;5H", "\x1b[7^", ""},
+    {"F1", 0x3B00, "\x1bOP", "", "\x1bOP", "\x1b[11~", "\x1b[[A"},
+    {"F2", 0x3C00, "\x1bOQ", "", "\x1bOQ", "\x1b[12~", "\x1b[[B"},
+    {"F3", 0x3D00, "\x1bOR", "", "\x1bOR", "\x1b[13~", "\x1b[[C"},
+    {"F4", 0x3E00, "\x1bOS", "", "\x1bOS", "\x1b[14~", "\x1b[[D"},
+    {"F5", 0x3F00, "\x1b[15~", "", "\x1b[15~", "\x1b[15~", "\x1b[[E"},
+    {"F6", 0x4000, "\x1b[17~", "", "\x1b[17~", "\x1b[17~", "\x1b[17~"},
+    {"F7", 0x4100, "\x1b[18~", "", "\x1b[18~", "\x1b[18~", "\x1b[18~"},
+    {"F8", 0x4200, "\x1b[19~", "", "\x1b[19~", "\x1b[19~", "\x1b[19~"},
+    {"F9", 0x4300, "\x1b[20~", "", "\x1b[20~", "\x1b[20~", "\x1b[20~"},
+    {"F10", 0x4400, "\x1b[21~", "", "\x1b[21~", "\x1b[21~", "\x1b[21~"},
+};
+
+std::vector<Case> pcKeyCases() {
+  std::vector<Case> out;
+  for (const TerminalKey& k : PcKeys) {
+    const std::pair<const char*, const char*> forms[] = {{"xterm", k.xterm},
+                                                         {"xterm app", k.xtermApp},
+                                                         {"tmux", k.tmux},
+                                                         {"rxvt", k.rxvt},
+                                                         {"linux", k.linux}};
+    for (const auto& [terminal, bytes] : forms) {
+      if (*bytes != '\0') out.push_back({std::string(terminal) + " " + k.name, bytes, {k.word}});
+    }
+  }
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(PcKeyboard, KeyTable, testing::ValuesIn(pcKeyCases()));
+
 const KeyWord AltO = makeKey(0x18, 0), AltBracket = makeKey(0x1A, 0);
 
 INSTANTIATE_TEST_SUITE_P(
-    Terminals, KeyTable,
+    OtherForms, KeyTable,
     testing::Values(
-        // Arrows: normal and application cursor mode (xterm, tmux, rxvt, Linux console).
-        Case{"xterm", "\x1b[A", keys({key::Up})}, Case{"xterm app", "\x1bOA", keys({key::Up})},
-        Case{"xterm", "\x1b[B", keys({key::Down})}, Case{"xterm app", "\x1bOB", keys({key::Down})},
-        Case{"xterm", "\x1b[D", keys({key::Left})}, Case{"xterm app", "\x1bOD", keys({key::Left})},
-        Case{"xterm", "\x1b[C", keys({key::Right})}, Case{"xterm app", "\x1bOC", keys({key::Right})},
-        // Home and End in every form.
-        Case{"xterm", "\x1b[H", keys({key::Home})}, Case{"xterm app", "\x1bOH", keys({key::Home})},
-        Case{"tmux/linux", "\x1b[1~", keys({key::Home})}, Case{"rxvt", "\x1b[7~", keys({key::Home})},
-        Case{"xterm", "\x1b[F", keys({key::End})}, Case{"xterm app", "\x1bOF", keys({key::End})},
-        Case{"tmux/linux", "\x1b[4~", keys({key::End})}, Case{"rxvt", "\x1b[8~", keys({key::End})},
-        Case{"all", "\x1b[5~", keys({key::PgUp})}, Case{"all", "\x1b[6~", keys({key::PgDn})},
-        Case{"all", "\x1b[2~", keys({key::Ins})}, Case{"all", "\x1b[3~", keys({key::Del})},
-        // Ctrl forms: xterm/tmux parameters, rxvt's ^ ending and ESC O lower-case.
-        Case{"xterm", "\x1b[1;5D", keys({key::CtrlLeft})},
-        Case{"xterm", "\x1b[1;5C", keys({key::CtrlRight})},
-        Case{"xterm", "\x1b[1;5H", keys({key::CtrlHome})},
-        Case{"xterm", "\x1b[1;5F", keys({key::CtrlEnd})},
+        // Modifiers the table above does not use, and the rest of the function keys.
         Case{"tmux", "\x1b[1;5~", keys({key::CtrlHome})},
-        Case{"rxvt", "\x1bOd", keys({key::CtrlLeft})}, Case{"rxvt", "\x1bOc", keys({key::CtrlRight})},
-        Case{"rxvt", "\x1b[7^", keys({key::CtrlHome})}, Case{"rxvt", "\x1b[8^", keys({key::CtrlEnd})},
         Case{"xterm shift", "\x1b[1;2A", keys({key::Up})}, Case{"rxvt shift", "\x1b[a", keys({key::Up})},
-        // Function keys.
-        Case{"xterm", "\x1bOP", keys({key::F1})}, Case{"rxvt", "\x1b[11~", keys({key::F1})},
-        Case{"linux", "\x1b[[A", keys({key::F1})},
-        Case{"xterm", "\x1bOS", keys({makeKey(0x3E, 0)})},
-        Case{"linux", "\x1b[[E", keys({makeKey(0x3F, 0)})},
-        Case{"xterm", "\x1b[15~", keys({makeKey(0x3F, 0)})},
-        Case{"xterm", "\x1b[21~", keys({makeKey(0x44, 0)})},
         Case{"xterm ctrl", "\x1b[1;5P", keys({makeKey(0x5E, 0)})},
         // Plain keys with their US scan codes.
-        Case{"all", "\r", keys({key::Enter})}, Case{"all", "\x7f", keys({key::Backspace})},
-        Case{"^H", "\x08", keys({key::Backspace})}, Case{"all", "\t", keys({key::Tab})},
         Case{"all", "\x03", keys({key::CtrlC})}, Case{"keypad", "\x1bOM", keys({key::Enter})},
         Case{"all", "aZ5 ", keys({makeKey(0x1E, 'a'), makeKey(0x2C, 'Z'), makeKey(0x06, '5'),
                                   makeKey(0x39, ' ')})},
-        // Esc, Alt+key, Alt+Esc.
-        Case{"lone Esc", "\x1b", keys({key::Esc})},
+        // Alt+key and Alt+Esc.
         Case{"Alt+X", "\x1bx", keys({key::AltX})}, Case{"Alt+Shift+X", "\x1bX", keys({key::AltX})},
         Case{"Alt+C", "\x1b" "c", keys({key::AltC})}, Case{"Alt+S", "\x1bs", keys({key::AltS})},
         Case{"Alt+1", "\x1b" "1", keys({makeKey(0x78, 0)})},
