@@ -1,39 +1,23 @@
 // The real program in a pseudo-terminal: the splash, the about window, the
 // log window with the menu bar, and the two ways it ends.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 
-#include "pty_harness.h"
+#include "program_fixture.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-class ShellEndToEnd : public ::testing::Test {
+class ShellEndToEnd : public e2e::ProgramTest {
  protected:
-  void SetUp() override {
-    if (!fs::exists(e2e::binPath("tst"))) GTEST_SKIP() << "build/bin/tst is not built";
-    char pattern[] = "/tmp/e2eshellXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    options.workingDirectory = dir = pattern;
-  }
-  void TearDown() override {
-    if (!dir.empty()) fs::remove_all(dir);
-  }
-
   // From the start to the main menu over the log window; the library prompt
   // at start-up is cancelled.
   void startToMenu(e2e::PtySession& s) {
     ASSERT_TRUE(s.waitForText("Система тестирования TST")) << s.dump();
-    ASSERT_TRUE(s.waitFor([&] { return s.cell(20, 11).text == "╒" && s.cell(60, 16).text == "╛"; }))
-        << s.dump();
     ASSERT_TRUE(s.waitForText("Тесты с ветвлением и пятью шкалами")) << s.dump();
-    s.send(" ");
-    ASSERT_TRUE(s.waitForText("Введите имя файла библиотеки:")) << s.dump();
+    passAboutWindow(s);
+    if (HasFatalFailure()) return;
     s.send(e2e::keys::Esc);
     ASSERT_TRUE(s.waitFor([&] {
       return s.text(4, 2, 14) == " Выбор тестов " && s.cell(1, 25).text == "╘" &&
@@ -46,9 +30,6 @@ class ShellEndToEnd : public ::testing::Test {
     ASSERT_TRUE(s.waitForText("Вы хотите уйти? Yes No")) << s.dump();
     s.send("y");
   }
-
-  std::string dir;
-  e2e::PtyOptions options;
 };
 
 TEST_F(ShellEndToEnd, StartsThroughTheSplashAndEndsWithTheBannerLinesOnTheNormalTerminal) {

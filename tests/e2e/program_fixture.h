@@ -1,0 +1,51 @@
+// Shared set-up of the end-to-end tests of the real program: a fresh working
+// directory, skipped while build/bin/tst is not built, and the way from the
+// start to the library prompt.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "pty_harness.h"
+
+namespace e2e {
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::exists(binPath("tst"))) GTEST_SKIP() << "build/bin/tst is not built";
+    char pattern[] = "/tmp/e2etstXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    options.workingDirectory = dir = pattern;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
+  }
+
+  // Writes bytes to a file of the working directory (relative name).
+  template <typename Bytes>
+  void writeFile(const std::string& name, const Bytes& bytes) const {
+    std::ofstream(dir + "/" + name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+
+  // Waits for the about window (columns 20-60, rows 11-16) after the splash,
+  // closes it with a key and waits for the library prompt.
+  static void passAboutWindow(PtySession& s) {
+    ASSERT_TRUE(s.waitFor([&] { return s.cell(20, 11).text == "╒" && s.cell(60, 16).text == "╛"; },
+                          std::chrono::seconds(20)))
+        << s.dump();
+    s.send(" ");
+    ASSERT_TRUE(s.waitForText("Введите имя файла библиотеки:")) << s.dump();
+  }
+
+  std::string dir;
+  PtyOptions options;
+};
+
+}  // namespace e2e
