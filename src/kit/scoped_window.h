@@ -1,0 +1,32 @@
+// A window owned by a scope: shown by the caller, and taken off the screen
+// and freed when the scope ends, however it ends (a key wait that throws
+// included), so no caller ever hides a window that is not its own.
+#pragma once
+
+#include "kit/windows.h"
+
+namespace kit {
+
+class ScopedWindow {
+ public:
+  // Creates the window; ok() is false when memory was short.
+  ScopedWindow(Windows& windows, const WindowSpec& spec);
+  ~ScopedWindow();
+  ScopedWindow(const ScopedWindow&) = delete;
+  ScopedWindow& operator=(const ScopedWindow&) = delete;
+
+  bool ok() const { return handle_ != NoWindow; }
+  WindowHandle handle() const { return handle_; }
+  // False when the window could not be made or is on the screen already.
+  bool show();
+  // Takes the window off the screen (it stays made); false when it is not
+  // shown. A window covered by others is raised first, so the ones above it
+  // keep the screen they cover.
+  bool hide();
+
+ private:
+  Windows& windows_;
+  WindowHandle handle_ = NoWindow;
+};
+
+}  // namespace kit
