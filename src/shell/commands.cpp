@@ -4,6 +4,7 @@
 
 #include "shell/app_context.h"
 #include "shell/builtin_commands.h"
+#include "shell/config_wiring.h"
 #include "shell/library_wiring.h"
 
 namespace shell {
@@ -22,6 +23,7 @@ void installCommands(AppContext& ctx) {
   installShellCommands(ctx.commands);
   installToggleCommands(ctx.commands);
   installLibraryCommands(ctx.commands);
+  installConfigCommands(ctx.commands);
 }
 
 }  // namespace shell
