@@ -3,7 +3,10 @@
 // leaves the old file whole.
 #include "config/config_file.h"
 
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -171,11 +174,30 @@ TEST_F(FailedSave, OnAFullDiskLeavesThePreviousFile) {
   expectOldFileWhole();
 }
 
+// Root writes into a directory without write permission, but not into an
+// immutable one; false when neither can be had here.
+bool setReadOnly(const std::string& directory, bool on) {
+  if (::geteuid() != 0) return ::chmod(directory.c_str(), on ? 0555 : 0755) == 0;
+  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+  done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  ::close(fd);
+  return done;
+}
+
 TEST_F(FailedSave, InAReadOnlyDirectoryLeavesThePreviousFile) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into a read-only directory";
-  ::chmod(dir.currentDirectory().c_str(), 0555);
-  EXPECT_THROW(save(), kit::RunTimeError);
-  ::chmod(dir.currentDirectory().c_str(), 0755);
+  if (!setReadOnly(dir.currentDirectory(), true)) GTEST_SKIP() << "no read-only directory here";
+  int code = 0;
+  try {
+    save();
+  } catch (const kit::RunTimeError& e) {
+    code = e.code();
+  }
+  setReadOnly(dir.currentDirectory(), false);
+  EXPECT_NE(code, 0);
   expectOldFileWhole();
 }
 
