@@ -134,6 +134,15 @@ TEST_F(ConfigFile, AnEditedNameWithItsPaddingNamesTheFileBeforeTheBlanks) {
   EXPECT_EQ(row(1), "Конфигурация сохранена в файле my.cfg");
 }
 
+TEST_F(ConfigFile, AFileCopiedFromDosInCapitalsIsTheOneReadAndReplaced) {
+  dir.write("CONFIG.TST", "framecolor=1\r\n");
+  EXPECT_TRUE(load());
+  EXPECT_EQ(settings.framecolor, 1);
+  save();
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"CONFIG.TST"});
+  EXPECT_EQ(dir.read("CONFIG.TST").substr(0, 24), "TEXTBODYCOLOR= 7/ 0/ 0\r\n");
+}
+
 TEST_F(ConfigFile, ASaveKeepsTheModeOfTheFileItReplaces) {
   dir.write("config.tst", "old");
   ::chmod(dir.path("config.tst").c_str(), 0640);
