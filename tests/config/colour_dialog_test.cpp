@@ -20,6 +20,18 @@ constexpr Marker BackgroundMarker{32, 15, LeftArrow};
 constexpr Marker TextMarker{48, 6, RightArrow};
 constexpr Marker BlinkMarker{18, 7, RightArrow};
 
+// The row of a list's marker on the shown screen, 0 when none shows.
+int markerRowIn(const kit::headless::HeadlessBackend& shown, const Marker& m) {
+  int found = 0;
+  for (int y = m.topRow + 1; y < 25; ++y) {
+    if (shown.ch(m.column, y) == m.glyph) {
+      EXPECT_EQ(found, 0) << "two markers in column " << m.column;
+      found = y;
+    }
+  }
+  return found;
+}
+
 class ColourDialog : public ::testing::Test {
  protected:
   // Runs the dialog on `keys`; false when it was still open when they ran
@@ -34,19 +46,8 @@ class ColourDialog : public ::testing::Test {
     }
   }
   const kit::headless::HeadlessBackend& shown() const { return kit.backend; }
-  // The row of the marker of a list in the shown screen, 0 when none shows.
-  int markerRow(const Marker& m) const {
-    int found = 0;
-    for (int y = m.topRow + 1; y < 25; ++y) {
-      if (shown().ch(m.column, y) == m.glyph) {
-        EXPECT_EQ(found, 0) << "two markers in column " << m.column;
-        found = y;
-      }
-    }
-    return found;
-  }
+  int markerRow(const Marker& m) const { return markerRowIn(kit.backend, m); }
   kit::Byte markerAttr(const Marker& m) const { return shown().attr(m.column, markerRow(m)); }
-  kit::Byte sampleAttr() const { return shown().attr(2, 2); }
 
   kit::headless::HeadlessKit kit;
 };
@@ -140,12 +141,7 @@ TEST_F(ColourDialog, KeysMoveTheActiveMarkerAndRecolourTheSample) {
     EXPECT_THROW(colourDialog(fresh.kit, colourSampleText(2), colour),
                  kit::headless::ScriptExhausted);
     const auto& s = fresh.backend;
-    const auto rowOf = [&](const Marker& m) {
-      for (int y = m.topRow + 1; y < 25; ++y) {
-        if (s.ch(m.column, y) == m.glyph) return y;
-      }
-      return 0;
-    };
+    const auto rowOf = [&](const Marker& m) { return markerRowIn(s, m); };
     EXPECT_EQ(rowOf(BackgroundMarker), c.backgroundRow);
     EXPECT_EQ(rowOf(TextMarker), c.textRow);
     EXPECT_EQ(rowOf(BlinkMarker), c.blinkRow);
