@@ -5,6 +5,7 @@
 #include "kit/cp866.h"
 #include "kit/runtime_error.h"
 #include "kit/strings.h"
+#include "library/test_builder.h"
 #include "testing/backup.h"
 #include "testing/stdio_file.h"
 #include "ui/file_exists.h"
@@ -23,14 +24,6 @@ bool refusedName(const kit::Text& name) {
     if (name.find(device) != kit::Text::npos) return true;
   }
   return false;
-}
-
-// i / n * 100 to the nearest integer, an exact half to the even neighbour.
-int progressPercent(std::size_t i, std::size_t n) {
-  const std::size_t q = i * 100 / n;
-  const std::size_t twiceRest = 2 * (i * 100 % n);
-  const bool up = twiceRest > n || (twiceRest == n && q % 2 == 1);
-  return static_cast<int>(up ? q + 1 : q);
 }
 
 kit::Text dateLine(const kit::LocalTime& d) {
@@ -69,10 +62,10 @@ FilePtr openForOverwrite(const ResultsFileJob& job, const std::string& path) {
 
 void writeLines(const ResultsFileJob& job, std::FILE* file, const std::string& path) {
   writeAll(file, LineEnd, path);
-  const std::size_t n = job.lines.size();
-  for (std::size_t i = 1; i <= n; ++i) {
+  const auto n = static_cast<std::uint32_t>(job.lines.size());
+  for (std::uint32_t i = 1; i <= n; ++i) {
     writeAll(file, job.lines[i - 1] + LineEnd, path);
-    job.log.write(kit::numberToText(progressPercent(i, n)) + "%\r");
+    job.log.write(kit::numberToText(library::progressPercent(i, n)) + "%\r");
   }
 }
 

@@ -60,6 +60,11 @@ TEST_F(ResultsFileTest, AppendFormAddsAnEmptyLineAndTheLines) {
   EXPECT_EQ(log.shownLines().back(), "Результаты успешно выведены в файл tstout.txt"_866);
 }
 
+TEST_F(ResultsFileTest, ProgressFiguresRoundHalvesToEven) {
+  write("tstout.txt", true, ResultLines(8, "x"));
+  EXPECT_TRUE(logLines().at(1).starts_with("12%\r25%\r38%\r50%\r62%\r75%\r88%\r100%\rРезультаты"_866));
+}
+
 TEST_F(ResultsFileTest, EmptyResultWritesOnlyTheFrame) {
   write("a.txt", false, {});
   write("b.txt", true, {});
