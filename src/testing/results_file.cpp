@@ -1,5 +1,7 @@
 #include "testing/results_file.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 
 #include "kit/cp866.h"
@@ -31,11 +33,17 @@ kit::Text dateLine(const kit::LocalTime& d) {
          kit::numberToText(d.year);
 }
 
+// A directory opens for reading here, where DOS refused to open it.
+bool isDirectory(std::FILE* f) {
+  struct stat st {};
+  return ::fstat(::fileno(f), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 // Append form: the file is opened for reading first, or created when it
 // is not there; only that open decides whether the file can be written.
 FilePtr openForAppend(const kit::Text& name, const std::string& path) {
   FilePtr probe = openFile(path, ui::fileExists(name) ? "rb" : "wb");
-  if (!probe) return nullptr;
+  if (!probe || isDirectory(probe.get())) return nullptr;
   probe.reset();
   FilePtr file = openFile(path, "ab");
   if (!file) kit::throwRunTimeError(errno, true, path);

@@ -109,15 +109,17 @@ TEST_F(ResultsFileTest, NamesHoldingADeviceNameAreRefused) {
   }
 }
 
-TEST_F(ResultsFileTest, AFileThatCannotBeCreatedIsReportedInBothForms) {
-  for (const bool append : {true, false}) {
-    log = RecordingConsole{};
-    write("nodir/out.txt", append);
-    EXPECT_EQ(logLines(), (std::vector<kit::Text>{"Результаты выводятся в текстовый файл..."_866,
-                                                  "Невозможно открыть файл!"_866}))
-        << "append " << append;
+TEST_F(ResultsFileTest, AFileThatCannotBeOpenedIsReportedInBothForms) {
+  testing::fs::create_directory("out.d");
+  for (const char* name : {"nodir/out.txt", "out.d"}) {
+    for (const bool append : {true, false}) {
+      log = RecordingConsole{};
+      write(name, append);
+      EXPECT_EQ(log.shownLines().back(), "Невозможно открыть файл!"_866) << name << " append " << append;
+      EXPECT_EQ(log.written().find("успешно"_866), kit::Text::npos) << name;
+    }
   }
-  EXPECT_TRUE(dir.names().empty());
+  EXPECT_EQ(dir.names(), (Names{"out.d"}));
 }
 
 // A results file on a full disk: the run-time error with the disk-write
