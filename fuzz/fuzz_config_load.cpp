@@ -17,8 +17,11 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
+// An empty buffer still needs an address; fmemopen takes a size of 0.
 File memoryFile(std::vector<char>& bytes) {
-  return File(fmemopen(bytes.data(), bytes.size(), "rb"));
+  const std::size_t size = bytes.size();
+  bytes.reserve(size + 1);
+  return File(fmemopen(bytes.data(), size, "rb"));
 }
 
 std::vector<std::uint8_t> slots(const config::Settings& s) {
@@ -33,15 +36,14 @@ std::vector<std::uint8_t> slots(const config::Settings& s) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::vector<char> bytes(data, data + size);
-  bytes.push_back('\0');  // fmemopen wants room; the size below leaves it out
-  File file(fmemopen(bytes.data(), size == 0 ? 1 : size, "rb"));
-  if (!file) return 0;
+  File file = memoryFile(bytes);
+  FUZZ_CHECK(file != nullptr);
   config::Settings settings;
   TailConsole log;
   const bool ok = config::readConfigLines(file.get(), "fuzz", settings, log);
   FUZZ_CHECK(ok || log.tail().find("ERROR IN CONFIG.KW: ") != std::string::npos);
 
-  std::string saved = config::configFileContents(settings);
+  const std::string saved = config::configFileContents(settings);
   FUZZ_CHECK(saved.size() <= 7 * (15 + 1 + 8 + 2));
   std::vector<char> again(saved.begin(), saved.end());
   File back = memoryFile(again);
