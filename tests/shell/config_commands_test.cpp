@@ -138,6 +138,15 @@ TEST_F(ConfigCommands, LoadFromTheMenuRepaintsTheLogWindowTheMenuAndTheTestingWi
   EXPECT_EQ(rig.attr(31, 2), 0x1A) << "its header";
 }
 
+TEST_F(ConfigCommands, SaveFromTheMenuWritesTheFileAndSaysSo) {
+  ConfigRig rig(dir);
+  rig.start();
+  rig.ctx.settings.headercolor = 0x4E;
+  rig.loop("Left Left Enter Down Down Enter");
+  EXPECT_TRUE(rig.logShows("Конфигурация сохранена в файле config.tst")) << rig.dump();
+  EXPECT_NE(dir.read("config.tst").find("HEADERCOLOR=14/ 4/ 0\r\n"), std::string::npos);
+}
+
 TEST_F(ConfigCommands, AColourChosenInTheDialogRepaintsTheScreen) {
   ConfigRig rig(dir);
   rig.start();
