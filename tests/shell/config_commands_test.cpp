@@ -142,6 +142,7 @@ TEST_F(ConfigCommands, SaveFromTheMenuWritesTheFileAndSaysSo) {
   ConfigRig rig(dir);
   rig.start();
   rig.ctx.settings.headercolor = 0x4E;
+  rig.ctx.screen().moveCursor(1, 5);  // below the bar and the submenu
   rig.loop("Left Left Enter Down Down Enter");
   EXPECT_TRUE(rig.logShows("Конфигурация сохранена в файле config.tst")) << rig.dump();
   EXPECT_NE(dir.read("config.tst").find("HEADERCOLOR=14/ 4/ 0\r\n"), std::string::npos);
