@@ -129,9 +129,13 @@ TEST_F(ConfigCommands, LoadFromTheMenuRepaintsTheLogWindowTheMenuAndTheTestingWi
   EXPECT_EQ(rig.attr(4, 2), 0x4F) << "the selected entry";
   EXPECT_EQ(rig.attr(19, 2), 0x3B) << "the other entries";
   EXPECT_EQ(rig.ctx.screen().currentAttr(), 0x1E);
-  // A testing window shown now has the new colours.
+  // A testing window shown now has the new colours, and still no shadow and no growing.
+  const auto before = rig.kit.clock.nowMs();
   rig.ctx.kit.windows.show(rig.ctx.windows.testing);
   rig.ctx.screen().flush();
+  EXPECT_EQ(rig.kit.clock.nowMs(), before) << "it did not grow in steps";
+  EXPECT_EQ(rig.attr(80, 10), 0x1C) << "no shadow on the log window's frame";
+  EXPECT_EQ(rig.attr(4, 22), 0x1E) << "no shadow under it";
   EXPECT_EQ(rig.attr(2, 2), 0x1C) << rig.dump();
   EXPECT_EQ(rig.attr(40, 10), 0x1E);
   EXPECT_EQ(rig.text(31, 2, 19), " Окно тестирования ");
