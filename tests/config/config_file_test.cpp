@@ -152,6 +152,27 @@ TEST_F(ConfigFile, ASaveKeepsTheModeOfTheFileItReplaces) {
   EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
+TEST_F(ConfigFile, ASaveThroughALinkReplacesTheFileItNamesAndKeepsTheLink) {
+  dir.write("real.cfg", "old");
+  std::filesystem::create_symlink("real.cfg", dir.path("config.tst"));
+  save();
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.path("config.tst")));
+  EXPECT_EQ(dir.read("real.cfg"), Defaults);
+}
+
+TEST_F(ConfigFile, ASaveToAPipeWritesIntoItAndLeavesItAPipe) {
+  ASSERT_EQ(::mkfifo(dir.path("config.tst").c_str(), 0600), 0);
+  const int reader = ::open(dir.path("config.tst").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  save();
+  std::string got(512, '\0');
+  const ssize_t n = ::read(reader, got.data(), got.size());
+  ::close(reader);
+  ASSERT_GT(n, 0);
+  EXPECT_EQ(got.substr(0, static_cast<std::size_t>(n)), Defaults);
+  EXPECT_TRUE(std::filesystem::is_fifo(dir.path("config.tst"))) << "not replaced by a file";
+}
+
 // The old file, byte for byte, after a save that fails.
 class FailedSave : public ConfigFile {
  protected:
