@@ -31,7 +31,7 @@ struct StartScreen {
 };
 
 struct AppContext {
-  AppContext(kit::Kit& kit, const ui::FileSystem& files) : kit(kit), files(files) {}
+  AppContext(kit::Kit& theKit, const ui::FileSystem& theFiles) : kit(theKit), files(theFiles) {}
   AppContext(const AppContext&) = delete;
   AppContext& operator=(const AppContext&) = delete;
 

@@ -1,6 +1,6 @@
 // Shared set-up of the end-to-end tests of the real program: a fresh working
-// directory, skipped while build/bin/tst is not built, and the way from the
-// start to the library prompt.
+// directory, a failure when build/bin/tst is missing (a broken build must
+// never pass as green), and the way from the start to the library prompt.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@ namespace e2e {
 class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::filesystem::exists(binPath("tst"))) GTEST_SKIP() << "build/bin/tst is not built";
+    ASSERT_TRUE(std::filesystem::exists(binPath("tst"))) << binPath("tst") << " is not built";
     char pattern[] = "/tmp/e2etstXXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     options.workingDirectory = dir = pattern;
