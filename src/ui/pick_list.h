@@ -26,7 +26,4 @@ bool pickList(kit::Kit& kit, int x, int y, const PickListColours& colours, std::
               std::string_view header, std::string_view footer, std::vector<kit::Text>& items,
               std::uint16_t& choice);
 
-// Nearest integer, an exact half going to the even neighbour.
-long roundHalfEven(double v);
-
 }  // namespace ui

@@ -59,7 +59,6 @@ struct ShellRig {
       f();
       return true;
     } catch (const kit::headless::ScriptExhausted&) {
-      kit.screen.flush();
       return false;
     }
   }
