@@ -59,6 +59,21 @@ TEST_F(ProgramEnd, AConfirmedExitSavesAndGivesBackTheStartScreenWithTheBannerLin
   for (const auto& line : banner) EXPECT_LE(line.size(), 38u);
 }
 
+TEST_F(ProgramEnd, TheLogWindowIsRemovedByItsHandleWhateverIsOnTopAtTheEnd) {
+  kit::WindowHandle stray = kit::NoWindow;
+  rig.ctx.commands.saveConfig = [&](AppContext& ctx) {
+    kit::WindowSpec spec;
+    spec.frame = kit::Rect{30, 10, 50, 14};
+    ASSERT_TRUE(ctx.kit.windows.create(stray, spec) && ctx.kit.windows.show(stray));
+  };
+  leaveWithYes();
+  EXPECT_EQ(runProgram(rig.ctx).status, 0);
+  const kit::WindowHandle log = rig.ctx.windows.log;
+  EXPECT_TRUE(log == kit::NoWindow || !rig.kit.windows.exists(log)) << "the log window is freed";
+  EXPECT_TRUE(rig.kit.windows.exists(stray)) << "a window that is not the shell's is left alone";
+  EXPECT_EQ(rig.row(1), std::string(80, '.')) << rig.dump();
+}
+
 TEST_F(ProgramEnd, ARunTimeErrorLeavesTheLastScreenWithTheErrorLinesAndEndsWithItsNumber) {
   rig.ctx.commands.saveConfig = [](AppContext&) {
     kit::throwRunTimeError(EACCES, true, "config.tst");
