@@ -125,10 +125,24 @@ TEST_F(ProgramEnd, ABreakRequestEndsThroughTheExitProcedure) {
 }
 
 TEST_F(ProgramEnd, CtrlCInTheMainLoopIsAnOrdinaryKey) {
-  rig.backend.keys("Esc CtrlC AltX").type("y");
+  // Typed once start-up is over: the script grows at the library prompt.
+  rig.ctx.commands.set(code::OpenLibrary,
+                       [this](AppContext&) { rig.backend.keys("CtrlC AltX").type("y"); });
+  rig.backend.keys("Esc");
   const Ending ending = runProgram(rig.ctx);
   EXPECT_EQ(ending.status, 0);
   EXPECT_EQ(saves, 1);
+}
+
+TEST_F(ProgramEnd, CtrlCTypedDuringTheSplashEndsTheProgramAndAnswersNothingLater) {
+  bool prompted = false;
+  rig.ctx.commands.set(code::OpenLibrary, [&](AppContext&) { prompted = true; });
+  rig.backend.keys("CtrlC Esc");
+  const Ending ending = runProgram(rig.ctx);
+  EXPECT_EQ(ending.status, BreakExitStatus);
+  EXPECT_EQ(rig.backend.scriptLeft(), 1u) << "the about window never read a key";
+  EXPECT_FALSE(prompted);
+  EXPECT_EQ(saves, 0);
 }
 
 TEST_F(ProgramEnd, AFailedMenuSystemEndsTheRunInsteadOfSpinning) {
