@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "kit/case866.h"
+#include "kit/plain_style.h"
 #include "kit/scoped_window.h"
 
 namespace ui {
@@ -30,28 +31,6 @@ kit::WindowSpec dialogSpec(int x, int y, kit::Byte normalAttr) {
   spec.bodyAttr = spec.frameAttr = spec.headerAttr = normalAttr;
   return spec;
 }
-
-// The window is made with the style settings off, which then come back as
-// they were; the window keeps what it was made with.
-class DialogWindow {
- public:
-  DialogWindow(kit::Windows& windows, int x, int y, kit::Byte normalAttr)
-      : saved_(plainStyle(windows)), window_(windows, dialogSpec(x, y, normalAttr)) {
-    windows.style = saved_;
-  }
-  bool show() { return window_.show(); }
-
- private:
-  static kit::WindowStyle plainStyle(kit::Windows& windows) {
-    const kit::WindowStyle saved = windows.style;
-    windows.style.shadowOn = false;
-    windows.style.explodeOn = false;
-    windows.style.explodeSound = false;
-    return saved;
-  }
-  kit::WindowStyle saved_;
-  kit::ScopedWindow window_;
-};
 
 class Dialog {
  public:
@@ -106,8 +85,12 @@ class Dialog {
 int choiceDialog(kit::Kit& kit, int x, int y, kit::Byte normalAttr, kit::Byte selectedAttr,
                  int initialChoice) {
   // Off the screen and freed however the wait ends (a break key included).
-  DialogWindow window(kit.windows, x, y, normalAttr);
-  if (!window.show()) return choice::Escaped;
+  std::optional<kit::ScopedWindow> window;
+  {
+    const kit::PlainStyle plain(kit.windows);  // no shadow or growing, whatever the style says
+    window.emplace(kit.windows, dialogSpec(x, y, normalAttr));
+  }
+  if (!window->show()) return choice::Escaped;
   kit.screen.cursorHidden();
   const int start = initialChoice == choice::Yes ? choice::Yes : choice::No;
   return Dialog(kit.screen, x, y, normalAttr, selectedAttr).run(start);
