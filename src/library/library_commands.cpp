@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "kit/cp866.h"
+#include "kit/kit.h"
 #include "library/library_scan.h"
 #include "library/test_load.h"
 #include "ui/file_chooser.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "kit/console.h"
-#include "kit/kit.h"
+#include "kit/kit_fwd.h"
 #include "kit/types.h"
 #include "library/library_table.h"
 #include "library/test_structure.h"

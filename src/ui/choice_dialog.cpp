@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "kit/case866.h"
+#include "kit/kit.h"
 #include "kit/plain_style.h"
 #include "kit/scoped_window.h"
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "kit/cp866.h"
+#include "kit/kit.h"
 #include "kit/saved_area.h"
 #include "kit/strings.h"
 #include "ui/full_name.h"

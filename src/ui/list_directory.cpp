@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kit/cp866.h"
+#include "kit/kit.h"
 #include "kit/saved_area.h"
 #include "kit/strings.h"
 #include "ui/directory_order.h"

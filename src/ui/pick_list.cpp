@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "kit/kit.h"
 #include "kit/rounding.h"
 #include "kit/scoped_window.h"
 #include "kit/strings.h"

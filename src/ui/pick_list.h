@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kit/kit.h"
+#include "kit/kit_fwd.h"
 #include "kit/types.h"
 
 namespace ui {
