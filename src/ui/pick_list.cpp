@@ -22,18 +22,20 @@ constexpr Byte Enter = 13, Esc = 27;
 
 // Item rows a window with its top frame on row y can have: its bottom frame
 // stands on the last row at the lowest.
-constexpr int VisibleRowsBelow(int y) { return kit::LastRow - 1 - y; }
+constexpr int visibleRowsBelow(int y) { return kit::LastRow - 1 - y; }
 
 class PickListRun {
  public:
   PickListRun(kit::Kit& kit, int x, int y, const PickListColours& colours, int count, int width,
               std::vector<kit::Text>& items)
       : kit_(kit), screen_(kit.screen), mouse_(kit.mouse), x_(x), y_(y), colours_(colours),
-        count_(count), width_(width), height_(std::min(VisibleRowsBelow(y), count)), items_(items) {}
+        count_(count), width_(width), height_(std::min(visibleRowsBelow(y), count)), items_(items) {}
 
   // The pointer is hidden, then the window comes off the screen, however
   // the list ends (a break key or a run-time error included).
-  ~PickListRun() { mouse_.hide(); }
+  ~PickListRun() {
+    if (window_ && window_->ok()) mouse_.hide();
+  }
   PickListRun(const PickListRun&) = delete;
   PickListRun& operator=(const PickListRun&) = delete;
 
