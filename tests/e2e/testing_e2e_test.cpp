@@ -93,10 +93,17 @@ TEST_F(TestingEndToEnd, AWholeRunAnsweredWithTheKeysIsShownAgainAndWrittenToTheF
   answer(s, done, "3", sport);
   answer(s, again, "2", done);
 
-  ASSERT_TRUE(s.waitFor([&] { return s.row(3).find(Heading) != std::string::npos; })) << s.dump();
+  // The screen may reach the terminal in more than one update: wait for all of it.
   const std::vector<std::string> shown{Heading, Title, "Организованность", "Вы прекрасно организованы!",
                                        "Бодрость", "Вы полны энергии!"};
-  for (const std::string& text : shown) EXPECT_TRUE(s.contains(text)) << text << "\n" << s.dump();
+  const auto resultShown = [&] {
+    if (s.row(3).find(Heading) == std::string::npos) return false;
+    for (const std::string& text : shown) {
+      if (!s.contains(text)) return false;
+    }
+    return true;
+  };
+  ASSERT_TRUE(s.waitFor(resultShown)) << s.dump();
   EXPECT_FALSE(s.contains("Об утре вы рассказали")) << "a range the totals did not reach";
   s.send(e2e::keys::Esc);
   ASSERT_TRUE(s.waitForText("Результаты успешно выведены в файл tstout.txt")) << s.dump();
@@ -107,8 +114,7 @@ TEST_F(TestingEndToEnd, AWholeRunAnsweredWithTheKeysIsShownAgainAndWrittenToTheF
   ASSERT_TRUE(s.waitForText("Просмотр результатов старого")) << s.dump();
   s.send(e2e::keys::Down);
   s.send(e2e::keys::Enter);
-  ASSERT_TRUE(s.waitFor([&] { return s.row(3).find(Heading) != std::string::npos; })) << s.dump();
-  EXPECT_TRUE(s.contains("Вы полны энергии!")) << s.dump();
+  ASSERT_TRUE(s.waitFor(resultShown)) << s.dump();
   s.send(e2e::keys::Esc);
   ASSERT_TRUE(s.waitFor([&] { return !s.contains(Heading); })) << s.dump();
 
