@@ -25,6 +25,13 @@ bool isDeviceName(const kit::Text& lowered) {
   return lowered == "con" || lowered == "prn" || lowered == "nul";
 }
 
+// Only a regular file has contents to keep: reading a pipe would wait for
+// a writer, a device has no size to copy, and a directory cannot be read.
+bool isRegularFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 // The backup may be the file itself (x.bak); copying it onto itself would
 // empty it before it is read.
 bool sameFile(const std::string& a, const std::string& b) {
@@ -66,6 +73,7 @@ bool MakeBackup(kit::Text& name) {
   // only the backup is named in lower case.
   if (!ui::fileExists(name)) return false;
   const std::string source = ui::diskName(name);
+  if (!isRegularFile(source)) return false;
   name = BackupName(name);
   const std::string target = ui::diskName(name);
   if (sameFile(source, target)) return true;

@@ -1,10 +1,13 @@
 #include "testing/results_file.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 
 #include "kit/cp866.h"
 #include "kit/runtime_error.h"
 #include "kit/strings.h"
+#include "library/test_builder.h"
 #include "testing/backup.h"
 #include "testing/stdio_file.h"
 #include "ui/file_exists.h"
@@ -25,24 +28,22 @@ bool refusedName(const kit::Text& name) {
   return false;
 }
 
-// i / n * 100 to the nearest integer, an exact half to the even neighbour.
-int progressPercent(std::size_t i, std::size_t n) {
-  const std::size_t q = i * 100 / n;
-  const std::size_t twiceRest = 2 * (i * 100 % n);
-  const bool up = twiceRest > n || (twiceRest == n && q % 2 == 1);
-  return static_cast<int>(up ? q + 1 : q);
-}
-
 kit::Text dateLine(const kit::LocalTime& d) {
   return "Дата: "_866 + kit::numberToText(d.day) + "." + kit::numberToText(d.month) + "." +
          kit::numberToText(d.year);
+}
+
+// A directory opens for reading here, where DOS refused to open it.
+bool isDirectory(std::FILE* f) {
+  struct stat st {};
+  return ::fstat(::fileno(f), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // Append form: the file is opened for reading first, or created when it
 // is not there; only that open decides whether the file can be written.
 FilePtr openForAppend(const kit::Text& name, const std::string& path) {
   FilePtr probe = openFile(path, ui::fileExists(name) ? "rb" : "wb");
-  if (!probe) return nullptr;
+  if (!probe || isDirectory(probe.get())) return nullptr;
   probe.reset();
   FilePtr file = openFile(path, "ab");
   if (!file) kit::throwRunTimeError(errno, true, path);
@@ -69,10 +70,10 @@ FilePtr openForOverwrite(const ResultsFileJob& job, const std::string& path) {
 
 void writeLines(const ResultsFileJob& job, std::FILE* file, const std::string& path) {
   writeAll(file, LineEnd, path);
-  const std::size_t n = job.lines.size();
-  for (std::size_t i = 1; i <= n; ++i) {
+  const auto n = static_cast<std::uint32_t>(job.lines.size());
+  for (std::uint32_t i = 1; i <= n; ++i) {
     writeAll(file, job.lines[i - 1] + LineEnd, path);
-    job.log.write(kit::numberToText(progressPercent(i, n)) + "%\r");
+    job.log.write(kit::numberToText(library::progressPercent(i, n)) + "%\r");
   }
 }
 
