@@ -49,15 +49,8 @@ TEST_F(TestingEndToEnd, AWholeRunAnsweredWithTheKeysIsShownAgainAndWrittenToTheF
   e2e::PtySession s(e2e::binPath("tst"), {}, options);
   passAboutWindow(s);
   if (HasFatalFailure()) return;
-  ASSERT_TRUE(s.waitFor([&] { return s.row(4).find("tst.bib") != std::string::npos; })) << s.dump();
-  s.send(e2e::keys::Enter);
-
-  // " Выбор тестов ", "Загрузка    теста", the first title.
-  ASSERT_TRUE(s.waitForText("Выбор тестов")) << s.dump();
-  s.send(e2e::keys::Enter);
-  ASSERT_TRUE(s.waitForText("Загрузка    теста")) << s.dump();
-  s.send(e2e::keys::Down);
-  s.send(e2e::keys::Enter);
+  openOfferedLibraryAndTestCommand(s);
+  if (HasFatalFailure()) return;
   ASSERT_TRUE(s.waitForText(std::string(" ") + Title + " ")) << s.dump();
   s.send(e2e::keys::Enter);
   ASSERT_TRUE(s.waitForText("Тест успешно сформирован")) << s.dump();
