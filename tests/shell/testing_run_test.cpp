@@ -273,6 +273,17 @@ TEST_F(TestingRun, TheTimeLimitIsLookedAtOncePerAnswer) {
   }
 }
 
+TEST_F(TestingRun, AUserWhoNeverAnswersIsNotStoppedByTheLimit) {
+  settings().timeLimit = 10;
+  load(plainTest(1));
+  const int beeps = rig.backend.beeps();
+  rig.backend.pause(3600000);  // an hour in the bar, then Esc
+  ASSERT_TRUE(run("Esc"));
+  EXPECT_EQ(asked(), std::vector<std::string>{"Q1"});
+  EXPECT_EQ(rig.backend.beeps(), beeps) << "no overtime";
+  EXPECT_EQ(logRows().back(), "Тестирование прервано по инициативе пользователя");
+}
+
 TEST_F(TestingRun, EscOnTheFirstQuestionKeepsTheOldResultForCode22) {
   load(plainTest(1));
   ASSERT_TRUE(run("1 Esc"));
