@@ -150,18 +150,16 @@ TEST_F(TestingRun, BranchesAndLoopsByNextWithTheProgressFallingAndEndsAt351) {
   EXPECT_EQ(rig.ctx.resultLines[0], kit::centre("ВНИМАНИЕ! РЕЗУЛЬТАТ!"_866, 76));
 }
 
-TEST_F(TestingRun, TheChosenAnswerStaysInTheBarWhileTheNextQuestionIsAsked) {
-  settings().clearBeforeQuestion = 0;
+TEST_F(TestingRun, ClearingBeforeEachQuestionOnAndOff) {
   load(plainTest(2));
-  ASSERT_FALSE(run("2"));
-  EXPECT_EQ(trimmed(seen(3, 23, 67)), " Да  Нет") << "the bar of the second question";
-  EXPECT_EQ(seen(3, 3, 5), "Q1Q2 ") << "the new text follows the previous one";
-}
-
-TEST_F(TestingRun, ClearingBeforeEachQuestion) {
-  load(plainTest(2));
-  ASSERT_FALSE(run("1"));
-  EXPECT_EQ(seen(3, 3, 5), "Q2   ");
+  for (const kit::Byte clear : {1, 0}) {
+    SCOPED_TRACE(int(clear));
+    settings().clearBeforeQuestion = clear;
+    ASSERT_FALSE(run("2"));
+    // Off: the new text follows the previous one without a line end.
+    EXPECT_EQ(seen(3, 3, 5), clear ? "Q2   " : "Q1Q2 ");
+    EXPECT_EQ(trimmed(seen(3, 23, 67)), " Да  Нет") << "the second question's bar";
+  }
 }
 
 TEST_F(TestingRun, EveryCrOfAQuestionTextStartsANewLine) {
