@@ -13,10 +13,12 @@
 #include "library/library_bytes.h"
 #include "library/recording_console.h"
 #include "library/test_builder.h"
+#include "shell/banner.h"
 #include "shell/menu_codes.h"
 #include "shell/shell_windows.h"
 #include "shell/testing_wiring.h"
 #include "shell_rig.h"
+#include "testing/work_directory.h"
 
 namespace shell {
 namespace {
@@ -316,6 +318,23 @@ TEST_F(TestingRun, BothOutputsOffBuildTheResultButShowAndWriteNothing) {
   EXPECT_EQ(logRows(), (std::vector<std::string>{"Строка журнала", "Результаты никуда не выведены"}));
   EXPECT_FALSE(rig.ctx.resultLines.empty());
   EXPECT_EQ(total(2), 2);
+}
+
+TEST_F(TestingRun, FileOutputWritesTheResultWithTheStartDateOnceTheWindowsAreGone) {
+  testrun::testing::WorkDirectory wd;
+  ASSERT_TRUE(wd.ok());
+  settings().screenOutput = 0;
+  settings().fileOutput = 1;
+  settings().appendResults = 0;
+  rig.ctx.today = {1999, 3, 5, 8, 0, 0, 0};
+  load(plainTest(1));
+  ASSERT_TRUE(run("1"));
+  EXPECT_TRUE(windowsGone());
+  kit::Text expected = bannerLines()[0] + "\r\n\r\n" + "Дата: 5.3.1999"_866 + "\r\n\r\n";
+  for (const kit::Text& line : rig.ctx.resultLines) expected += line + "\r\n";
+  EXPECT_EQ(testrun::testing::readFile("tstout.txt"), expected);
+  EXPECT_EQ(logRows().back(), "Результаты успешно выведены в файл tstout.txt");
+  for (const std::string& row : logRows()) EXPECT_NE(row, "Результаты никуда не выведены");
 }
 
 TEST_F(TestingRun, WithoutALoadedTestNothingRuns) {
