@@ -44,6 +44,22 @@ class ProgramTest : public ::testing::Test {
     ASSERT_TRUE(s.waitForText("Введите имя файла библиотеки:")) << s.dump();
   }
 
+  // Takes the offered "tst.bib" at the library prompt, then opens the test
+  // command (" Выбор тестов ", its second item) and waits for its pick list.
+  static void openOfferedLibraryAndTestCommand(PtySession& s) {
+    // The offered name stands in the prompt's input field (row 4).
+    ASSERT_TRUE(s.waitFor([&] { return s.row(4).find("tst.bib") != std::string::npos; }))
+        << s.dump();
+    s.send(keys::Enter);
+    // The menu bar stands over the log's first rows until an item is chosen.
+    ASSERT_TRUE(s.waitForText("Выбор тестов")) << s.dump();
+    s.send(keys::Enter);
+    ASSERT_TRUE(s.waitForText("Загрузка    теста")) << s.dump();
+    s.send(keys::Down);
+    s.send(keys::Enter);
+    ASSERT_TRUE(s.waitForText("Ваш выбор:")) << s.dump();
+  }
+
   std::string dir;
   PtyOptions options;
 };
