@@ -32,4 +32,24 @@ class ScopedWindow {
   WindowHandle handle_ = NoWindow;
 };
 
+// A window that someone else owns, shown for one scope and taken off by its
+// handle when the scope ends, however it ends.
+class ShownWindow {
+ public:
+  ShownWindow(Windows& windows, WindowHandle handle)
+      : windows_(windows), handle_(handle), shown_(windows.show(handle)) {}
+  ~ShownWindow() {
+    if (shown_) hideWindow(windows_, handle_);
+  }
+  ShownWindow(const ShownWindow&) = delete;
+  ShownWindow& operator=(const ShownWindow&) = delete;
+
+  bool shown() const { return shown_; }
+
+ private:
+  Windows& windows_;
+  WindowHandle handle_;
+  bool shown_;
+};
+
 }  // namespace kit

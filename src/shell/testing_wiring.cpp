@@ -1,5 +1,6 @@
 #include "shell/testing_wiring.h"
 
+#include "kit/scoped_window.h"
 #include "shell/app_context.h"
 #include "shell/banner.h"
 #include "shell/menu_codes.h"
@@ -26,10 +27,9 @@ void runTest(AppContext& ctx) {
 }
 
 void viewLastResult(AppContext& ctx) {
-  auto& windows = ctx.kit.windows;
-  if (!windows.show(ctx.windows.testing)) return;
+  const kit::ShownWindow testing(ctx.kit.windows, ctx.windows.testing);
+  if (!testing.shown()) return;
   testrun::ViewResults(ctx.screen(), ctx.resultLines, ctx.settings.textbodycolor);
-  windows.hideTop();
 }
 
 }  // namespace
