@@ -6,6 +6,7 @@
 #include "shell/builtin_commands.h"
 #include "shell/config_wiring.h"
 #include "shell/library_wiring.h"
+#include "shell/testing_wiring.h"
 
 namespace shell {
 
@@ -23,6 +24,7 @@ void installCommands(AppContext& ctx) {
   installShellCommands(ctx.commands);
   installToggleCommands(ctx.commands);
   installLibraryCommands(ctx.commands);
+  installTestingCommands(ctx.commands);
   installConfigCommands(ctx.commands);
 }
 
