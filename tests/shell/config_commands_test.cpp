@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "config/config_dir.h"
 #include "kit/cp866.h"
@@ -13,6 +14,7 @@
 #include "shell/main_loop.h"
 #include "shell/program.h"
 #include "shell/startup.h"
+#include "shell_rig.h"
 
 namespace shell {
 namespace {
@@ -27,12 +29,7 @@ struct ConfigRig {
 
   template <typename F>
   bool until(F&& f) {
-    try {
-      f();
-      return true;
-    } catch (const kit::headless::ScriptExhausted&) {
-      return false;
-    }
+    return testing::untilScriptRunsOut(std::forward<F>(f));
   }
   // Start-up with the about window closed and the library prompt cancelled.
   void start() {
