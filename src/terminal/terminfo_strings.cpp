@@ -1,0 +1,61 @@
+#ifndef NCURSES_WIDECHAR
+#define NCURSES_WIDECHAR 1
+#endif
+#include "terminal/terminfo_strings.h"
+
+#include <curses.h>
+#include <term.h>
+
+namespace terminal {
+namespace {
+
+// A capability's string, or nothing when the terminal type lacks it.
+const char* capability(const char* name) {
+  const char* s = tigetstr(const_cast<char*>(name));
+  return s == nullptr || s == reinterpret_cast<const char*>(-1) ? nullptr : s;
+}
+
+std::string plain(const char* name) {
+  const char* s = capability(name);
+  return s ? std::string(s) : std::string();
+}
+
+bool flag(const char* name) { return tigetflag(const_cast<char*>(name)) > 0; }
+
+// A capability with numeric parameters, formatted now (tiparm's result is
+// only valid until its next call).
+template <typename... Args>
+std::function<std::string(Args...)> parameterised(const char* name) {
+  const char* s = capability(name);
+  if (!s) return [](Args...) { return std::string(); };
+  const std::string format(s);
+  return [format](Args... args) {
+    const char* r = tiparm(format.c_str(), args...);
+    return r ? std::string(r) : std::string();
+  };
+}
+
+}  // namespace
+
+TerminalStrings currentTerminalStrings() {
+  TerminalStrings t;
+  t.moveTo = parameterised<int, int>("cup");
+  t.moveToColumn = parameterised<int>("hpa");
+  t.eraseChars = parameterised<int>("ech");
+  t.foreground = parameterised<int>("setaf");
+  t.background = parameterised<int>("setab");
+  t.normal = plain("sgr0");
+  t.bold = plain("bold");
+  t.blink = plain("blink");
+  t.reverse = plain("rev");
+  t.clear = plain("clear");
+  t.hideCursor = plain("civis");
+  t.showCursor = plain("cnorm");
+  t.eraseInBackground = flag("bce");
+  t.lastCellScrolls = flag("am") && !flag("xenl");
+  return t;
+}
+
+ColourMode currentColourMode() { return colourModeFor(has_colors(), COLORS, COLOR_PAIRS); }
+
+}  // namespace terminal
