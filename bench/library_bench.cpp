@@ -239,17 +239,15 @@ struct Body {
 const Body Bodies[] = {{"one-byte records", oneByteRecords}, {"350 questions", largestQuestions}};
 
 void report(benchmark::State& state, const std::vector<double>& builds, const std::vector<double>& bare,
-            const bench::FrameCounter& frames, double limitUs) {
+            const bench::FrameCounter& frames, double limitUs, double elapsedUs) {
   const double build = bench::median(builds), base = bench::median(bare);
   state.counters["build_us"] = build;
   state.counters["bare_us"] = base;
   state.counters["build/bare"] = build / base;
   state.counters["limit_us"] = limitUs;
-  // Frames over all the builds: at most one per 16 ms of building.
-  double total = 0;
-  for (double b : builds) total += b;
+  // Frames over the whole run: at most one per 16 ms.
   state.counters["frames"] = static_cast<double>(frames.frames());
-  state.counters["frames_allowed"] = total / 16000.0 + 1;
+  state.counters["frames_allowed"] = elapsedUs / 16000.0 + 1;
   state.counters["min_gap_ms"] = frames.shortestGapMs();
   if (build > limitUs) state.SkipWithError("slower than the limit");
 }
@@ -265,11 +263,12 @@ void buildBench(benchmark::State& state, Screen& screen, bench::FrameCounter& fr
   NullConsole null;
   std::vector<double> builds, bare;
   frames.reset();
+  const auto start = bench::Clock::now();
   for (auto _ : state) {
     builds.push_back(bench::timeMicros([&] { library::buildTestStructure(image, work, *test, screen); }));
     bare.push_back(bench::timeMicros([&] { library::buildTestStructure(image, work, *test, null); }));
   }
-  report(state, builds, bare, frames, limitUs);
+  report(state, builds, bare, frames, limitUs, bench::microsSince(start));
 }
 
 void BuildHeadless(benchmark::State& state) {
