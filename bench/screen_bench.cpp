@@ -166,52 +166,47 @@ void toMainMenu(PtySession& s) {
   need(s.waitFor([&] { return s.text(4, 2, 14) == " Выбор тестов "; }), s, "the menu bar");
 }
 
-void MainMenuBarHighlight(benchmark::State& state) {
+// From the main menu: nothing more, the first submenu opened, or the pick
+// list of the test command shown.
+enum class Place { MenuBar, Submenu, PickList };
+
+void goTo(PtySession& s, Place place) {
+  toMainMenu(s);
+  if (place == Place::MenuBar) return;
+  s.send(e2e::keys::Enter);
+  need(s.waitForText("Загрузка    теста"), s, "the submenu");
+  if (place == Place::Submenu) return;
+  s.send(e2e::keys::Down);
+  s.send(e2e::keys::Enter);
+  need(s.waitFor([&] { return s.contains("Тест номер 20"); }), s, "the pick list");
+}
+
+// The highlight moved forth and back by two keys, in turn.
+void highlightMoves(benchmark::State& state, Place place, std::string_view forth, std::string_view back) {
   WorkDir dir;
   PtySession s(e2e::binPath("tst"), {}, optionsIn(dir));
-  toMainMenu(s);
+  goTo(s, place);
   Figures f;
-  bool right = true;
+  bool forward = true;
   for (auto _ : state) {
-    measureKey(s, right ? e2e::keys::Right : e2e::keys::Left, f);
-    right = !right;
+    measureKey(s, forward ? forth : back, f);
+    forward = !forward;
   }
   f.report(state, 1.15);
+}
+
+void MainMenuBarHighlight(benchmark::State& state) {
+  highlightMoves(state, Place::MenuBar, e2e::keys::Right, e2e::keys::Left);
 }
 BENCHMARK(MainMenuBarHighlight)->Iterations(200)->Unit(benchmark::kMicrosecond);
 
 void SubmenuHighlight(benchmark::State& state) {
-  WorkDir dir;
-  PtySession s(e2e::binPath("tst"), {}, optionsIn(dir));
-  toMainMenu(s);
-  s.send(e2e::keys::Enter);
-  need(s.waitForText("Загрузка    теста"), s, "the submenu");
-  Figures f;
-  bool down = true;
-  for (auto _ : state) {
-    measureKey(s, down ? e2e::keys::Down : e2e::keys::Up, f);
-    down = !down;
-  }
-  f.report(state, 1.15);
+  highlightMoves(state, Place::Submenu, e2e::keys::Down, e2e::keys::Up);
 }
 BENCHMARK(SubmenuHighlight)->Iterations(200)->Unit(benchmark::kMicrosecond);
 
 void PickListHighlight(benchmark::State& state) {
-  WorkDir dir;
-  PtySession s(e2e::binPath("tst"), {}, optionsIn(dir));
-  toMainMenu(s);
-  s.send(e2e::keys::Enter);
-  need(s.waitForText("Загрузка    теста"), s, "the submenu");
-  s.send(e2e::keys::Down);
-  s.send(e2e::keys::Enter);
-  need(s.waitFor([&] { return s.contains("Тест номер 20"); }), s, "the pick list");
-  Figures f;
-  bool down = true;
-  for (auto _ : state) {
-    measureKey(s, down ? e2e::keys::Down : e2e::keys::Up, f);
-    down = !down;
-  }
-  f.report(state, 1.15);
+  highlightMoves(state, Place::PickList, e2e::keys::Down, e2e::keys::Up);
 }
 BENCHMARK(PickListHighlight)->Iterations(200)->Unit(benchmark::kMicrosecond);
 
