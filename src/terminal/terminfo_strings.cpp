@@ -6,6 +6,8 @@
 #include <curses.h>
 #include <term.h>
 
+#include <cstring>
+
 namespace terminal {
 namespace {
 
@@ -15,9 +17,26 @@ const char* capability(const char* name) {
   return s == nullptr || s == reinterpret_cast<const char*>(-1) ? nullptr : s;
 }
 
+// Without the padding delays ("$<5>") some terminal types ask for: they
+// are for hardware terminals, and written out they would show as text.
+std::string withoutPadding(const char* s) {
+  std::string out;
+  for (const char* p = s; *p != '\0'; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* end = std::strchr(p, '>');
+      if (end != nullptr) {
+        p = end;
+        continue;
+      }
+    }
+    out += *p;
+  }
+  return out;
+}
+
 std::string plain(const char* name) {
   const char* s = capability(name);
-  return s ? std::string(s) : std::string();
+  return s ? withoutPadding(s) : std::string();
 }
 
 bool flag(const char* name) { return tigetflag(const_cast<char*>(name)) > 0; }
@@ -31,7 +50,7 @@ std::function<std::string(Args...)> parameterised(const char* name) {
   const std::string format(s);
   return [format](Args... args) {
     const char* r = tiparm(format.c_str(), args...);
-    return r ? std::string(r) : std::string();
+    return r ? withoutPadding(r) : std::string();
   };
 }
 
