@@ -132,6 +132,16 @@ std::size_t walkLengths(const std::vector<Byte>& b) {
   return listed;
 }
 
+// Every byte of the file once, one at a time through the scan's own reader:
+// the plain read loop in the program's terms.
+std::size_t byteByByte(const fs::path& path) {
+  auto reader = library::FileLibraryReader::open(kit::cp866::fromUtf8(path.string()));
+  library::LibraryCursor cursor(*reader);
+  std::size_t sum = 0;
+  for (library::ByteRead r; (r = cursor.readByte()).ok();) sum += r.byte;
+  return sum;
+}
+
 // The least a scan that reads no body can cost on a file of large bodies: one
 // small positional read per entry (the offsets known beforehand).
 std::size_t positionalReads(const fs::path& path, std::size_t entrySize) {
@@ -165,7 +175,7 @@ void scanBench(benchmark::State& state, const fs::path& path, const std::vector<
   state.SetLabel(cold ? "file not cached" : "file cached");
   const kit::Text name = kit::cp866::fromUtf8(path.string());
   LogScreen log;
-  std::vector<double> scans, reads, walks, preads;
+  std::vector<double> scans, reads, walks, preads, bytewise;
   std::uint64_t bytesRead = 0;
   std::size_t frames = 0;
   for (auto _ : state) {
@@ -180,6 +190,8 @@ void scanBench(benchmark::State& state, const fs::path& path, const std::vector<
     reads.push_back(bench::timeMicros([&] { benchmark::DoNotOptimize(plainRead(path)); }));
     if (cold) dropCache(path);
     if (!inMemory) preads.push_back(bench::timeMicros([&] { benchmark::DoNotOptimize(positionalReads(path, 65002)); }));
+    if (cold) dropCache(path);
+    bytewise.push_back(bench::timeMicros([&] { benchmark::DoNotOptimize(byteByByte(path)); }));
     if (inMemory) walks.push_back(bench::timeMicros([&] { benchmark::DoNotOptimize(walkLengths(*inMemory)); }));
   }
   const double size = static_cast<double>(fs::file_size(path));
@@ -187,6 +199,8 @@ void scanBench(benchmark::State& state, const fs::path& path, const std::vector<
   state.counters["scan_us"] = scan;
   state.counters["read_us"] = read;
   state.counters["scan/read"] = scan / read;
+  state.counters["bytewise_us"] = bench::median(bytewise);
+  state.counters["scan/bytewise"] = scan / bench::median(bytewise);
   state.counters["bytes_read"] = static_cast<double>(bytesRead);
   state.counters["bytes_read_%"] = 100.0 * static_cast<double>(bytesRead) / size;
   state.counters["frames"] = static_cast<double>(frames);
