@@ -1,8 +1,8 @@
 #include "library/scan_progress.h"
 
 #include <algorithm>
-#include <cmath>
 
+#include "kit/rounding.h"
 #include "kit/strings.h"
 
 namespace library {
@@ -12,7 +12,7 @@ ScanProgress::ScanProgress(kit::Console& log, std::int64_t fileSize)
 
 int filePercent(std::int64_t position, std::int64_t size) {
   if (size <= 0) return 100;
-  return static_cast<int>(std::nearbyint(static_cast<double>(position) / static_cast<double>(size) * 100.0));
+  return static_cast<int>(kit::roundHalfEven(position * 100, size));
 }
 
 void ScanProgress::writeSlot(int slot, std::int64_t position) {

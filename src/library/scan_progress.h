@@ -35,8 +35,8 @@ class ScanProgress {
   std::int64_t nextLook_ = 0;
 };
 
-// The share of the file before `position`, as the program's other percentages:
-// the nearest integer, halves to even.
+// The share of the file before `position`, rounded as the program's other
+// percentages (kit::percent, for sizes beyond 32 bits).
 int filePercent(std::int64_t position, std::int64_t size);
 
 }  // namespace library

@@ -66,7 +66,8 @@ class TerminalBackend : public kit::Backend {
   void sleepMs(int ms) override;
   bool hasMouse() const override { return mouse_; }
 
-  // The next present rewrites the whole terminal (as after a resize).
+  // The next present rewrites the whole terminal, as after a resize (the
+  // full-repaint benchmark).
   void invalidate();
 
  private:
