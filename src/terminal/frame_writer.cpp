@@ -1,5 +1,6 @@
 #include "terminal/frame_writer.h"
 
+#include <algorithm>
 #include <cwchar>
 
 #include "kit/cp866.h"
@@ -81,7 +82,7 @@ std::string FrameWriter::frame(const kit::CellBuffer& wanted, const kit::CellBuf
     }
   }
   if (cursor.visible) {
-    moveTo(out, cursor.y - 1, cursor.x - 1);
+    moveTo(out, std::clamp(cursor.y, 1, kit::ScreenHeight) - 1, std::clamp(cursor.x, 1, kit::ScreenWidth) - 1);
     setCursorVisible(out, true);
   }
   return out;

@@ -10,6 +10,7 @@
 #include <csignal>
 
 #include "kit/cp866.h"
+#include "kit/runtime_error.h"
 #include "terminal/curses_screen.h"
 #include "terminal/frame_writer.h"
 #include "terminal/signal_watch.h"
@@ -41,7 +42,10 @@ TerminalBackend::TerminalBackend(const TerminalOptions& options) : options_(opti
   locale_ = std::make_unique<Utf8Locale>();
   if (options_.watchSignals) signals_ = std::make_unique<SignalWatch>();
   screen_ = std::make_unique<CursesScreen>(options_.inputFd, options_.outputFd, options_.term);
-  writer_ = std::make_unique<FrameWriter>(currentTerminalStrings(), currentColourMode());
+  TerminalStrings strings = currentTerminalStrings();
+  // Without cursor addressing (TERM=dumb) no screen can be drawn.
+  if (strings.moveTo(0, 0).empty()) kit::throwRunTimeError(ENOTTY, false, "terminal type cannot place the cursor");
+  writer_ = std::make_unique<FrameWriter>(std::move(strings), currentColourMode());
   screen_->takeTerminal();
   mouse_ = screen_->mouseCapable();
   if (mouse_) screen_->writeRaw(MouseOn);
