@@ -21,7 +21,18 @@ kit::Text withoutTrailingBlanks(std::string_view text) {
   return kit::Text(text);
 }
 
-void writeReadError(kit::Console& log) { log.writeLine("Произошла ошибка чтения диска!"_866); }
+[[gnu::noinline]] void writeReadError(kit::Console& log) {
+  log.writeLine("Произошла ошибка чтения диска!"_866);
+}
+
+// readLibraryByte, kept inline in the scan's loop: most libraries' entries
+// are read from the window without a call.
+[[gnu::always_inline]] inline std::optional<kit::Byte> nextByte(LibraryCursor& file, kit::Console& log) {
+  const ByteRead r = file.readByte();
+  if (r.ok()) [[likely]] return r.byte;
+  writeReadError(log);
+  return std::nullopt;
+}
 
 // The 16-bit little-endian body length. A file ending inside it (a stray
 // byte) is reported like a failed read; a real read fault is not tested.
@@ -42,11 +53,11 @@ std::optional<std::uint16_t> readLengthField(LibraryCursor& file, std::string_vi
 
 // Title record: length n, then n characters of which the first 50 are kept.
 std::optional<kit::Text> readTitle(LibraryCursor& file, kit::Console& log) {
-  const auto n = readLibraryByte(file, log);
+  const auto n = nextByte(file, log);
   if (!n) return std::nullopt;
   kit::Text name;
   for (int i = 0; i < *n; ++i) {
-    const auto c = readLibraryByte(file, log);
+    const auto c = nextByte(file, log);
     if (!c) return std::nullopt;
     if (name.size() < MaxEntryNameLength) name.push_back(static_cast<char>(*c));
   }
@@ -72,7 +83,7 @@ std::optional<ScannedEntry> scanEntry(LibraryCursor& file, std::string_view name
   s.length = *length;
   // An empty body has no first byte: what follows belongs to the next entry.
   if (s.length > 0) {
-    const auto first = readLibraryByte(file, log);
+    const auto first = nextByte(file, log);
     if (!first) return std::nullopt;
     s.listed = *first <= LastListedCode;
     if (*first == TitleRecord) {
@@ -106,10 +117,7 @@ std::optional<kit::Text> bareLibraryName(std::string_view fullName) {
 }
 
 std::optional<kit::Byte> readLibraryByte(LibraryCursor& file, kit::Console& log) {
-  const ByteRead r = file.readByte();
-  if (r.ok()) return r.byte;
-  writeReadError(log);
-  return std::nullopt;
+  return nextByte(file, log);
 }
 
 bool scanLibrary(LibraryReader& reader, std::string_view fullName, LibraryTable& table,
