@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "counting_pty.h"
 #include "kit/cp866.h"
@@ -35,6 +36,16 @@ kit::CellBuffer typicalScreen() {
   put(b, 1, 25, "\xd4" + std::string(78, '\xcd') + "\xbe", 0x1B);
   put(b, 2, 2, " Библиотека   Выбор тестов   Тестирование   Настройка   Выход "_866, 0x70);
   for (int y = 5; y < 24; ++y) put(b, 3, y, "Файл /home/user/tst.bib успешно загружен в систему"_866, 0x1E);
+  return b;
+}
+
+// The log window one line on: every message moved up a row, a new one at the bottom.
+kit::CellBuffer logScrolled(int by) {
+  kit::CellBuffer b = typicalScreen();
+  for (int y = 3; y < 24; ++y) {
+    const int n = y + by;
+    put(b, 3, y, "Строка "_866 + std::to_string(n) + " " + std::string(static_cast<std::size_t>(n * 7 % 50), static_cast<char>('a' + n % 26)), 0x1E);
+  }
   return b;
 }
 
@@ -85,6 +96,21 @@ void HighlightMove(benchmark::State& state) {
   reportBytes(state, pty.settle() - before, HighlightMoveLimit);
 }
 BENCHMARK(HighlightMove);
+
+// One more message in a full log window: the window's text scrolls a line.
+void LogLineScroll(benchmark::State& state) {
+  CountingPty pty;
+  terminal::TerminalBackend backend(onPty(pty));
+  const kit::CursorState cursor{1, 1, false};
+  int by = 0;
+  backend.present(logScrolled(by), cursor);
+  const std::size_t before = pty.settle();
+  std::vector<kit::CellBuffer> screens;
+  for (int i = 0; i < 100; ++i) screens.push_back(logScrolled(i + 1));
+  for (auto _ : state) backend.present(screens[static_cast<std::size_t>(by++ % 100)], cursor);
+  state.counters["bytes"] = static_cast<double>(pty.settle() - before) / static_cast<double>(state.iterations());
+}
+BENCHMARK(LogLineScroll)->Iterations(99);
 
 }  // namespace
 

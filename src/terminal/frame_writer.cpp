@@ -13,6 +13,40 @@ namespace {
 constexpr int LongestGap = 3;
 // Equal blanks are erased, not written, from this many on.
 constexpr int ShortestErase = 8;
+// A block of rows is scrolled, not rewritten, when at least this many rows
+// moved together, by at most MostScrolled rows.
+constexpr int FewestScrolledRows = 3;
+constexpr int MostScrolled = 4;
+
+bool sameRow(const kit::CellBuffer& a, int rowA, const kit::CellBuffer& b, int rowB) {
+  const auto* x = a.data() + rowA * kit::ScreenWidth;
+  const auto* y = b.data() + rowB * kit::ScreenWidth;
+  return std::equal(x, x + kit::ScreenWidth, y);
+}
+
+// The longest run of rows r of `wanted` equal to row r + shift of `shown`
+// (rows moved up by shift when it is positive, down when negative).
+struct MovedBlock {
+  int first = 0, last = -1, shift = 0;
+  int rows() const { return last - first + 1; }
+};
+
+MovedBlock longestMovedBlock(const kit::CellBuffer& wanted, const kit::CellBuffer& shown, int shift) {
+  MovedBlock best, run{0, -1, shift};
+  for (int r = 0; r < kit::ScreenHeight; ++r) {
+    const int from = r + shift;
+    const bool moved = from >= 0 && from < kit::ScreenHeight && sameRow(wanted, r, shown, from) &&
+                       !sameRow(wanted, r, shown, r);
+    if (moved) {
+      if (run.rows() <= 0) run.first = r;
+      run.last = r;
+      if (run.rows() > best.rows()) best = run;
+    } else {
+      run = {0, -1, shift};
+    }
+  }
+  return best;
+}
 
 std::string glyphBytes(kit::Byte b) {
   const char32_t c = kit::cp866::glyph(b);
@@ -28,7 +62,9 @@ bool isBlank(kit::Byte b) { return b == ' ' || b == 0x00 || b == 0xFF; }
 
 FrameWriter::FrameWriter(TerminalStrings strings, ColourMode mode)
     : strings_(std::move(strings)), mode_(mode),
-      canErase_(strings_.eraseInBackground && !strings_.eraseChars(1).empty()) {
+      canErase_(strings_.eraseInBackground && !strings_.eraseChars(1).empty()),
+      canScroll_(strings_.scrollRegion && !strings_.scrollRegion(0, 1).empty() &&
+                 !strings_.scrollForward.empty() && !strings_.scrollBack.empty()) {
   for (int a = 0; a < 256; ++a) {
     const CellStyle cs = styleOf(static_cast<kit::Byte>(a), mode_);
     Style s;
@@ -63,9 +99,15 @@ std::string FrameWriter::frame(const kit::CellBuffer& wanted, const kit::CellBuf
   std::string out;
   if (!cursor.visible) setCursorVisible(out, false);
   if (!shown) clearAll(out);
+  kit::CellBuffer base{};
+  std::array<bool, kit::ScreenHeight> fresh{};
+  if (shown) {
+    base = *shown;
+    scrollMovedRows(out, wanted, base, fresh);
+  }
   const auto changed = [&](int row, int column) {
     const std::size_t i = static_cast<std::size_t>(row * kit::ScreenWidth + column);
-    return !shown || wanted[i] != (*shown)[i];
+    return !shown || fresh[static_cast<std::size_t>(row)] || wanted[i] != base[i];
   };
   for (int row = 0; row < kit::ScreenHeight; ++row) {
     for (int column = 0; column < kit::ScreenWidth;) {
@@ -86,6 +128,46 @@ std::string FrameWriter::frame(const kit::CellBuffer& wanted, const kit::CellBuf
     setCursorVisible(out, true);
   }
   return out;
+}
+
+void FrameWriter::scrollMovedRows(std::string& out, const kit::CellBuffer& wanted, kit::CellBuffer& base,
+                                  std::array<bool, kit::ScreenHeight>& fresh) {
+  if (!canScroll_) return;
+  int changedRows = 0;
+  for (int r = 0; r < kit::ScreenHeight; ++r) changedRows += !sameRow(wanted, r, base, r);
+  if (changedRows < FewestScrolledRows) return;  // a highlight, a line: nothing to scroll
+  MovedBlock best;
+  for (int n = 1; n <= MostScrolled; ++n) {
+    for (const int shift : {n, -n}) {
+      const MovedBlock b = longestMovedBlock(wanted, base, shift);
+      if (b.rows() > best.rows()) best = b;
+    }
+  }
+  if (best.rows() < FewestScrolledRows) return;
+  const int n = best.shift > 0 ? best.shift : -best.shift;
+  // The region holds the block where it was and where it goes.
+  const int top = best.shift > 0 ? best.first : best.first - n;
+  const int bottom = best.shift > 0 ? best.last + n : best.last;
+  // The rows opened are blank in the terminal's own colours, not in the
+  // style in force (the terminal may erase in its background).
+  out += strings_.normal;
+  style_ = Style{};
+  out += strings_.scrollRegion(top, bottom);  // the cursor goes home
+  cursor_.reset();
+  moveTo(out, best.shift > 0 ? bottom : top, 0);
+  for (int i = 0; i < n; ++i) out += best.shift > 0 ? strings_.scrollForward : strings_.scrollBack;
+  out += strings_.scrollRegion(0, rows_ - 1);
+  cursor_.reset();
+  const kit::CellBuffer before = base;
+  for (int r = top; r <= bottom; ++r) {
+    const int from = r + best.shift;
+    auto* row = base.data() + r * kit::ScreenWidth;
+    if (from >= top && from <= bottom) {
+      std::copy_n(before.data() + from * kit::ScreenWidth, kit::ScreenWidth, row);
+    } else {
+      fresh[static_cast<std::size_t>(r)] = true;
+    }
+  }
 }
 
 void FrameWriter::writeRun(std::string& out, const kit::CellBuffer& wanted, int row, int first, int last) {

@@ -29,6 +29,8 @@ struct TerminalStrings {
   std::function<std::string(int colour)> foreground, background;  // setaf, setab
   std::string normal, bold, blink, reverse;                // sgr0 and the attributes
   std::string clear, hideCursor, showCursor;               // clear, civis, cnorm
+  std::function<std::string(int top, int bottom)> scrollRegion;  // csr
+  std::string scrollForward, scrollBack;                   // ind, ri: at the region's bottom / top
   bool eraseInBackground = false;  // bce: an erase fills with the current background
   bool lastCellScrolls = false;    // am without xenl: the bottom-right cell scrolls the screen
 };
@@ -60,6 +62,11 @@ class FrameWriter {
   };
 
   void clearAll(std::string& out);
+  // Where rows of `shown` stand again in `wanted` a few rows higher or lower,
+  // scrolls that block on the terminal and in `base`; the rows it opens are
+  // marked in `fresh` (to be drawn whole).
+  void scrollMovedRows(std::string& out, const kit::CellBuffer& wanted, kit::CellBuffer& base,
+                       std::array<bool, kit::ScreenHeight>& fresh);
   void writeRun(std::string& out, const kit::CellBuffer& wanted, int row, int first, int last);
   void moveTo(std::string& out, int row, int column);
   void setStyle(std::string& out, const Style& s);
@@ -69,6 +76,7 @@ class FrameWriter {
   TerminalStrings strings_;
   ColourMode mode_;
   bool canErase_;
+  bool canScroll_;
   std::array<Style, 256> styles_{};
   std::array<std::string, 256> glyphs_{};
   std::optional<Style> style_;        // in force on the terminal, when known

@@ -70,6 +70,9 @@ TerminalStrings currentTerminalStrings() {
   t.clear = plain("clear");
   t.hideCursor = plain("civis");
   t.showCursor = plain("cnorm");
+  t.scrollRegion = parameterised<int, int>("csr");
+  t.scrollForward = plain("ind");
+  t.scrollBack = plain("ri");
   t.eraseInBackground = flag("bce");
   t.lastCellScrolls = flag("am") && !flag("xenl");
   return t;

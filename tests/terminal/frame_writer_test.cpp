@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <random>
 #include <string>
@@ -36,6 +37,9 @@ TerminalStrings xtermStrings(bool bce) {
   t.clear = csi("H") + csi("2J");
   t.hideCursor = csi("?25l");
   t.showCursor = csi("?25h");
+  t.scrollRegion = [](int top, int bottom) { return csi(std::to_string(top + 1) + ";" + std::to_string(bottom + 1) + "r"); };
+  t.scrollForward = "\n";
+  t.scrollBack = "\x1bM";
   t.eraseInBackground = bce;
   return t;
 }
@@ -109,6 +113,7 @@ class ScreenMaker {
  public:
   explicit ScreenMaker(unsigned seed) : random_(seed) {}
   void change(kit::CellBuffer& b) {
+    if (pick(0, 3) == 0) return scroll(b);
     const int x1 = pick(0, 79), y1 = pick(0, 24);
     const int x2 = pick(x1, std::min(79, x1 + pick(0, 40))), y2 = pick(y1, std::min(24, y1 + pick(0, 6)));
     const auto attr = static_cast<kit::Byte>(pick(0, 255));
@@ -123,6 +128,17 @@ class ScreenMaker {
   }
 
  private:
+  // Rows y1..y2 moved up or down by a few rows, as a window's text scrolls;
+  // the rows left behind keep what they held (the next change may write them).
+  void scroll(kit::CellBuffer& b) {
+    const int y1 = pick(0, 20), y2 = pick(y1 + 2, 24), n = pick(1, 3) * (pick(0, 1) == 0 ? 1 : -1);
+    const kit::CellBuffer old = b;
+    for (int y = y1; y <= y2; ++y) {
+      const int from = y + n;
+      if (from < 0 || from >= kit::ScreenHeight) continue;
+      std::copy_n(old.begin() + from * kit::ScreenWidth, kit::ScreenWidth, b.begin() + y * kit::ScreenWidth);
+    }
+  }
   int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random_); }
   kit::Byte blankOrText() {
     static constexpr kit::Byte some[] = {' ', ' ', ' ', ' ', 0x00, 0xFF, 'a', 0x8E, 0xE2, 0xCD, 0xB3, 0xB1};
@@ -152,12 +168,16 @@ TEST(FrameWriter, TheTerminalShowsEveryFrameExactly) {
     shown.fill({' ', 0x1E});
     e.play(writer.frame(shown, nullptr, {1, 1, false}, c.rows, c.columns));
     ASSERT_NO_FATAL_FAILURE(expectScreen(e, shown, c.mode));
+    int scrolled = 0;
+    const std::string fullRegion = csi("1;" + std::to_string(c.rows) + "r");
     for (int step = 0; step < 60; ++step) {
       kit::CellBuffer wanted = shown;
       for (int n = 0; n < 1 + step % 4; ++n) maker.change(wanted);
       const kit::CursorState cursor{1 + step % 80, 1 + step % 25, step % 3 == 0};
       const bool repaint = step % 20 == 19;
-      e.play(writer.frame(wanted, repaint ? nullptr : &shown, cursor, c.rows, c.columns));
+      const std::string bytes = writer.frame(wanted, repaint ? nullptr : &shown, cursor, c.rows, c.columns);
+      scrolled += bytes.find(fullRegion) != std::string::npos;
+      e.play(bytes);
       SCOPED_TRACE(step);
       ASSERT_NO_FATAL_FAILURE(expectScreen(e, wanted, c.mode));
       if (cursor.visible) {
@@ -166,6 +186,7 @@ TEST(FrameWriter, TheTerminalShowsEveryFrameExactly) {
       }
       shown = wanted;
     }
+    EXPECT_GE(scrolled, 5) << "blocks of rows moved are scrolled on the terminal";
   }
 }
 
