@@ -41,21 +41,11 @@ CursesScreen::CursesScreen(int inputFd, int outputFd, const std::string& term)
   raw();  // Ctrl+C and Ctrl+Z arrive as bytes
   noecho();
   nonl();
-  typeahead(-1);  // never cut an update short for waiting input
-  leaveok(stdscr, FALSE);
   const char* kmous = tigetstr(const_cast<char*>("kmous"));
   mouseCapable_ = kmous != nullptr && kmous != reinterpret_cast<char*>(-1) && *kmous != '\0';
+  // The colour figures the frame writer's mode is chosen by; the frame
+  // writer sets colours itself, so no ncurses pairs are made.
   if (has_colors()) start_color();
-  mode_ = colourModeFor(has_colors(), COLORS, COLOR_PAIRS);
-  // With 16 colours every cell names its pair, so pair 0 may stay the
-  // terminal's own colours (the blank beyond the screen, and no colour reset
-  // after each update). With 8 it stands for light grey on black.
-  if (mode_ == ColourMode::Sixteen) use_default_colors();
-  for (int p = 1; p < pairCount(mode_); ++p) {
-    const PairColours c = pairColours(p, mode_);
-    init_pair(static_cast<short>(p), static_cast<short>(c.foreground),
-              static_cast<short>(c.background));
-  }
 }
 
 CursesScreen::~CursesScreen() {

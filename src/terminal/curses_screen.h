@@ -6,12 +6,8 @@
 
 #include <cstdio>
 #include <memory>
-#include <span>
 #include <string>
 #include <string_view>
-
-#include "kit/types.h"
-#include "terminal/colour_map.h"
 
 namespace terminal {
 
@@ -47,7 +43,6 @@ class CursesScreen {
   File in_;
   File out_;
   void* screen_ = nullptr;  // SCREEN*
-  ColourMode mode_ = ColourMode::None;
   bool mouseCapable_ = false;
 };
 
