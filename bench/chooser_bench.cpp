@@ -4,6 +4,7 @@
 // run. "extra_bytes" is the most heap the listing held at once beyond what
 // was in use when it began (every allocation of the process is counted).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,21 +34,19 @@ void noteAllocation(std::size_t n) {
 
 }  // namespace
 
-// Each block carries its size in front, so the frees can be counted too.
+// Blocks are counted by the size malloc gave them, at allocation and at free.
 // (The pair below is new and delete themselves, over malloc and free.)
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t n) {
-  void* p = std::malloc(n + 16);
+  void* p = std::malloc(n == 0 ? 1 : n);
   if (!p) throw std::bad_alloc();
-  *static_cast<std::size_t*>(p) = n;
-  noteAllocation(n);
-  return static_cast<char*>(p) + 16;
+  noteAllocation(::malloc_usable_size(p));
+  return p;
 }
 void operator delete(void* p) noexcept {
   if (!p) return;
-  char* block = static_cast<char*>(p) - 16;
-  liveBytes -= *reinterpret_cast<std::size_t*>(block);
-  std::free(block);
+  liveBytes -= ::malloc_usable_size(p);
+  std::free(p);
 }
 void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 
@@ -100,6 +99,12 @@ void ListTwentyThousandFiles(benchmark::State& state) {
     extra = peakBytes.load() - before;
     shownRows = 0;
     for (int y = 5; y < 25; ++y) shownRows += hk.backend.row(y).find(".bib") != std::string::npos;
+    {
+      const std::size_t start = liveBytes.load();
+      peakBytes = start;
+      auto entries = files.list(dir.path.string());
+      state.counters["list_only_bytes"] = static_cast<double>(peakBytes.load() - start);
+    }
     plain.push_back(bench::timeMicros([&] { benchmark::DoNotOptimize(plainListing(dir.path)); }));
   }
   const double l = bench::median(listings), p = bench::median(plain);
