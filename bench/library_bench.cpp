@@ -26,6 +26,7 @@
 #include "kit/cp866.h"
 #include "kit/headless/headless_kit.h"
 #include "kit/system_services.h"
+#include "library/library_cursor.h"
 #include "library/library_scan.h"
 #include "library/test_builder.h"
 #include "library/test_image.h"

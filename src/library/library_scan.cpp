@@ -5,6 +5,7 @@
 #include "kit/cp866.h"
 #include "kit/runtime_error.h"
 #include "kit/strings.h"
+#include "library/library_cursor.h"
 #include "library/scan_progress.h"
 
 namespace library {
@@ -25,9 +26,11 @@ kit::Text withoutTrailingBlanks(std::string_view text) {
   log.writeLine("Произошла ошибка чтения диска!"_866);
 }
 
-// readLibraryByte, kept inline in the scan's loop: most libraries' entries
-// are read from the window without a call.
-[[gnu::always_inline]] inline std::optional<kit::Byte> nextByte(LibraryCursor& file, kit::Console& log) {
+// One byte of the library; on failure writes "Произошла ошибка чтения диска!"
+// and yields nothing, and the caller abandons the scan. Kept inline in the
+// scan's loop: most entries are read from the window without a call.
+[[gnu::always_inline]] inline std::optional<kit::Byte> readLibraryByte(LibraryCursor& file,
+                                                                       kit::Console& log) {
   const ByteRead r = file.readByte();
   if (r.ok()) [[likely]] return r.byte;
   writeReadError(log);
@@ -53,11 +56,11 @@ std::optional<std::uint16_t> readLengthField(LibraryCursor& file, std::string_vi
 
 // Title record: length n, then n characters of which the first 50 are kept.
 std::optional<kit::Text> readTitle(LibraryCursor& file, kit::Console& log) {
-  const auto n = nextByte(file, log);
+  const auto n = readLibraryByte(file, log);
   if (!n) return std::nullopt;
   kit::Text name;
   for (int i = 0; i < *n; ++i) {
-    const auto c = nextByte(file, log);
+    const auto c = readLibraryByte(file, log);
     if (!c) return std::nullopt;
     if (name.size() < MaxEntryNameLength) name.push_back(static_cast<char>(*c));
   }
@@ -83,7 +86,7 @@ std::optional<ScannedEntry> scanEntry(LibraryCursor& file, std::string_view name
   s.length = *length;
   // An empty body has no first byte: what follows belongs to the next entry.
   if (s.length > 0) {
-    const auto first = nextByte(file, log);
+    const auto first = readLibraryByte(file, log);
     if (!first) return std::nullopt;
     s.listed = *first <= LastListedCode;
     if (*first == TitleRecord) {
@@ -116,9 +119,6 @@ std::optional<kit::Text> bareLibraryName(std::string_view fullName) {
   return bare;
 }
 
-std::optional<kit::Byte> readLibraryByte(LibraryCursor& file, kit::Console& log) {
-  return nextByte(file, log);
-}
 
 bool scanLibrary(LibraryReader& reader, std::string_view fullName, LibraryTable& table,
                  kit::Console& log) {

@@ -7,7 +7,6 @@
 
 #include "kit/console.h"
 #include "kit/types.h"
-#include "library/library_cursor.h"
 #include "library/library_reader.h"
 #include "library/library_table.h"
 
@@ -23,10 +22,6 @@ kit::Text withLibraryExtension(std::string_view name);
 // longer than the 29 characters the prompt's field holds, as a cut name would
 // offer a file that does not exist.
 std::optional<kit::Text> bareLibraryName(std::string_view fullName);
-
-// One byte of the library; on failure writes "Произошла ошибка чтения диска!"
-// and yields nothing, and the caller abandons the scan.
-std::optional<kit::Byte> readLibraryByte(LibraryCursor& file, kit::Console& log);
 
 // Checks the size, scans every entry and, on success, marks the table loaded
 // with libraryPath = fullName (trailing blanks removed) and logs the success
