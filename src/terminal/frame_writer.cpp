@@ -92,11 +92,12 @@ void FrameWriter::clearAll(std::string& out) {
   cursor_ = Position{0, 0};
 }
 
-std::string FrameWriter::frame(const kit::CellBuffer& wanted, const kit::CellBuffer* shown,
-                               const kit::CursorState& cursor, int rows, int columns) {
+const std::string& FrameWriter::frame(const kit::CellBuffer& wanted, const kit::CellBuffer* shown,
+                                      const kit::CursorState& cursor, int rows, int columns) {
   rows_ = rows;
   columns_ = columns;
-  std::string out;
+  std::string& out = frame_;
+  out.clear();
   if (!cursor.visible) setCursorVisible(out, false);
   if (!shown) clearAll(out);
   kit::CellBuffer base{};
