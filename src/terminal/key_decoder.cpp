@@ -2,7 +2,6 @@
 
 #include <array>
 #include <charconv>
-#include <vector>
 
 #include "kit/cp866.h"
 #include "terminal/scan_codes.h"
