@@ -83,7 +83,7 @@ std::size_t changedCells(const Screen& before, const Screen& after) {
 
 struct Figures {
   std::vector<double> bytes, limits, latencies, cells;
-  void report(benchmark::State& state, double factor) const {
+  void report(benchmark::State& state, double factor, const std::string& what = "") const {
     const double b = bench::median(bytes), l = bench::median(limits);
     state.counters["bytes"] = b;
     state.counters["limit"] = l;
@@ -91,7 +91,7 @@ struct Figures {
     state.counters["cells"] = bench::median(cells);
     state.counters["latency_median_us"] = bench::median(latencies);
     state.counters["latency_p99_us"] = bench::percentile(latencies, 99);
-    state.SetLabel(b > factor * l ? "OVER 1.15 x THE LIMIT" : "within 1.15 x the limit");
+    state.SetLabel(what + (b > factor * l ? "OVER 1.15 x THE LIMIT" : "within 1.15 x the limit"));
   }
 };
 
@@ -166,11 +166,27 @@ std::string questionMark(int n) { return "Вопрос " + std::to_string(n) + "
 // The largest test a body holds: 350 questions of four answers whose texts
 // share what a body of 65,000 bytes leaves, and one range of 280 lines that
 // every total falls in, so the result is cut to its 255 lines.
-Bytes largestTestLibrary() {
+// With ten answers of ten characters the answer bar is wider than its 67
+// columns and scrolls.
+enum class AnswerSet { Four, Ten };
+
+std::vector<std::string> answerLabels(AnswerSet set) {
+  if (set == AnswerSet::Four) return {"Да", "Нет", "Иногда", "Не знаю"};
+  std::vector<std::string> labels;
+  for (int i = 1; i <= 10; ++i) labels.push_back("Ответ " + std::to_string(i));
+  return labels;
+}
+
+// The bar's first item as shown: a blank, the label, a blank.
+std::string firstItem(AnswerSet set) { return " " + answerLabels(set).front() + " "; }
+
+Bytes largestTestLibrary(AnswerSet set = AnswerSet::Four) {
+  const std::vector<std::string> labels = answerLabels(set);
   Bytes body;
-  body.title(cp866("Самый большой тест"))
-      .answers({{cp866("Да"), '1'}, {cp866("Нет"), '2'}, {cp866("Иногда"), '3'}, {cp866("Не знаю"), '4'}})
-      .points({{1, 1}, {2, 1}, {3, 1}, {4, 1}});
+  body.title(cp866("Самый большой тест")).byte(1).byte(static_cast<int>(labels.size()));
+  for (std::size_t i = 0; i < labels.size(); ++i) body.shortString(cp866(labels[i])).byte(static_cast<int>('0' + (i + 1) % 10));
+  body.byte(4).byte(static_cast<int>(labels.size()));
+  for (std::size_t i = 0; i < labels.size(); ++i) body.byte(static_cast<int>(i + 1)).byte(1);
   std::string result;
   for (int i = 1; i <= ResultTextLines; ++i) {
     std::string line = cp866("Строка результата " + std::to_string(i) + " ");
@@ -376,11 +392,14 @@ BENCHMARK(StartAndMemory)->Iterations(10)->Unit(benchmark::kMillisecond);
 // --- the testing run, on the largest test ---------------------------------------
 
 // The first item of the answer bar (row 23 from column 3) stands highlighted.
-bool barShown(const PtySession& s) { return s.text(3, 23, 4) == " Да " && s.text(7, 23, 5) == " Нет "; }
+bool barShown(const PtySession& s, AnswerSet set) {
+  const std::string first = firstItem(set);
+  return s.text(3, 23, static_cast<int>(kit::cp866::fromUtf8(first).size())) == first;
+}
 
 // From the start: the largest test built and its run begun, the first
 // question asked.
-void toFirstQuestion(PtySession& s) {
+void toFirstQuestion(PtySession& s, AnswerSet set = AnswerSet::Four) {
   goTo(s, Place::Submenu);
   s.send(e2e::keys::Down);
   s.send(e2e::keys::Enter);
@@ -391,29 +410,36 @@ void toFirstQuestion(PtySession& s) {
   s.send(e2e::keys::Enter);
   need(s.waitForText("Начало  нового  тестирования"), s, "the testing submenu");
   s.send(e2e::keys::Enter);
-  need(s.waitFor([&] { return s.contains(questionMark(1)) && barShown(s); }), s, "the first question");
+  need(s.waitFor([&] { return s.contains(questionMark(1)) && barShown(s, set); }), s, "the first question");
 }
 
 // Question `n` answered with its first answer, and the next one (or the
 // result after the last) on the screen.
 bool nextQuestionShown(const PtySession& s, int n) {
   if (n == LargestQuestions) return s.contains("ВНИМАНИЕ! РЕЗУЛЬТАТ!");
-  return s.contains(questionMark(n + 1)) && !s.contains(questionMark(n)) && barShown(s);
+  return s.contains(questionMark(n + 1)) && !s.contains(questionMark(n)) && barShown(s, AnswerSet::Four);
 }
 
+// Args: the answers (0: four, 1: ten of ten characters, the bar scrolling),
+// and the way the highlight goes (0: forth and back; 1: on to the right,
+// wrapping round from the last item to the first).
 void AnswerBarHighlight(benchmark::State& state) {
-  WorkDir dir(largestTestLibrary());
+  const auto set = static_cast<AnswerSet>(state.range(0));
+  const bool onward = state.range(1) == 1;
+  WorkDir dir(largestTestLibrary(set));
   PtySession s(e2e::binPath("tst"), {}, optionsIn(dir));
-  toFirstQuestion(s);
+  toFirstQuestion(s, set);
   Figures f;
   bool forward = true;
   for (auto _ : state) {
     measureKey(s, forward ? e2e::keys::Right : e2e::keys::Left, f);
-    forward = !forward;
+    forward = onward || !forward;
   }
-  f.report(state, 1.15);
+  f.report(state, 1.15,
+           std::string(set == AnswerSet::Four ? "four answers" : "ten answers, scrolling") +
+               (onward ? ", onward: " : ", forth and back: "));
 }
-BENCHMARK(AnswerBarHighlight)->Iterations(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(AnswerBarHighlight)->Args({0, 0})->Args({0, 1})->Args({1, 1})->Iterations(200)->Unit(benchmark::kMicrosecond);
 
 // An answer's key: the question after it, the answer bar laid out anew and
 // the progress moved on.
