@@ -15,6 +15,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -89,6 +90,9 @@ struct Figures {
     state.counters["limit"] = l;
     state.counters["bytes/limit"] = b / l;
     state.counters["cells"] = bench::median(cells);
+    double worst = 0;  // the key furthest over its own limit
+    for (std::size_t i = 0; i < bytes.size(); ++i) worst = std::max(worst, bytes[i] / limits[i]);
+    state.counters["worst_bytes/limit"] = worst;
     state.counters["latency_median_us"] = bench::median(latencies);
     state.counters["latency_p99_us"] = bench::percentile(latencies, 99);
     state.SetLabel(what + (b > factor * l ? "OVER 1.15 x THE LIMIT" : "within 1.15 x the limit"));
