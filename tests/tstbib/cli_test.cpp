@@ -1,0 +1,67 @@
+// The commands as the shell runs them: files in a scratch directory, the
+// standard output and error, the exit status.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "cli.h"
+#include "files.h"
+#include "tool_fixture.h"
+
+namespace tstbib {
+namespace {
+
+TEST_F(ToolFixture, BuildThenDumpOneTestThenListAgain) {
+  write("a.tst", "title \"Первый\"\nquestion \"q\"\n answer \"Да\"\nend\n");
+  write("b.tst", "title \"Второй\"\nquestion \"r\"\n answer \"Нет\"\nend\n");
+  ASSERT_EQ(tool({"build", path("a.tst"), path("b.tst"), "-o", path("lib.bib")}), Clean) << err();
+  EXPECT_EQ(tool({"list", path("lib.bib")}), Clean);
+  EXPECT_EQ(out(), "1\tПервый\t(offset 2, length 23)\n2\tВторой\t(offset 27, length 24)\n");
+  ASSERT_EQ(tool({"dump", path("lib.bib"), "-t", "2"}), Clean);
+  write("two.tst", out());
+  ASSERT_EQ(tool({"build", path("two.tst"), "-o", path("two.bib")}), Clean) << err();
+  const auto lib = read("lib.bib");
+  EXPECT_EQ(read("two.bib"), lib.substr(25));
+  EXPECT_EQ(tool({"dump", path("lib.bib"), "-t", "3"}), Errors);
+  EXPECT_NE(err().find("lists no test 3"), std::string::npos);
+}
+
+TEST_F(ToolFixture, AFailedBuildLeavesTheOldLibrary) {
+  write("lib.bib", "old");
+  write("bad.tst", "question\n answer \"a\" next nowhere\n");
+  EXPECT_EQ(tool({"build", path("bad.tst"), "-o", path("lib.bib")}), Errors);
+  EXPECT_EQ(err(), path("bad.tst") + ":2:18: no question is named 'nowhere'\n");
+  EXPECT_EQ(read("lib.bib"), "old");
+  EXPECT_EQ(tool({"build", path("missing.tst"), "-o", path("lib.bib")}), Errors);
+  EXPECT_EQ(err(), "tstbib: cannot read " + path("missing.tst") + "\n");
+  EXPECT_EQ(tool({"build", path("bad.tst"), "-o", dir.string()}), Errors);
+}
+
+TEST_F(ToolFixture, ListReportsWhatTheScanRefuses) {
+  write("short.bib", "ab");
+  EXPECT_EQ(tool({"list", path("short.bib")}), Errors);
+  EXPECT_EQ(err(), path("short.bib") + ": Неверный размер файла " + path("short.bib") + "\n");
+  write("stray.bib", std::string("\x03\x00\x09\x01X\x07", 6));
+  EXPECT_EQ(tool({"list", path("stray.bib")}), Errors);
+  EXPECT_EQ(err(), path("stray.bib") + ": Произошла ошибка чтения диска!\n");
+}
+
+TEST_F(ToolFixture, HelpForTheToolAndEveryCommand) {
+  EXPECT_EQ(tool({"--help"}), Clean);
+  EXPECT_NE(out().find("usage: tstbib COMMAND"), std::string::npos);
+  for (const char* command : {"build", "dump", "list", "check", "run"}) {
+    EXPECT_EQ(tool({command, "--help"}), Clean) << command;
+    EXPECT_EQ(out().rfind(std::string("usage: tstbib ") + command, 0), 0u) << out();
+    EXPECT_EQ(tool({"help", command}), Clean);
+  }
+  EXPECT_EQ(tool({}), Errors);
+  EXPECT_EQ(tool({"frobnicate"}), Errors);
+  EXPECT_EQ(err(), "tstbib: no command 'frobnicate'; try tstbib --help\n");
+  EXPECT_EQ(tool({"build", "x.tst"}), Errors);  // no -o
+  EXPECT_EQ(tool({"dump", "x.bib", "-t", "0"}), Errors);
+}
+
+}  // namespace
+}  // namespace tstbib
