@@ -1,0 +1,233 @@
+#include "run_graph.h"
+
+#include <algorithm>
+#include <deque>
+#include <numeric>
+#include <unordered_map>
+
+namespace tstbib {
+namespace {
+
+constexpr std::uint32_t Modulus = TotalSet::Size;
+
+}  // namespace
+
+RunGraph::RunGraph(const library::TestStructure& test)
+    : test_(test), count_(test.questionCount), branches_(count_ + 1) {
+  for (int q = 1; q <= count_; ++q) {
+    const library::QuestionRecord& rec = test.question(q);
+    const int answers = std::min<int>(rec.answerCount, library::MaxAnswers);
+    for (int a = 1; a <= answers; ++a) {
+      const int next = rec.next[a - 1];
+      Branch b;
+      b.answer = a;
+      b.to = next == library::EndOfTest ? EndNode : (next >= 1 && next <= count_ ? next : -1);
+      branches_[q].push_back(b);
+    }
+  }
+}
+
+void RunGraph::weigh(int scale) {
+  for (int q = 1; q <= count_; ++q) {
+    const library::QuestionRecord& rec = test_.question(q);
+    for (Branch& b : branches_[q]) {
+      b.points = rec.scaleOf[b.answer - 1] == scale ? rec.points[b.answer - 1] : 0;
+    }
+  }
+}
+
+std::vector<bool> RunGraph::reachable() const {
+  std::vector<bool> seen(count_ + 1, false);
+  if (count_ == 0) return seen;
+  std::vector<int> stack{1};
+  seen[1] = true;
+  while (!stack.empty()) {
+    const int q = stack.back();
+    stack.pop_back();
+    for (const Branch& b : branches_[q]) {
+      if (b.to > 0 && !seen[b.to]) {
+        seen[b.to] = true;
+        stack.push_back(b.to);
+      }
+    }
+  }
+  return seen;
+}
+
+std::vector<bool> RunGraph::reachesEnd() const {
+  std::vector<std::vector<int>> into(count_ + 1);
+  std::vector<bool> ends(count_ + 1, false);
+  std::vector<int> stack;
+  for (int q = 1; q <= count_; ++q) {
+    for (const Branch& b : branches_[q]) {
+      if (b.to > 0) into[b.to].push_back(q);
+      if (b.to == EndNode && !ends[q]) {
+        ends[q] = true;
+        stack.push_back(q);
+      }
+    }
+  }
+  while (!stack.empty()) {
+    const int q = stack.back();
+    stack.pop_back();
+    for (int p : into[q]) {
+      if (!ends[p]) {
+        ends[p] = true;
+        stack.push_back(p);
+      }
+    }
+  }
+  return ends;
+}
+
+// Tarjan's algorithm without recursion (350 questions deep is fine either
+// way, but a loop is plainer to bound).
+std::vector<std::vector<int>> RunGraph::components() const {
+  std::vector<std::vector<int>> parts;
+  if (count_ == 0) return parts;
+  std::vector<int> index(count_ + 1, -1), low(count_ + 1, 0);
+  std::vector<bool> onStack(count_ + 1, false);
+  std::vector<int> stack;
+  struct Frame {
+    int q;
+    std::size_t branch;
+  };
+  std::vector<Frame> calls{{1, 0}};
+  int counter = 0;
+  index[1] = low[1] = counter++;
+  stack.push_back(1);
+  onStack[1] = true;
+  while (!calls.empty()) {
+    Frame& f = calls.back();
+    if (f.branch < branches_[f.q].size()) {
+      const int to = branches_[f.q][f.branch++].to;
+      if (to <= 0) continue;
+      if (index[to] < 0) {
+        index[to] = low[to] = counter++;
+        stack.push_back(to);
+        onStack[to] = true;
+        calls.push_back({to, 0});
+      } else if (onStack[to]) {
+        low[f.q] = std::min(low[f.q], index[to]);
+      }
+      continue;
+    }
+    const int q = f.q;
+    calls.pop_back();
+    if (!calls.empty()) low[calls.back().q] = std::min(low[calls.back().q], low[q]);
+    if (low[q] == index[q]) {
+      std::vector<int> part;
+      int member = 0;
+      do {
+        member = stack.back();
+        stack.pop_back();
+        onStack[member] = false;
+        part.push_back(member);
+      } while (member != q);
+      std::sort(part.begin(), part.end());
+      parts.push_back(std::move(part));
+    }
+  }
+  std::reverse(parts.begin(), parts.end());  // Tarjan finds them last first
+  return parts;
+}
+
+OrderedTotals orderedTotals(const RunGraph& g) {
+  OrderedTotals result;
+  const int n = g.questionCount();
+  if (n == 0) return result;
+  std::vector<TotalSet> arriving(n + 1);
+  arriving[1].insert(0);
+  std::vector<int> partOf(n + 1, -1);
+  const auto parts = g.components();
+  for (std::size_t p = 0; p < parts.size(); ++p)
+    for (int q : parts[p]) partOf[q] = static_cast<int>(p);
+
+  std::vector<std::uint16_t> potential(n + 1, 0);
+  for (std::size_t p = 0; p < parts.size(); ++p) {
+    const std::vector<int>& part = parts[p];
+    // Potentials along a spanning tree of the part; every branch inside it
+    // then closes a loop whose points are potential(from) + points - potential(to).
+    std::vector<bool> placed(n + 1, false);
+    std::deque<int> queue{part[0]};
+    placed[part[0]] = true;
+    potential[part[0]] = 0;
+    std::uint32_t step = Modulus;
+    bool grows = false;
+    while (!queue.empty()) {
+      const int q = queue.front();
+      queue.pop_front();
+      for (const Branch& b : g.branches(q)) {
+        if (b.to <= 0 || partOf[b.to] != static_cast<int>(p)) continue;
+        const auto reached = static_cast<std::uint16_t>(potential[q] + b.points);
+        grows = grows || b.points > 0;
+        if (!placed[b.to]) {
+          placed[b.to] = true;
+          potential[b.to] = reached;
+          queue.push_back(b.to);
+        } else {
+          const std::uint32_t loop = static_cast<std::uint16_t>(reached - potential[b.to]);
+          step = std::gcd(step, loop == 0 ? Modulus : loop);
+        }
+      }
+    }
+    if (grows) result.growingLoops.push_back(part);
+    // All arrivals brought to the part's root, closed under its loops, and
+    // carried to each member.
+    TotalSet atRoot;
+    for (int q : part) atRoot.unite(arriving[q].shifted(static_cast<std::uint16_t>(-potential[q])));
+    atRoot = atRoot.closedUnder(step);
+    for (int q : part) {
+      const TotalSet here = atRoot.shifted(potential[q]);
+      std::unordered_map<std::uint32_t, bool> done;  // (target, points) already carried
+      for (const Branch& b : g.branches(q)) {
+        if (b.to < 0 || (b.to > 0 && partOf[b.to] == static_cast<int>(p))) continue;
+        const std::uint32_t key = static_cast<std::uint32_t>(b.to) << 16 | b.points;
+        if (done[key]) continue;
+        done[key] = true;
+        TotalSet& target = b.to == EndNode ? result.atEnd : arriving[b.to];
+        target.unite(here.shifted(b.points));
+      }
+    }
+  }
+  return result;
+}
+
+std::optional<ExamplePath> findOrderedPath(const RunGraph& g,
+                                           const std::function<bool(std::uint16_t)>& wanted) {
+  constexpr std::size_t Budget = 2'000'000;  // states looked at before giving up
+  const int n = g.questionCount();
+  if (n == 0) return std::nullopt;
+  struct State {
+    int q;
+    std::uint16_t total;
+    int parent;
+    int answer;
+  };
+  std::vector<State> states{{1, 0, -1, 0}};
+  std::vector<TotalSet> seen(n + 1);
+  seen[1].insert(0);
+  for (std::size_t i = 0; i < states.size() && states.size() < Budget; ++i) {
+    const State s = states[i];
+    for (const Branch& b : g.branches(s.q)) {
+      if (b.to < 0) continue;
+      const auto total = static_cast<std::uint16_t>(s.total + b.points);
+      if (b.to == EndNode) {
+        if (!wanted(total)) continue;
+        ExamplePath path;
+        path.total = total;
+        path.answers.push_back(b.answer);
+        for (int at = static_cast<int>(i); at > 0; at = states[at].parent)
+          path.answers.push_back(states[at].answer);
+        std::reverse(path.answers.begin(), path.answers.end());
+        return path;
+      }
+      if (seen[b.to].contains(total)) continue;
+      seen[b.to].insert(total);
+      states.push_back({b.to, total, static_cast<int>(i), b.answer});
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace tstbib

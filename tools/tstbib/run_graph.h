@@ -1,0 +1,63 @@
+// The branches of a built test as a graph: question to question (or to the
+// end) along every answer's Next, and what a run can reach along them.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "library/test_structure.h"
+#include "total_set.h"
+
+namespace tstbib {
+
+constexpr int EndNode = 0;  // questions are nodes 1..count
+
+struct Branch {
+  int answer = 0;  // 1-based
+  int to = -1;     // a question, EndNode, or -1 for a Next that names no question
+  std::uint16_t points = 0;  // on the scale looked at
+};
+
+class RunGraph {
+ public:
+  explicit RunGraph(const library::TestStructure& test);
+
+  int questionCount() const { return count_; }
+  const std::vector<Branch>& branches(int question) const { return branches_[question]; }
+  // The points of each branch on scale s (1..5); 0 for the others.
+  void weigh(int scale);
+
+  std::vector<bool> reachable() const;       // from question 1; index 0 unused
+  std::vector<bool> reachesEnd() const;      // some path leads to the end
+
+  // Strongly connected parts among the reachable questions, the first part
+  // the one nothing else leads into (in the order a run meets them).
+  std::vector<std::vector<int>> components() const;
+
+ private:
+  const library::TestStructure& test_;
+  int count_;
+  std::vector<std::vector<Branch>> branches_;
+};
+
+// The totals of one scale at the end of every path of an ordered run.
+struct OrderedTotals {
+  TotalSet atEnd;
+  std::vector<std::vector<int>> growingLoops;  // parts whose loops add points
+};
+
+OrderedTotals orderedTotals(const RunGraph& weighedGraph);
+
+// A shortest answer path of an ordered run whose total on the weighed scale
+// at the end is one for which `wanted` holds; nullopt when none is found
+// within the search budget.
+struct ExamplePath {
+  std::vector<int> answers;
+  std::uint16_t total = 0;
+};
+std::optional<ExamplePath> findOrderedPath(const RunGraph& weighedGraph,
+                                           const std::function<bool(std::uint16_t)>& wanted);
+
+}  // namespace tstbib
