@@ -63,5 +63,37 @@ TEST_F(ToolFixture, HelpForTheToolAndEveryCommand) {
   EXPECT_EQ(tool({"dump", "x.bib", "-t", "0"}), Errors);
 }
 
+// The complete example of docs/authoring.md builds and checks clean.
+std::string documentedExample() {
+  std::ifstream in(std::string(TST_SOURCE_DIR) + "/docs/authoring.md");
+  std::ostringstream s;
+  s << in.rdbuf();
+  const std::string doc = s.str();
+  const std::size_t start = doc.find("```\n# Что вы за путешественник?");
+  const std::size_t end = doc.find("```", start + 3);
+  return start == std::string::npos ? "" : doc.substr(start + 4, end - start - 4);
+}
+
+TEST_F(ToolFixture, CheckExitStatusCleanWarningsErrors) {
+  write("example.tst", documentedExample());
+  EXPECT_EQ(tool({"check", path("example.tst")}), Clean) << out();
+  EXPECT_EQ(out(), path("example.tst") + ": no warnings\n");
+  ASSERT_EQ(tool({"build", path("example.tst"), "-o", path("example.bib")}), Clean);
+  EXPECT_EQ(tool({"check", "--random", "10", path("example.bib")}), Clean) << out();
+
+  write("loose.tst", "title \"T\"\nquestion\n answer \"a\"\n");
+  EXPECT_EQ(tool({"check", path("loose.tst")}), Warnings);
+  EXPECT_EQ(out(), path("loose.tst") + ": test 1 \"T\": no end mark after the last question\n" +
+                       path("loose.tst") + ": test 1 \"T\": from questions 1 no path reaches the end\n2 warnings\n");
+
+  write("bad.tst", "title \"T\n");
+  EXPECT_EQ(tool({"check", path("bad.tst")}), Errors);
+  EXPECT_EQ(err(), path("bad.tst") + ":1:7: the string is not closed on its line\n");
+  EXPECT_EQ(tool({"check", path("none.bib")}), Errors);
+  write("short.bib", "ab");
+  EXPECT_EQ(tool({"check", path("short.bib")}), Errors);
+  EXPECT_EQ(tool({"check", "--random", "100", path("example.bib")}), Errors);
+}
+
 }  // namespace
 }  // namespace tstbib
