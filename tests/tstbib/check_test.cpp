@@ -1,6 +1,7 @@
 // Each warning of the checker on a small test made for it.
 #include <gtest/gtest.h>
 
+#include "answer_list.h"
 #include "checker.h"
 #include "compiler.h"
 #include "library/library_bytes.h"
@@ -172,10 +173,17 @@ TEST(Check, AGrowingLoopIsReportedAsSuch) {
                                        "question\n  answer \"again\" points 3 next 1\n  answer \"stop\" next end\nend\n"));
   ASSERT_EQ(found.size(), 2u);
   EXPECT_EQ(found[0], "test 1 \"T\": scale 1 \"S\": the loop through questions 1 can add points without bound; totals wrap at 65536");
-  EXPECT_EQ(found[1].rfind("test 1 \"T\": scale 1 \"S\": totals 101-65535 match no range; e.g. --answers " +
-                               repeat("1,", 34) + "2 ends with 102", 0),
-            0u)
-      << found[1];
+  // 101 is 21879 rounds of 3 points, wrapped.
+  EXPECT_EQ(found[1], "test 1 \"T\": scale 1 \"S\": totals 101-65535 match no range; e.g. --answers 1*21879,2 ends with 101");
+}
+
+TEST(Check, AnswerListsFoldRepeats) {
+  EXPECT_EQ(formatAnswers({1, 2, 1}), "1,2,1");
+  EXPECT_EQ(formatAnswers({2, 1, 1, 1, 1, 3, 1, 3, 1, 3, 1, 2}), "2,1*4,(3,1)*3,2");
+  for (const std::vector<int>& v : {std::vector<int>{1, 2, 1}, {2, 1, 1, 1, 1, 3, 1, 3, 1, 3, 1, 2}, {4}})
+    EXPECT_EQ(parseAnswers(formatAnswers(v)), v);
+  for (const char* bad : {"", "1,", ",1", "1**2", "(1,2", "1*0", "a", "1;2", "1*99999999"})
+    EXPECT_FALSE(parseAnswers(bad)) << bad;
 }
 
 TEST(Check, NumberListsJoinRuns) {

@@ -67,7 +67,7 @@ TEST(OrderedTotals, ExactOnBranchesAndLoops) {
   EXPECT_EQ(t.growingLoops, (std::vector<std::vector<int>>{{1, 2}}));
   EXPECT_TRUE(t.atEnd.contains(2) && t.atEnd.contains(65534) && t.atEnd.contains(0));
   EXPECT_FALSE(t.atEnd.contains(1) || t.atEnd.contains(65535));
-  const auto path = findOrderedPath(loop, [](std::uint16_t v) { return v == 6; });
+  const auto path = findOrderedPath(loop, t, [](std::uint16_t v) { return v == 6; });
   ASSERT_TRUE(path);
   EXPECT_EQ(path->answers, (std::vector<int>{1, 1, 1, 1, 1, 2}));
 

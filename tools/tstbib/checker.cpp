@@ -1,5 +1,7 @@
 #include "checker.h"
 
+#include "answer_list.h"
+
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -59,9 +61,9 @@ class Checker {
       }
       if (test_.scale(s).rangeCount == 0) continue;
       against(s, totals.atEnd, [&](auto wanted) -> std::string {
-        const auto path = findOrderedPath(graph_, wanted);
+        const auto path = findOrderedPath(graph_, totals, wanted);
         if (!path) return "";
-        return "; e.g. --answers " + joined(path->answers, ",") + " ends with " + std::to_string(path->total);
+        return "; e.g. --answers " + formatAnswers(path->answers) + " ends with " + std::to_string(path->total);
       }, "");
       if (options_.randomRun) randomRun(s, *options_.randomRun);
     }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <deque>
 #include <numeric>
-#include <unordered_map>
+#include <unordered_set>
 
 namespace tstbib {
 namespace {
@@ -138,20 +138,21 @@ OrderedTotals orderedTotals(const RunGraph& g) {
   if (n == 0) return result;
   std::vector<TotalSet> arriving(n + 1);
   arriving[1].insert(0);
-  std::vector<int> partOf(n + 1, -1);
+  result.at.resize(n + 1);
+  result.order.assign(n + 1, -1);
+  std::vector<int>& partOf = result.order;
   const auto parts = g.components();
   for (std::size_t p = 0; p < parts.size(); ++p)
     for (int q : parts[p]) partOf[q] = static_cast<int>(p);
 
   std::vector<std::uint16_t> potential(n + 1, 0);
+  std::vector<bool> placed(n + 1, false);
   for (std::size_t p = 0; p < parts.size(); ++p) {
     const std::vector<int>& part = parts[p];
     // Potentials along a spanning tree of the part; every branch inside it
     // then closes a loop whose points are potential(from) + points - potential(to).
-    std::vector<bool> placed(n + 1, false);
     std::deque<int> queue{part[0]};
     placed[part[0]] = true;
-    potential[part[0]] = 0;
     std::uint32_t step = Modulus;
     bool grows = false;
     while (!queue.empty()) {
@@ -166,8 +167,7 @@ OrderedTotals orderedTotals(const RunGraph& g) {
           potential[b.to] = reached;
           queue.push_back(b.to);
         } else {
-          const std::uint32_t loop = static_cast<std::uint16_t>(reached - potential[b.to]);
-          step = std::gcd(step, loop == 0 ? Modulus : loop);
+          step = std::gcd(step, static_cast<std::uint32_t>(static_cast<std::uint16_t>(reached - potential[b.to])));
         }
       }
     }
@@ -178,54 +178,78 @@ OrderedTotals orderedTotals(const RunGraph& g) {
     for (int q : part) atRoot.unite(arriving[q].shifted(static_cast<std::uint16_t>(-potential[q])));
     atRoot = atRoot.closedUnder(step);
     for (int q : part) {
-      const TotalSet here = atRoot.shifted(potential[q]);
-      std::unordered_map<std::uint32_t, bool> done;  // (target, points) already carried
+      result.at[q] = atRoot.shifted(potential[q]);
+      std::vector<std::uint32_t> done;  // (target, points) already carried
       for (const Branch& b : g.branches(q)) {
         if (b.to < 0 || (b.to > 0 && partOf[b.to] == static_cast<int>(p))) continue;
         const std::uint32_t key = static_cast<std::uint32_t>(b.to) << 16 | b.points;
-        if (done[key]) continue;
-        done[key] = true;
+        if (std::find(done.begin(), done.end(), key) != done.end()) continue;
+        done.push_back(key);
         TotalSet& target = b.to == EndNode ? result.atEnd : arriving[b.to];
-        target.unite(here.shifted(b.points));
+        target.unite(result.at[q].shifted(b.points));
       }
     }
   }
   return result;
 }
 
-std::optional<ExamplePath> findOrderedPath(const RunGraph& g,
+std::optional<ExamplePath> findOrderedPath(const RunGraph& g, const OrderedTotals& totals,
                                            const std::function<bool(std::uint16_t)>& wanted) {
-  constexpr std::size_t Budget = 2'000'000;  // states looked at before giving up
+  constexpr std::size_t Budget = 1'000'000;  // states looked at before giving up
   const int n = g.questionCount();
-  if (n == 0) return std::nullopt;
-  struct State {
-    int q;
-    std::uint16_t total;
-    int parent;
-    int answer;
+  std::optional<std::uint16_t> target;
+  for (auto t = totals.atEnd.next(0); t && !target; t = *t == 65535 ? std::nullopt : totals.atEnd.next(*t + 1u))
+    if (wanted(*t)) target = t;
+  if (!target) return std::nullopt;
+  // Branches into each question (and into the end, index 0), those from
+  // parts a run meets earlier first, so the walk back heads for the start.
+  struct Into {
+    int from, answer;
+    std::uint16_t points;
   };
-  std::vector<State> states{{1, 0, -1, 0}};
-  std::vector<TotalSet> seen(n + 1);
-  seen[1].insert(0);
-  for (std::size_t i = 0; i < states.size() && states.size() < Budget; ++i) {
-    const State s = states[i];
-    for (const Branch& b : g.branches(s.q)) {
-      if (b.to < 0) continue;
-      const auto total = static_cast<std::uint16_t>(s.total + b.points);
-      if (b.to == EndNode) {
-        if (!wanted(total)) continue;
-        ExamplePath path;
-        path.total = total;
-        path.answers.push_back(b.answer);
-        for (int at = static_cast<int>(i); at > 0; at = states[at].parent)
-          path.answers.push_back(states[at].answer);
-        std::reverse(path.answers.begin(), path.answers.end());
-        return path;
-      }
-      if (seen[b.to].contains(total)) continue;
-      seen[b.to].insert(total);
-      states.push_back({b.to, total, static_cast<int>(i), b.answer});
+  std::vector<std::vector<Into>> into(n + 1);
+  for (int q = 1; q <= n; ++q) {
+    if (totals.order[q] < 0) continue;
+    for (const Branch& b : g.branches(q))
+      if (b.to >= 0) into[b.to].push_back({q, b.answer, b.points});
+  }
+  for (auto& list : into)
+    std::stable_sort(list.begin(), list.end(), [&](const Into& a, const Into& b) {
+      return totals.order[a.from] < totals.order[b.from];
+    });
+  struct Frame {
+    int q;
+    std::uint16_t total;  // on arrival at q
+    int answer;           // given at q on the way to the frame below
+    std::size_t tried = 0;
+  };
+  std::vector<Frame> stack;
+  std::unordered_set<std::uint32_t> seen;
+  for (const Into& e : into[EndNode]) {
+    const auto before = static_cast<std::uint16_t>(*target - e.points);
+    if (totals.at[e.from].contains(before)) {
+      stack.push_back({e.from, before, e.answer});
+      seen.insert(static_cast<std::uint32_t>(e.from) << 16 | before);
+      break;
     }
+  }
+  while (!stack.empty() && seen.size() < Budget) {
+    Frame& f = stack.back();
+    if (f.q == 1 && f.total == 0) {
+      ExamplePath path;
+      path.total = *target;
+      for (auto it = stack.rbegin(); it != stack.rend(); ++it) path.answers.push_back(it->answer);
+      return path;
+    }
+    if (f.tried == into[f.q].size()) {
+      stack.pop_back();
+      continue;
+    }
+    const Into e = into[f.q][f.tried++];
+    const auto before = static_cast<std::uint16_t>(f.total - e.points);
+    const std::uint32_t key = static_cast<std::uint32_t>(e.from) << 16 | before;
+    if (!totals.at[e.from].contains(before) || !seen.insert(key).second) continue;
+    stack.push_back({e.from, before, e.answer});
   }
   return std::nullopt;
 }

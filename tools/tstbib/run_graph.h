@@ -45,19 +45,22 @@ class RunGraph {
 // The totals of one scale at the end of every path of an ordered run.
 struct OrderedTotals {
   TotalSet atEnd;
+  std::vector<TotalSet> at;                    // [question]: the totals a run arrives with
+  std::vector<int> order;                      // [question]: its part, in the order a run meets them
   std::vector<std::vector<int>> growingLoops;  // parts whose loops add points
 };
 
 OrderedTotals orderedTotals(const RunGraph& weighedGraph);
 
-// A shortest answer path of an ordered run whose total on the weighed scale
-// at the end is one for which `wanted` holds; nullopt when none is found
-// within the search budget.
+// The answers of an ordered run that ends with a total on the weighed scale
+// for which `wanted` holds (the smallest such total), found backwards from
+// the end through the totals known to be reachable; nullopt when no such
+// total is reachable or the search gives up.
 struct ExamplePath {
   std::vector<int> answers;
   std::uint16_t total = 0;
 };
-std::optional<ExamplePath> findOrderedPath(const RunGraph& weighedGraph,
+std::optional<ExamplePath> findOrderedPath(const RunGraph& weighedGraph, const OrderedTotals& totals,
                                            const std::function<bool(std::uint16_t)>& wanted);
 
 }  // namespace tstbib

@@ -5,77 +5,69 @@
 
 namespace tstbib {
 
-void TotalSet::clear() {
-  std::fill(words_.begin(), words_.begin() + used_, 0);
-  used_ = 0;
+void TotalSet::trim() {
+  while (!words_.empty() && words_.back() == 0) words_.pop_back();
 }
 
 void TotalSet::insert(std::uint16_t total) {
+  if (words_.size() <= total / 64u) words_.resize(total / 64u + 1, 0);
   words_[total / 64] |= std::uint64_t{1} << (total % 64);
-  used_ = std::max(used_, static_cast<std::uint32_t>(total / 64 + 1));
 }
 
 bool TotalSet::contains(std::uint16_t total) const {
-  return (words_[total / 64] >> (total % 64)) & 1;
+  return total / 64u < words_.size() && ((words_[total / 64] >> (total % 64)) & 1);
 }
 
 void TotalSet::unite(const TotalSet& other) {
-  for (std::uint32_t i = 0; i < other.used_; ++i) words_[i] |= other.words_[i];
-  used_ = std::max(used_, other.used_);
+  if (words_.size() < other.words_.size()) words_.resize(other.words_.size(), 0);
+  for (std::size_t i = 0; i < other.words_.size(); ++i) words_[i] |= other.words_[i];
 }
 
 TotalSet TotalSet::shifted(std::uint16_t amount) const {
   TotalSet out;
-  if (used_ == 0) return out;
+  if (words_.empty()) return out;
   const std::uint32_t wordShift = amount / 64;
   const std::uint32_t bitShift = amount % 64;
+  const auto used = static_cast<std::uint32_t>(words_.size());
   // Bits that pass 65535 wrap to the bottom: indexes are taken modulo Words.
-  for (std::uint32_t i = 0; i < used_; ++i) {
+  out.words_.assign(std::min(Words, used + wordShift + 1), 0);
+  for (std::uint32_t i = 0; i < used; ++i) {
     const std::uint64_t w = words_[i];
     if (w == 0) continue;
     const std::uint32_t at = (i + wordShift) % Words;
     out.words_[at] |= w << bitShift;
-    if (bitShift != 0) out.words_[(at + 1) % Words] |= w >> (64 - bitShift);
+    if (bitShift != 0 && (w >> (64 - bitShift)) != 0) out.words_[(at + 1) % Words] |= w >> (64 - bitShift);
   }
-  const bool wrapped = used_ + wordShift + 1 > Words;
-  out.used_ = wrapped ? Words : std::min(Words, used_ + wordShift + 1);
-  while (out.used_ > 0 && out.words_[out.used_ - 1] == 0) --out.used_;
+  out.trim();
   return out;
 }
 
 TotalSet TotalSet::closedUnder(std::uint32_t step) const {
-  if (step >= Size || used_ == 0) return *this;
+  if (step >= Size || words_.empty()) return *this;
   TotalSet out;
+  out.words_.assign(Words, 0);
   if (step >= 64) {
     const std::uint32_t stride = step / 64;
-    std::array<std::uint64_t, Words> residues{};
-    for (std::uint32_t i = 0; i < used_; ++i) residues[i % stride] |= words_[i];
+    std::vector<std::uint64_t> residues(stride, 0);
+    for (std::size_t i = 0; i < words_.size(); ++i) residues[i % stride] |= words_[i];
     for (std::uint32_t i = 0; i < Words; ++i) out.words_[i] = residues[i % stride];
   } else {
     std::uint64_t pattern = 0;
-    for (std::uint32_t i = 0; i < used_; ++i) pattern |= words_[i];
+    for (const std::uint64_t w : words_) pattern |= w;
     // Fold the word onto its residues modulo step, then spread them again.
     for (std::uint32_t s = step; s < 64; s *= 2) pattern |= (pattern >> s) | (pattern << s);
-    out.words_.fill(pattern);
+    std::fill(out.words_.begin(), out.words_.end(), pattern);
   }
-  out.used_ = Words;
   return out;
 }
 
 std::optional<std::uint16_t> TotalSet::next(std::uint32_t from) const {
-  for (std::uint32_t i = from / 64; i < used_; ++i) {
+  for (std::size_t i = from / 64; i < words_.size(); ++i) {
     std::uint64_t w = words_[i];
     if (i == from / 64) w &= ~std::uint64_t{0} << (from % 64);
     if (w != 0) return static_cast<std::uint16_t>(i * 64 + std::countr_zero(w));
   }
   return std::nullopt;
-}
-
-bool TotalSet::operator==(const TotalSet& other) const {
-  const std::uint32_t n = std::max(used_, other.used_);
-  for (std::uint32_t i = 0; i < n; ++i)
-    if (words_[i] != other.words_[i]) return false;
-  return true;
 }
 
 }  // namespace tstbib

@@ -1,0 +1,68 @@
+// tstbib check on the largest library that matters: 100 tests of 350
+// questions with ten answers each, branching forward and looping back, five
+// named scales with ranges. Two kinds: small points (totals stay low) and
+// large points in loops (totals wrap, every set fills up). Limit: 1 s each.
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+#include "checker.h"
+#include "library/library_bytes.h"
+
+namespace {
+
+using library::testing::Bytes;
+
+Bytes test(std::mt19937& rng, int maxPoints) {
+  Bytes body;
+  body.title("Bench");
+  for (int s = 1; s <= 5; ++s) {
+    body.scale(s).scaleName("Scale " + std::to_string(s));
+    for (int r = 0; r < 20; ++r) body.range(r * 50, r * 50 + 60).rangeText("range text");
+  }
+  for (int q = 1; q <= 350; ++q) {
+    body.byte(1).byte(10);
+    for (int a = 0; a < 10; ++a) body.shortString("A").byte('0' + a);
+    body.byte(4).byte(10);
+    for (int a = 0; a < 10; ++a) body.byte(static_cast<int>(rng() % (maxPoints + 1))).byte(1 + static_cast<int>(rng() % 5));
+    body.byte(12).byte(10);
+    for (int a = 0; a < 10; ++a) {
+      const int jump = static_cast<int>(rng() % 20);
+      // Mostly forward; now and then back, which makes loops.
+      int next = rng() % 8 == 0 ? q - jump : q + 1 + jump;
+      if (next < 1) next = 1;
+      if (next > 350) next = 351;
+      body.word(next);
+    }
+    body.question("Question text");
+  }
+  return body.endMark();
+}
+
+Bytes library(int maxPoints) {
+  std::mt19937 rng(7);
+  Bytes lib;
+  for (int t = 0; t < 100; ++t) lib.entry(test(rng, maxPoints));
+  return lib;
+}
+
+void check(benchmark::State& state, int maxPoints) {
+  const Bytes lib = library(maxPoints);
+  std::size_t warnings = 0;
+  for (auto _ : state) {
+    const auto report = tstbib::checkLibrary(lib.bytes(), "bench.bib", {});
+    warnings = report.warnings.size();
+    benchmark::DoNotOptimize(warnings);
+  }
+  state.counters["warnings"] = static_cast<double>(warnings);
+}
+
+void BM_CheckSmallPoints(benchmark::State& state) { check(state, 3); }
+void BM_CheckLargePointsWrapping(benchmark::State& state) { check(state, 255); }
+
+BENCHMARK(BM_CheckSmallPoints)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckLargePointsWrapping)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
