@@ -48,13 +48,16 @@ Bytes library(int maxPoints) {
 
 void check(benchmark::State& state, int maxPoints) {
   const Bytes lib = library(maxPoints);
-  std::size_t warnings = 0;
+  std::size_t warnings = 0, examples = 0;
   for (auto _ : state) {
     const auto report = tstbib::checkLibrary(lib.bytes(), "bench.bib", {});
     warnings = report.warnings.size();
+    examples = 0;
+    for (const auto& w : report.warnings) examples += w.find("e.g.") != std::string::npos;
     benchmark::DoNotOptimize(warnings);
   }
   state.counters["warnings"] = static_cast<double>(warnings);
+  state.counters["examples"] = static_cast<double>(examples);
 }
 
 void BM_CheckSmallPoints(benchmark::State& state) { check(state, 3); }

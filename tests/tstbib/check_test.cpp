@@ -173,8 +173,8 @@ TEST(Check, AGrowingLoopIsReportedAsSuch) {
                                        "question\n  answer \"again\" points 3 next 1\n  answer \"stop\" next end\nend\n"));
   ASSERT_EQ(found.size(), 2u);
   EXPECT_EQ(found[0], "test 1 \"T\": scale 1 \"S\": the loop through questions 1 can add points without bound; totals wrap at 65536");
-  // 101 is 21879 rounds of 3 points, wrapped.
-  EXPECT_EQ(found[1], "test 1 \"T\": scale 1 \"S\": totals 101-65535 match no range; e.g. --answers 1*21879,2 ends with 101");
+  // 101 would take 21879 rounds of 3 points, wrapped; 102 takes 34.
+  EXPECT_EQ(found[1], "test 1 \"T\": scale 1 \"S\": totals 101-65535 match no range; e.g. --answers 1*34,2 ends with 102");
 }
 
 TEST(Check, AnswerListsFoldRepeats) {

@@ -62,7 +62,7 @@ class Checker {
       if (test_.scale(s).rangeCount == 0) continue;
       against(s, totals.atEnd, [&](auto wanted) -> std::string {
         const auto path = findOrderedPath(graph_, totals, wanted);
-        if (!path) return "";
+        if (!path) return "; no example path was found in a short search";
         return "; e.g. --answers " + formatAnswers(path->answers) + " ends with " + std::to_string(path->total);
       }, "");
       if (options_.randomRun) randomRun(s, *options_.randomRun);
@@ -171,7 +171,7 @@ class Checker {
     const RandomTotals totals(test_, s, length);
     against(s, totals.atEnd(), [&](auto wanted) -> std::string {
       const auto steps = totals.example(wanted);
-      if (!steps) return "";
+      if (!steps) return "; the run is too long to keep an example of";
       std::vector<int> qs, as;
       for (const RandomStep& st : *steps) { qs.push_back(st.question); as.push_back(st.answer); }
       return "; e.g. questions " + joined(qs, ",") + " answered " + joined(as, ",");
