@@ -1,0 +1,28 @@
+// The results file: a run's result lines appended to a text file, or the
+// file started anew (after a backup copy) with the banner and the start
+// date. Every step is reported as a line of the log.
+#pragma once
+
+#include "kit/console.h"
+#include "kit/services.h"
+#include "kit/types.h"
+#include "testing/backup.h"
+#include "testing/result_lines.h"
+
+namespace testrun {
+
+struct ResultsFileJob {
+  kit::Console& log;          // where the messages go (the log window)
+  kit::Text fileName;         // as stored, possibly padded with blanks
+  bool append = true;         // append form; overwrite form otherwise
+  kit::LocalTime startDate;   // the day the program started
+  kit::Text bannerLine;       // first line of the overwrite form
+  const ResultLines& lines;
+};
+
+// Outcomes the program survives (a refused name, a file that cannot be
+// opened or created) are log lines. A write error once the file is open,
+// and any error of the backup copy, throws kit::RunTimeError.
+void WriteResultsFile(const ResultsFileJob& job);
+
+}  // namespace testrun
