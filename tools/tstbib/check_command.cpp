@@ -77,9 +77,4 @@ int checkCommand(const Args& args, std::ostream& out, std::ostream& err) {
   return Warnings;
 }
 
-int runCommand(const Args&, std::ostream&, std::ostream& err) {
-  err << "tstbib run: to come\n";
-  return Errors;
-}
-
 }  // namespace tstbib
