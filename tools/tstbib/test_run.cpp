@@ -8,9 +8,8 @@
 #include "kit/kit.h"
 #include "kit/plain_style.h"
 #include "library/library_reader.h"
-#include "library/test_builder.h"
-#include "library/test_image.h"
-#include "library/work_buffer.h"
+#include "library/test_load.h"
+#include "commands.h"
 #include "listing.h"
 #include "testing/random_source.h"
 #include "testing/run_state.h"
@@ -75,11 +74,6 @@ class AnsweringBackend final : public kit::Backend {
   const testrun::RunState& state_;
   std::size_t next_ = 0;
   std::deque<kit::KeyWord> keys_;
-};
-
-class QuietConsole : public kit::Console {
- public:
-  void write(std::string_view) override {}
 };
 
 kit::WindowSpec windowAt(kit::Rect frame, const config::Settings& s) {
@@ -147,17 +141,14 @@ std::optional<std::string> loadTest(std::span<const kit::Byte> file, int number,
   const Listing listing = scanListing(file, "");
   if (!listing.loaded) return "the program does not load this library";
   if (number < 1 || number > listing.table->count) return "the library lists no test " + std::to_string(number);
-  library::MemoryLibraryReader reader({file.begin(), file.end()});
-  auto image = std::make_unique<library::TestImage>();
-  switch (library::readTestBody(reader, listing.table->entries[number - 1], *image)) {
-    case library::BodyRead::Ok: break;
-    case library::BodyRead::TooLong: return "the test is longer than the program loads";
-    case library::BodyRead::PastEndOfFile: return "the test reaches past the end of the library";
-  }
-  library::WorkBuffer work;
-  QuietConsole quiet;
-  library::buildTestStructure(*image, work, test, quiet);
-  return std::nullopt;
+  // The program's own load, over the bytes in memory; it logs why it refuses.
+  CaptureConsole log;
+  const auto open = [&](const kit::Text&) -> std::unique_ptr<library::LibraryReader> {
+    return std::make_unique<library::MemoryLibraryReader>(std::vector<kit::Byte>(file.begin(), file.end()));
+  };
+  if (library::loadTest(*listing.table, static_cast<std::size_t>(number), test, log, open)) return std::nullopt;
+  const auto lines = logLines(log.text());
+  return lines.empty() ? "the program does not load the test" : lines.back();
 }
 
 }  // namespace tstbib
