@@ -45,7 +45,7 @@ std::vector<kit::Byte> fileBytes(const fs::path& p) {
 TEST(RoundTrip, SampleLibraryAndFuzzSeeds) {
   const fs::path root = TST_SOURCE_DIR;
   int files = 0;
-  expectRoundTrip(fileBytes(root / "examples/tst.bib"), "examples/tst.bib");
+  expectRoundTrip(fileBytes(TST_SAMPLE_LIBRARY), "the sample library");
   for (const auto& dir : fs::directory_iterator(root / "fuzz/corpus")) {
     for (const auto& f : fs::directory_iterator(dir.path())) {
       const auto bytes = fileBytes(f.path());

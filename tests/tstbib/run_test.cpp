@@ -18,7 +18,7 @@
 namespace tstbib {
 namespace {
 
-const std::string Sample = std::string(TST_SOURCE_DIR) + "/examples/tst.bib";
+const std::string Sample = TST_SAMPLE_LIBRARY;
 
 class QuietLog : public kit::Console {
  public:

@@ -100,6 +100,9 @@ struct BadSource {
   const char* error;
 };
 
+// Named by the error it expects, in the test listing.
+void PrintTo(const BadSource& b, std::ostream* os) { *os << b.error; }
+
 class BadSources : public ::testing::TestWithParam<BadSource> {};
 
 TEST_P(BadSources, ReportFileLineColumnAndWhat) {

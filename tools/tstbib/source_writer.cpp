@@ -103,9 +103,23 @@ std::string quoted(const kit::Text& text) {
   return out + "\"";
 }
 
+// Separate answers, points and next records stand with the question after
+// them, the one they are for: a blank line before them, none after.
+bool separateRecord(const Statement& s) {
+  return std::holds_alternative<LabelsStmt>(s.body) || std::holds_alternative<PointsStmt>(s.body) ||
+         std::holds_alternative<NextStmt>(s.body);
+}
+
 std::string writeStatements(const std::vector<Statement>& statements) {
   std::string out;
-  for (const Statement& s : statements) out += std::visit(Writer{}, s.body);
+  for (std::size_t i = 0; i < statements.size(); ++i) {
+    const Statement& s = statements[i];
+    const bool afterSeparate = i > 0 && separateRecord(statements[i - 1]);
+    std::string text = std::visit(Writer{}, s.body);
+    if (afterSeparate && text.starts_with("\n")) text.erase(0, 1);
+    if (separateRecord(s) && !afterSeparate) text.insert(0, "\n");
+    out += text;
+  }
   return out;
 }
 
