@@ -3,7 +3,7 @@
 
 #include "answer_list.h"
 #include "checker.h"
-#include "compiler.h"
+#include "compile_source.h"
 #include "library/library_bytes.h"
 #include "source_reader.h"
 
@@ -11,15 +11,6 @@ namespace tstbib {
 namespace {
 
 using library::testing::Bytes;
-
-std::vector<kit::Byte> compiled(const std::string& source) {
-  const ReadResult r = readSource(source, "t");
-  if (r.error) ADD_FAILURE() << r.error->describe();
-  if (!r.file) return {};
-  const CompileResult c = compileLibrary({*r.file});
-  if (c.error) ADD_FAILURE() << c.error->describe();
-  return c.library;
-}
 
 std::vector<std::string> warnings(const std::vector<kit::Byte>& library, CheckOptions options = {}) {
   const CheckReport report = checkLibrary(library, "t.bib", options);
@@ -112,7 +103,7 @@ TEST(Check, EveryWarningOnItsOwnFixture) {
     std::vector<std::string> expected;
     for (const std::string& e : c.expected) expected.push_back("test 1 \"" + c.listedAs + "\": " + e);
     const std::string title = c.source.starts_with("title") ? "" : "title \"T\"\n";
-    EXPECT_EQ(warnings(compiled(title + c.source)), expected) << c.name;
+    EXPECT_EQ(warnings(compileSource(title + c.source)), expected) << c.name;
   }
 }
 
@@ -150,7 +141,7 @@ const std::string GapsAndOverlaps =
     "end\n";
 
 TEST(Check, GapsAndOverlapsWithAPathThatReachesThem) {
-  EXPECT_EQ(warnings(compiled(GapsAndOverlaps)),
+  EXPECT_EQ(warnings(compileSource(GapsAndOverlaps)),
             (std::vector<std::string>{
                 "test 1 \"T\": scale 1 \"S\": totals 3 match no range; e.g. --answers 1,1 ends with 3",
                 "test 1 \"T\": scale 1 \"S\": totals 6 fall in several ranges (6 in ranges 2, 3); e.g. --answers 2,2 ends with 6"}));
@@ -158,7 +149,7 @@ TEST(Check, GapsAndOverlapsWithAPathThatReachesThem) {
   // of a, a, a that a draw allowing repeats would give.
   CheckOptions random;
   random.randomRun = 3;
-  const auto found = warnings(compiled(GapsAndOverlaps), random);
+  const auto found = warnings(compileSource(GapsAndOverlaps), random);
   ASSERT_EQ(found.size(), 4u);
   EXPECT_EQ(found[2],
             "test 1 \"T\": scale 1 \"S\": totals 10 of a random run of 3 match no range; "
@@ -169,7 +160,7 @@ TEST(Check, GapsAndOverlapsWithAPathThatReachesThem) {
 }
 
 TEST(Check, AGrowingLoopIsReportedAsSuch) {
-  const auto found = warnings(compiled("title \"T\"\nscale 1 \"S\"\nrange 0 100 \"x\"\n"
+  const auto found = warnings(compileSource("title \"T\"\nscale 1 \"S\"\nrange 0 100 \"x\"\n"
                                        "question\n  answer \"again\" points 3 next 1\n  answer \"stop\" next end\nend\n"));
   ASSERT_EQ(found.size(), 2u);
   EXPECT_EQ(found[0], "test 1 \"T\": scale 1 \"S\": the loop through questions 1 can add points without bound; totals wrap at 65536");

@@ -1,7 +1,7 @@
 // The source format: what a good source builds to, and where a bad one fails.
 #include <gtest/gtest.h>
 
-#include "compiler.h"
+#include "compile_source.h"
 #include "kit/cp866.h"
 #include "source_reader.h"
 
@@ -10,14 +10,7 @@ namespace {
 
 using namespace kit::literals;
 
-Bytes build(const std::string& source) {
-  const ReadResult r = readSource(source, "t.tst");
-  if (r.error) ADD_FAILURE() << r.error->describe();
-  if (!r.file) return {};
-  const CompileResult c = compileLibrary({*r.file});
-  if (c.error) ADD_FAILURE() << c.error->describe();
-  return c.library;
-}
+Bytes build(const std::string& source) { return compileSource(source); }
 
 Bytes bytesOf(std::initializer_list<int> v) { return Bytes(v.begin(), v.end()); }
 Bytes bytesOf(const kit::Text& s) { return Bytes(s.begin(), s.end()); }

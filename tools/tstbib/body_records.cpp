@@ -1,6 +1,8 @@
 #include "body_records.h"
 
 namespace tstbib {
+
+namespace record = library::record;
 namespace {
 
 // Reads like the builder: past the end it yields 0 and marks the record cut.
@@ -45,30 +47,30 @@ class Cursor {
 
 void operands(Cursor& c, BodyRecord& r) {
   switch (r.code) {
-    case AnswersCode:
+    case record::Answers:
       r.count = c.byte();
       for (int i = 0; i < r.count && !c.cut(); ++i) {
         kit::Text label = c.shortString();
         r.labels.emplace_back(std::move(label), c.byte());
       }
       break;
-    case PointsCode:
+    case record::Points:
       r.count = c.byte();
       for (int i = 0; i < r.count && !c.cut(); ++i) {
         const kit::Byte p = c.byte();
         r.points.emplace_back(p, c.byte());
       }
       break;
-    case NextTableCode:
+    case record::NextTable:
       r.count = c.byte();
       for (int i = 0; i < r.count && !c.cut(); ++i) r.next.push_back(c.word());
       break;
-    case ScaleCode: r.count = c.byte(); break;
-    case QuestionCode:
-    case RangeTextCode: r.text = c.textBlock(); break;
-    case ScaleNameCode:
-    case TitleCode: r.text = c.shortString(); break;
-    case RangeCode:
+    case record::Scale: r.count = c.byte(); break;
+    case record::Question:
+    case record::RangeText: r.text = c.textBlock(); break;
+    case record::ScaleName:
+    case record::Title: r.text = c.shortString(); break;
+    case record::Range:
       r.low = c.word();
       r.high = c.word();
       break;
@@ -77,10 +79,6 @@ void operands(Cursor& c, BodyRecord& r) {
 }
 
 }  // namespace
-
-bool knownRecord(kit::Byte code) {
-  return (code >= AnswersCode && code <= TitleCode) || code == NextTableCode;
-}
 
 std::vector<BodyRecord> splitBody(std::span<const kit::Byte> body) {
   std::vector<BodyRecord> records;

@@ -9,23 +9,9 @@
 #include <vector>
 
 #include "kit/types.h"
+#include "library/record_codes.h"
 
 namespace tstbib {
-
-enum RecordCode : kit::Byte {
-  AnswersCode = 1,
-  ScaleCode = 2,
-  QuestionCode = 3,
-  PointsCode = 4,
-  EndMarkCode = 5,
-  ScaleNameCode = 6,
-  RangeCode = 7,
-  RangeTextCode = 8,
-  TitleCode = 9,
-  NextTableCode = 12,
-};
-
-bool knownRecord(kit::Byte code);
 
 struct BodyRecord {
   kit::Byte code = 0;

@@ -8,6 +8,8 @@
 #include "source_writer.h"
 
 namespace tstbib {
+
+namespace record = library::record;
 namespace {
 
 constexpr std::uint16_t EndOfTest = 351;
@@ -23,12 +25,12 @@ NextRef nextRef(std::uint16_t number) {
 // all for the same number of answers: one question with its answer lines.
 std::optional<std::pair<QuestionStmt, std::size_t>> questionGroup(
     const std::vector<BodyRecord>& r, std::size_t i) {
-  if (i + 2 >= r.size() || r[i].code != AnswersCode || r[i + 1].code != PointsCode) return {};
+  if (i + 2 >= r.size() || r[i].code != record::Answers || r[i + 1].code != record::Points) return {};
   const int n = r[i].count;
   std::size_t q = i + 2;
   const BodyRecord* next = nullptr;
-  if (r[q].code == NextTableCode) next = &r[q++];
-  if (q >= r.size() || r[q].code != QuestionCode || n == 0 || r[i + 1].count != n ||
+  if (r[q].code == record::NextTable) next = &r[q++];
+  if (q >= r.size() || r[q].code != record::Question || n == 0 || r[i + 1].count != n ||
       (next != nullptr && next->count != n))
     return {};
   QuestionStmt s;
@@ -51,35 +53,35 @@ std::optional<std::pair<QuestionStmt, std::size_t>> questionGroup(
 std::optional<StatementBody> single(const BodyRecord& r, const BodyRecord* following, bool& usedFollowing) {
   usedFollowing = false;
   switch (r.code) {
-    case TitleCode: return TitleStmt{r.text};
-    case ScaleCode: {
+    case record::Title: return TitleStmt{r.text};
+    case record::Scale: {
       ScaleStmt s{static_cast<kit::Byte>(r.count), std::nullopt};
-      if (following != nullptr && following->code == ScaleNameCode && !following->cut) {
+      if (following != nullptr && following->code == record::ScaleName && !following->cut) {
         s.name = following->text;
         usedFollowing = true;
       }
       return s;
     }
-    case ScaleNameCode: return ScaleNameStmt{r.text};
-    case RangeCode: {
+    case record::ScaleName: return ScaleNameStmt{r.text};
+    case record::Range: {
       RangeStmt s{r.low, r.high, false, {}};
-      if (following != nullptr && following->code == RangeTextCode && !following->cut) {
+      if (following != nullptr && following->code == record::RangeText && !following->cut) {
         s.hasText = true;
         s.text = following->text;
         usedFollowing = true;
       }
       return s;
     }
-    case RangeTextCode: return RangeTextStmt{r.text};
-    case QuestionCode: return QuestionStmt{"", r.text, {}};
-    case AnswersCode: return LabelsStmt{r.labels};
-    case PointsCode: return PointsStmt{r.points};
-    case NextTableCode: {
+    case record::RangeText: return RangeTextStmt{r.text};
+    case record::Question: return QuestionStmt{"", r.text, {}};
+    case record::Answers: return LabelsStmt{r.labels};
+    case record::Points: return PointsStmt{r.points};
+    case record::NextTable: {
       NextStmt s;
       for (std::uint16_t v : r.next) s.next.push_back(nextRef(v));
       return s;
     }
-    case EndMarkCode: return EndStmt{};
+    case record::EndMark: return EndStmt{};
     default: return std::nullopt;
   }
 }

@@ -7,6 +7,8 @@
 #include "library/test_structure.h"
 
 namespace tstbib {
+
+namespace record = library::record;
 namespace {
 
 using library::MaxAnswers;
@@ -55,34 +57,34 @@ class RecordWalk {
            ") is cut off by the end of the test");
     }
     switch (r.code) {
-      case AnswersCode: answers(r); break;
-      case PointsCode:
+      case record::Answers: answers(r); break;
+      case record::Points:
         count(r, "points");
         pointsCount_ = r.count;
         latest_ = r.count;
         break;
-      case NextTableCode:
+      case record::NextTable:
         count(r, "next table");
         nextCount_ = r.count;
         latest_ = r.count;
         break;
-      case QuestionCode: question(r); break;
-      case EndMarkCode:
+      case record::Question: question(r); break;
+      case record::EndMark:
         if (questions_ == 0) warn("an end mark before any question; the program ignores it");
         endAfterLast_ = true;
         break;
-      case ScaleCode: scale(r); break;
-      case ScaleNameCode:
+      case record::Scale: scale(r); break;
+      case record::ScaleName:
         if (validScale())
           length(r.text, library::MaxScaleNameLength, "scale " + std::to_string(scale_) + ": the name");
         break;
-      case RangeCode:
+      case record::Range:
         if (validScale() && ++ranges_[scale_ - 1] == library::MaxRanges + 1) {
           warn("scale " + std::to_string(scale_) + " has more than 100 ranges; the program drops the rest");
         }
         break;
-      case RangeTextCode: rangeText(r); break;
-      case TitleCode: length(r.text, library::MaxTitleLength, "the title"); break;
+      case record::RangeText: rangeText(r); break;
+      case record::Title: length(r.text, library::MaxTitleLength, "the title"); break;
       default:
         warn("byte " + std::to_string(r.offset + 1) + ": record code " + std::to_string(r.code) +
              " is not known; the program skips it");
