@@ -91,11 +91,11 @@ TEST_F(ToolFixture, RunJsonAndAnswersThatDoNotFit) {
             "{\"question\": 3, \"answer\": 3}], \"totals\": [3, 0, 0, 0, 0], \"ranges\": "
             "[{\"scale\": 1, \"range\": 3, \"low\": 3, \"high\": 3, \"text\": \"Отлично!\"}]}\n");
   EXPECT_EQ(tool({"run", Sample, "-t", "3", "--answers", "2,1"}), Errors);
-  EXPECT_EQ(err(), "tstbib run: the run asks for more than the 2 answers given\n");
+  EXPECT_EQ(err(), "tstbib run: " + Sample + ": the run asks for more than the 2 answers given\n");
   EXPECT_EQ(tool({"run", Sample, "-t", "3", "--answers", "2,1,3,1"}), Errors);
-  EXPECT_EQ(err(), "tstbib run: the run ended after 3 answers of the 4 given\n");
+  EXPECT_EQ(err(), "tstbib run: " + Sample + ": the run ended after 3 answers of the 4 given\n");
   EXPECT_EQ(tool({"run", Sample, "-t", "3", "--answers", "2,4"}), Errors);
-  EXPECT_EQ(err(), "tstbib run: answer 2 is 4, but question 2 has 3 answers\n");
+  EXPECT_EQ(err(), "tstbib run: " + Sample + ": answer 2 is 4, but question 2 has 3 answers\n");
   EXPECT_EQ(tool({"run", Sample, "-t", "9", "--answers", "1"}), Errors);
   EXPECT_EQ(err(), "tstbib run: " + Sample + ": the library lists no test 9\n");
 }

@@ -27,7 +27,7 @@ std::string jsonString(const std::string& utf8) {
 
 // The path, the five totals and, per scale that takes part, the ranges the
 // total falls in.
-std::string json(const library::TestStructure& test, const RunOutcome& run) {
+std::string json(const RunOutcome& run) {
   std::string out = "{\"path\": [";
   for (std::size_t i = 0; i < run.path.size(); ++i) {
     out += (i ? ", " : "") + std::string("{\"question\": ") + std::to_string(run.path[i].question) +
@@ -36,18 +36,11 @@ std::string json(const library::TestStructure& test, const RunOutcome& run) {
   out += "], \"totals\": [";
   for (std::size_t s = 0; s < run.totals.size(); ++s) out += (s ? ", " : "") + std::to_string(run.totals[s]);
   out += "], \"ranges\": [";
-  bool first = true;
-  for (int s = 1; s <= static_cast<int>(library::ScaleCount); ++s) {
-    const library::ScaleRecord& scale = test.scale(s);
-    if (s > 1 && scale.name.empty()) continue;  // left out of the result
-    for (int r = 1; r <= scale.rangeCount; ++r) {
-      const library::ScaleRange& range = scale.ranges[r - 1];
-      if (!range.contains(run.totals[s - 1])) continue;
-      out += (first ? "" : ", ") + std::string("{\"scale\": ") + std::to_string(s) + ", \"range\": " +
-             std::to_string(r) + ", \"low\": " + std::to_string(range.low) + ", \"high\": " +
-             std::to_string(range.high) + ", \"text\": " + jsonString(kit::cp866::toUtf8(range.text)) + "}";
-      first = false;
-    }
+  for (std::size_t i = 0; i < run.matched.size(); ++i) {
+    const MatchedRange& m = run.matched[i];
+    out += (i ? ", " : "") + std::string("{\"scale\": ") + std::to_string(m.scale) + ", \"range\": " +
+           std::to_string(m.range) + ", \"low\": " + std::to_string(m.low) + ", \"high\": " +
+           std::to_string(m.high) + ", \"text\": " + jsonString(kit::cp866::toUtf8(m.text)) + "}";
   }
   return out + "]}\n";
 }
@@ -90,18 +83,14 @@ int runCommand(const Args& args, std::ostream& out, std::ostream& err) {
   if (request.seed && !request.randomQuestions) request.randomQuestions = config::Settings{}.randomCount;
   const auto file = readLibraryFile(path, err);
   if (!file) return Errors;
-  auto structure = std::make_unique<library::TestStructure>();
-  if (const auto why = loadTest(*file, *test, *structure)) {
-    err << "tstbib run: " << path << ": " << *why << "\n";
-    return Errors;
-  }
-  const RunOutcome run = takeTest(*structure, request);
+  request.test = *test;
+  const RunOutcome run = takeTest(*file, request);
   if (run.error) {
-    err << "tstbib run: " << *run.error << "\n";
+    err << "tstbib run: " << path << ": " << *run.error << "\n";
     return Errors;
   }
   if (asJson) {
-    out << json(*structure, run);
+    out << json(run);
     return Clean;
   }
   for (const kit::Text& line : run.lines) out << kit::cp866::toUtf8(line) << "\n";

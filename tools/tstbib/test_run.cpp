@@ -2,27 +2,20 @@
 
 #include <deque>
 
-#include "config/settings.h"
-#include "kit/cp866.h"
+#include "commands.h"
 #include "kit/headless/headless_backend.h"
 #include "kit/kit.h"
-#include "kit/plain_style.h"
 #include "library/library_reader.h"
 #include "library/test_load.h"
-#include "commands.h"
 #include "listing.h"
-#include "testing/random_source.h"
-#include "testing/run_state.h"
-#include "testing/run_test.h"
+#include "shell/app_context.h"
+#include "shell/menu_codes.h"
+#include "shell/shell_windows.h"
+#include "shell/testing_wiring.h"
+#include "ui/file_system.h"
 
 namespace tstbib {
 namespace {
-
-// Where the program puts its run windows: the questions above, the answer
-// bar and the progress figures on the rows above the bottom one.
-constexpr kit::Rect TestingFrame{2, 2, 79, 21};
-constexpr kit::Rect AnswerFrame{2, 22, 70, 24};
-constexpr kit::Rect ProgressFrame{71, 22, 79, 24};
 
 struct OutOfAnswers {};
 struct AnswerDoesNotFit {
@@ -33,9 +26,11 @@ struct AnswerDoesNotFit {
 // often as needed, Enter. Notes which question each answer went to.
 class AnsweringBackend final : public kit::Backend {
  public:
-  AnsweringBackend(const std::vector<int>& answers, const library::TestStructure& test,
-                   const testrun::RunState& state)
-      : answers_(answers), test_(test), state_(state) {}
+  explicit AnsweringBackend(const std::vector<int>& answers) : answers_(answers) {}
+  void watch(const library::TestStructure& test, const testrun::RunState& state) {
+    test_ = &test;
+    state_ = &state;
+  }
 
   void present(const kit::CellBuffer&, const kit::CursorState&) override {}
   std::optional<kit::InputEvent> waitInput(int) override {
@@ -56,8 +51,8 @@ class AnsweringBackend final : public kit::Backend {
   void nextAnswer() {
     if (next_ == answers_.size()) throw OutOfAnswers{};
     const int a = answers_[next_++];
-    const int q = state_.currentQuestion;
-    const int count = q >= 1 && q <= test_.questionCount ? test_.question(q).answerCount : 0;
+    const int q = state_->currentQuestion;
+    const int count = q >= 1 && q <= test_->questionCount ? test_->question(q).answerCount : 0;
     if (a < 1 || a > count) {
       throw AnswerDoesNotFit{"answer " + std::to_string(next_) + " is " + std::to_string(a) +
                              ", but question " + std::to_string(q) + " has " + std::to_string(count) +
@@ -70,54 +65,71 @@ class AnsweringBackend final : public kit::Backend {
   }
 
   const std::vector<int>& answers_;
-  const library::TestStructure& test_;
-  const testrun::RunState& state_;
+  const library::TestStructure* test_ = nullptr;
+  const testrun::RunState* state_ = nullptr;
   std::size_t next_ = 0;
   std::deque<kit::KeyWord> keys_;
 };
 
-kit::WindowSpec windowAt(kit::Rect frame, const config::Settings& s) {
-  kit::WindowSpec spec;
-  spec.frame = frame;
-  spec.keepContents = true;
-  spec.bodyAttr = s.textbodycolor;
-  spec.frameAttr = s.framecolor;
-  spec.headerAttr = s.headercolor;
-  return spec;
+// Test `number` of the library in memory, through the program's own load;
+// the reason when the program would not load it.
+std::optional<std::string> load(std::span<const kit::Byte> file, int number, shell::AppContext& ctx) {
+  const Listing listing = scanListing(file, "");
+  if (!listing.loaded) return "the program does not load this library";
+  if (number < 1 || number > listing.table->count) return "the library lists no test " + std::to_string(number);
+  ctx.libraryTable = *listing.table;
+  CaptureConsole log;
+  const auto open = [&](const kit::Text&) -> std::unique_ptr<library::LibraryReader> {
+    return std::make_unique<library::MemoryLibraryReader>(std::vector<kit::Byte>(file.begin(), file.end()));
+  };
+  if (library::loadTest(ctx.libraryTable, static_cast<std::size_t>(number), ctx.testStructure, log, open))
+    return std::nullopt;
+  const auto lines = logLines(log.text());
+  return lines.empty() ? "the program does not load the test" : lines.back();
+}
+
+std::vector<MatchedRange> matchedRanges(const library::TestStructure& test) {
+  std::vector<MatchedRange> out;
+  for (int s = 1; s <= static_cast<int>(library::ScaleCount); ++s) {
+    const library::ScaleRecord& scale = test.scale(s);
+    if (s > 1 && scale.name.empty()) continue;  // left out of the result
+    for (int r = 1; r <= scale.rangeCount; ++r) {
+      const library::ScaleRange& range = scale.ranges[r - 1];
+      if (range.contains(test.scaleTotals[s - 1])) out.push_back({s, r, range.low, range.high, range.text});
+    }
+  }
+  return out;
 }
 
 }  // namespace
 
-RunOutcome takeTest(library::TestStructure& test, const RunRequest& request) {
+RunOutcome takeTest(std::span<const kit::Byte> library, const RunRequest& request) {
   RunOutcome out;
-  config::Settings settings;
-  settings.screenOutput = 0;  // nobody to press Esc in the viewer
-  settings.fileOutput = 0;
-  if (request.randomQuestions) {
-    settings.randomiseQuestions = 1;
-    settings.randomCount = static_cast<std::uint16_t>(*request.randomQuestions);
-  }
-  testrun::RunState state;
-  testrun::RandomSource random;
-  random.fixedSeed = request.seed.value_or(0);
-  AnsweringBackend backend(request.answers, test, state);
+  AnsweringBackend backend(request.answers);
   kit::headless::VirtualClock clock;
   kit::headless::TestMemory memory;
   kit::headless::RecordingSound sound;
   kit::Kit kit{kit::KitServices{backend, clock, memory, sound}};
-  testrun::RunWindows windows;
-  {
-    const kit::PlainStyle plain(kit.windows);
-    kit::WindowSpec testing = windowAt(TestingFrame, settings);
-    testing.header = kit::cp866::fromUtf8(" Окно тестирования ");
-    kit.windows.create(windows.testing, testing);
-    kit.windows.create(windows.answer, windowAt(AnswerFrame, settings));
-    kit.windows.create(windows.progress, windowAt(ProgressFrame, settings));
+  const ui::RealFileSystem files;
+  auto ctx = std::make_unique<shell::AppContext>(kit, files);
+  if (auto why = load(library, request.test, *ctx)) {
+    out.error = std::move(why);
+    return out;
   }
-  testrun::RunContext ctx{kit, windows, settings, test, out.lines, state, random, {}, {},
-                          [](kit::Screen&) {}};
+  backend.watch(ctx->testStructure, ctx->run);
+  ctx->settings.screenOutput = 0;  // nobody to leave the viewer
+  ctx->settings.fileOutput = 0;
+  if (request.randomQuestions) {
+    ctx->settings.randomiseQuestions = 1;
+    ctx->settings.randomCount = static_cast<std::uint16_t>(*request.randomQuestions);
+  }
+  ctx->random.fixedSeed = request.seed.value_or(0);
+  shell::installTestingCommands(ctx->commands);
+  shell::makeLogWindow(*ctx);
+  shell::makeTestingWindows(*ctx);
+  kit.windows.show(ctx->windows.log);
   try {
-    testrun::RunTest(ctx);
+    ctx->commands.run(shell::code::RunTest, *ctx);
     if (backend.used() < request.answers.size()) {
       out.error = "the run ended after " + std::to_string(backend.used()) + " answers of the " +
                   std::to_string(request.answers.size()) + " given";
@@ -127,28 +139,14 @@ RunOutcome takeTest(library::TestStructure& test, const RunRequest& request) {
   } catch (const AnswerDoesNotFit& e) {
     out.error = e.why;
   }
-  for (kit::WindowHandle h : {windows.testing, windows.answer, windows.progress}) {
-    while (kit.windows.isShown(h)) kit.windows.hideTop();
-    kit.windows.destroy(h);
-  }
+  while (kit.windows.top() != kit::NoWindow) kit.windows.hideTop();
+  shell::dropTestingWindows(*ctx);
+  kit.windows.destroy(ctx->windows.log);
   out.path = std::move(backend.path);
-  out.totals = test.scaleTotals;
+  out.totals = ctx->testStructure.scaleTotals;
+  out.matched = matchedRanges(ctx->testStructure);
+  out.lines = ctx->resultLines;
   return out;
-}
-
-std::optional<std::string> loadTest(std::span<const kit::Byte> file, int number,
-                                    library::TestStructure& test) {
-  const Listing listing = scanListing(file, "");
-  if (!listing.loaded) return "the program does not load this library";
-  if (number < 1 || number > listing.table->count) return "the library lists no test " + std::to_string(number);
-  // The program's own load, over the bytes in memory; it logs why it refuses.
-  CaptureConsole log;
-  const auto open = [&](const kit::Text&) -> std::unique_ptr<library::LibraryReader> {
-    return std::make_unique<library::MemoryLibraryReader>(std::vector<kit::Byte>(file.begin(), file.end()));
-  };
-  if (library::loadTest(*listing.table, static_cast<std::size_t>(number), test, log, open)) return std::nullopt;
-  const auto lines = logLines(log.text());
-  return lines.empty() ? "the program does not load the test" : lines.back();
 }
 
 }  // namespace tstbib
