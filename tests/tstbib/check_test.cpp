@@ -55,9 +55,12 @@ TEST(Check, EveryWarningOnItsOwnFixture) {
         "question 1, answer 8 has the key of answer 1 (\"1\"); that key chooses answer 1",
         "question 1, answer 9 has the key of answer 1 (\"1\"); that key chooses answer 1",
         "question 1, answer 10 has the key of answer 1 (\"1\"); that key chooses answer 1"}},
+      {"next table above 10", "next " + repeat("end ", 11) + "\nquestion\n" + yesNo + "end\n",
+       {"question 1: the next table record has 11 entries; the program keeps 10",
+        "question 1: labels for 1, points for 1, next numbers for 11; the program takes 1, the count of the last record"}},
       {"answer and points counts differ",
        "labels \"a\" \"1\" \"b\" \"2\" \"c\" \"3\"\npoints 1 1 0 1\nquestion \"q\"\nend\n",
-       {"question 1: 3 labels, 2 points pairs; the program asks 2 answers, the count of the last record"}},
+       {"question 1: labels for 3, points for 2; the program takes 2, the count of the last record"}},
       {"long label", "question\n  answer \"Очень длинный\"\n  answer \"Ровно10сим\"\nend\n",
        {"question 1, answer 1: the label \"Очень длинный\" has 13 characters; the program keeps 10",
         "question 1, answer 2: the label \"Ровно10сим\" has 10 characters; the answer bar shows 9"}},
@@ -157,6 +160,13 @@ TEST(Check, GapsAndOverlapsWithAPathThatReachesThem) {
   EXPECT_EQ(found[3],
             "test 1 \"T\": scale 1 \"S\": totals 6 of a random run of 3 fall in several ranges "
             "(6 in ranges 2, 3); e.g. questions 1,2,1 answered 1,2,1");
+}
+
+TEST(Check, ARandomRunOfOneQuestionTest) {
+  CheckOptions random;
+  random.randomRun = 2;
+  EXPECT_EQ(warnings(compileSource("title \"T\"\nquestion\n  answer \"a\"\nend\n"), random),
+            std::vector<std::string>{"test 1 \"T\": a random run of 2 questions needs two questions at least"});
 }
 
 TEST(Check, AGrowingLoopIsReportedAsSuch) {

@@ -51,6 +51,10 @@ class Checker {
     questions(endMarkMissing);
     scalesLeftOut();
     paths();
+    if (options_.randomRun && *options_.randomRun > 1 && test_.questionCount < 2) {
+      out_.push_back("a random run of " + std::to_string(*options_.randomRun) +
+                     " questions needs two questions at least");
+    }
     for (int s = 1; s <= static_cast<int>(library::ScaleCount); ++s) {
       if (!takesPart(test_, s)) continue;
       graph_.weigh(s);
@@ -164,10 +168,7 @@ class Checker {
   }
 
   void randomRun(int s, int length) {
-    if (test_.questionCount < 2 && length > 1) {
-      if (s == 1) out_.push_back("a random run of " + std::to_string(length) + " questions needs two questions at least");
-      return;
-    }
+    if (test_.questionCount < 2 && length > 1) return;  // reported once, in run()
     const RandomTotals totals(test_, s, length);
     against(s, totals.atEnd(), [&](auto wanted) -> std::string {
       const auto steps = totals.example(wanted);

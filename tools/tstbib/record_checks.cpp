@@ -121,10 +121,10 @@ class RecordWalk {
     const int asked = latest_;
     const bool differ = labelsCount_ != asked || pointsCount_ != asked || (nextCount_ >= 0 && nextCount_ != asked);
     if (differ && questions_ <= static_cast<int>(library::MaxQuestions)) {
-      std::string counts = std::to_string(labelsCount_) + " labels, " + std::to_string(pointsCount_) + " points pairs";
-      if (nextCount_ >= 0) counts += ", " + std::to_string(nextCount_) + " next numbers";
-      warn(q(questions_) + ": " + counts + "; the program asks " +
-           std::to_string(std::min<int>(asked, MaxAnswers)) + " answers, the count of the last record");
+      std::string counts = "labels for " + std::to_string(labelsCount_) + ", points for " + std::to_string(pointsCount_);
+      if (nextCount_ >= 0) counts += ", next numbers for " + std::to_string(nextCount_);
+      warn(q(questions_) + ": " + counts + "; the program takes " +
+           std::to_string(std::min<int>(asked, MaxAnswers)) + ", the count of the last record");
     }
     nextCount_ = -1;
   }
