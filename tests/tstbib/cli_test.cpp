@@ -95,6 +95,24 @@ TEST_F(ToolFixture, CheckExitStatusCleanWarningsErrors) {
   EXPECT_EQ(tool({"check", "--random", "100", path("example.bib")}), Errors);
 }
 
+// The short test of the README builds, checks clean and runs as shown there.
+TEST_F(ToolFixture, TheReadmeExample) {
+  std::ifstream in(std::string(TST_SOURCE_DIR) + "/README.md");
+  std::string source;
+  bool inside = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line == "    title \"Утро\"") inside = true;
+    if (inside && !line.starts_with("    ")) break;
+    if (inside) source += line.substr(4) + "\n";
+  }
+  ASSERT_FALSE(source.empty());
+  write("utro.tst", source);
+  ASSERT_EQ(tool({"build", path("utro.tst"), "-o", path("utro.bib")}), Clean) << err();
+  EXPECT_EQ(tool({"check", "--random", "10", path("utro.bib")}), Clean) << out();
+  ASSERT_EQ(tool({"run", path("utro.bib"), "-t", "1", "--answers", "1"}), Clean) << err();
+  EXPECT_NE(out().find("Вы бодры!"), std::string::npos) << out();
+}
+
 TEST_F(ToolFixture, TheSampleLibraryChecks) {
   // The new tests are clean, also in random runs; the first test reports
   // the loop back and the overlapping ranges it was made to show.
