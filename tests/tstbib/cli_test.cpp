@@ -109,7 +109,7 @@ TEST_F(ToolFixture, TheReadmeExample) {
   write("utro.tst", source);
   ASSERT_EQ(tool({"build", path("utro.tst"), "-o", path("utro.bib")}), Clean) << err();
   EXPECT_EQ(tool({"check", "--random", "10", path("utro.bib")}), Clean) << out();
-  ASSERT_EQ(tool({"run", path("utro.bib"), "-t", "1", "--answers", "1"}), Clean) << err();
+  ASSERT_EQ(tool({"run", path("utro.bib"), "-t", "1", "--answers", "1,2"}), Clean) << err();
   EXPECT_NE(out().find("Вы бодры!"), std::string::npos) << out();
 }
 
