@@ -53,7 +53,7 @@ void check(benchmark::State& state, int maxPoints) {
     const auto report = tstbib::checkLibrary(lib.bytes(), "bench.bib", {});
     warnings = report.warnings.size();
     examples = 0;
-    for (const auto& w : report.warnings) examples += w.find("e.g.") != std::string::npos;
+    for (const auto& w : report.warnings) examples += w.text.find("e.g.") != std::string::npos;
     benchmark::DoNotOptimize(warnings);
   }
   state.counters["warnings"] = static_cast<double>(warnings);

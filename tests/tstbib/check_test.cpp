@@ -15,7 +15,9 @@ using library::testing::Bytes;
 std::vector<std::string> warnings(const std::vector<kit::Byte>& library, CheckOptions options = {}) {
   const CheckReport report = checkLibrary(library, "t.bib", options);
   if (report.error) return {"error: " + *report.error};
-  return report.warnings;
+  std::vector<std::string> texts;
+  for (const Warning& w : report.warnings) texts.push_back(w.text);
+  return texts;
 }
 
 // Ranges 0-0, 1-1, ...: no overlaps.

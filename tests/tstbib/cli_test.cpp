@@ -81,10 +81,13 @@ TEST_F(ToolFixture, CheckExitStatusCleanWarningsErrors) {
   ASSERT_EQ(tool({"build", path("example.tst"), "-o", path("example.bib")}), Clean);
   EXPECT_EQ(tool({"check", "--random", "10", path("example.bib")}), Clean) << out();
 
-  write("loose.tst", "title \"T\"\nquestion\n answer \"a\"\n");
+  // Warnings on sources point at the question's line, or at the test's.
+  write("loose.tst", "title \"T\"\nquestion\n answer \"Очень длинный\"\n");
   EXPECT_EQ(tool({"check", path("loose.tst")}), Warnings);
-  EXPECT_EQ(out(), path("loose.tst") + ": test 1 \"T\": no end mark after the last question\n" +
-                       path("loose.tst") + ": test 1 \"T\": from questions 1 no path reaches the end\n2 warnings\n");
+  EXPECT_EQ(out(), path("loose.tst") + ":2: test 1 \"T\": question 1, answer 1: the label \"Очень длинный\" has 13 " +
+                       "characters; the program keeps 10\n" +
+                       path("loose.tst") + ":1: test 1 \"T\": no end mark after the last question\n" +
+                       path("loose.tst") + ":1: test 1 \"T\": from questions 1 no path reaches the end\n3 warnings\n");
 
   write("bad.tst", "title \"T\n");
   EXPECT_EQ(tool({"check", path("bad.tst")}), Errors);

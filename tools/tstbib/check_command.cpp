@@ -14,8 +14,36 @@ bool isLibraryName(std::string name) {
   return name.ends_with(".bib");
 }
 
+// Where each question of each test stands in the sources: "file:line".
+struct SourcePlaces {
+  std::vector<std::vector<std::string>> entries;  // [entry][question - 1]
+  std::vector<std::string> entryFiles;
+
+  std::string at(const Warning& w) const {
+    if (w.entry >= entries.size()) return "";
+    const auto& questions = entries[w.entry];
+    if (w.question >= 1 && static_cast<std::size_t>(w.question) <= questions.size())
+      return questions[w.question - 1];
+    return entryFiles[w.entry];
+  }
+};
+
+SourcePlaces placesOf(const std::vector<SourceFile>& files) {
+  SourcePlaces places;
+  for (const SourceFile& f : files) {
+    for (const SourceEntry& e : f.entries) {
+      places.entryFiles.push_back(f.fileName + ":" + std::to_string(e.at.line));
+      std::vector<std::string> questions;
+      for (const Statement& s : e.statements)
+        if (std::holds_alternative<QuestionStmt>(s.body)) questions.push_back(f.fileName + ":" + std::to_string(s.at.line));
+      places.entries.push_back(std::move(questions));
+    }
+  }
+  return places;
+}
+
 // The sources built into one library in memory; errors are reported.
-std::optional<Bytes> buildSources(const std::vector<std::string>& paths, std::ostream& err) {
+std::optional<Bytes> buildSources(const std::vector<std::string>& paths, SourcePlaces& places, std::ostream& err) {
   std::vector<SourceFile> files;
   for (const std::string& path : paths) {
     const auto text = readWholeFile(path);
@@ -35,6 +63,7 @@ std::optional<Bytes> buildSources(const std::vector<std::string>& paths, std::os
     err << c.error->describe() << "\n";
     return std::nullopt;
   }
+  places = placesOf(files);
   return std::move(c.library);
 }
 
@@ -60,7 +89,8 @@ int checkCommand(const Args& args, std::ostream& out, std::ostream& err) {
     err << helpText("check");
     return Errors;
   }
-  const auto file = library ? readLibraryFile(inputs[0], err) : buildSources(inputs, err);
+  SourcePlaces places;
+  const auto file = library ? readLibraryFile(inputs[0], err) : buildSources(inputs, places, err);
   if (!file) return Errors;
   const std::string name = library ? inputs[0] : inputs.size() == 1 ? inputs[0] : "the sources";
   const CheckReport report = checkLibrary(*file, name, options);
@@ -68,7 +98,8 @@ int checkCommand(const Args& args, std::ostream& out, std::ostream& err) {
     err << name << ": " << *report.error << "\n";
     return Errors;
   }
-  for (const std::string& w : report.warnings) out << name << ": " << w << "\n";
+  // Warnings on sources point at the question's line, or the test's.
+  for (const Warning& w : report.warnings) out << (library ? name : places.at(w)) << ": " << w.text << "\n";
   if (report.warnings.empty()) {
     out << name << ": no warnings\n";
     return Clean;

@@ -3,6 +3,7 @@
 #include "answer_list.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <map>
 
@@ -204,24 +205,21 @@ std::string numberList(const std::vector<int>& numbers) {
   return out;
 }
 
-std::vector<std::string> checkBody(std::span<const kit::Byte> body, const std::string& where,
-                                   const CheckOptions& options) {
+std::vector<std::string> checkBody(std::span<const kit::Byte> body, const CheckOptions& options) {
   std::vector<std::string> found;
   if (body.size() > library::MaxImageLength) {
-    found.push_back(where + ": the test has " + std::to_string(body.size()) +
+    found.push_back("the test has " + std::to_string(body.size()) +
                     " bytes; the program refuses to load more than 65000");
     return found;
   }
   RecordFindings records = checkRecords(body);
-  for (std::string& w : records.warnings) found.push_back(where + ": " + w);
+  found = std::move(records.warnings);
   auto test = std::make_unique<TestStructure>();
   library::TestImage image(body);
   library::WorkBuffer work;
   NullConsole quiet;
   library::buildTestStructure(image, work, *test, quiet);
-  std::vector<std::string> analysis;
-  Checker(*test, options, analysis).run(records.endMarkMissing);
-  for (std::string& w : analysis) found.push_back(where + ": " + w);
+  Checker(*test, options, found).run(records.endMarkMissing);
   return found;
 }
 
@@ -241,24 +239,29 @@ CheckReport checkLibrary(std::span<const kit::Byte> file, std::string_view name,
   for (std::size_t k = 0; k < lib.entries.size(); ++k) {
     const RawEntry& e = lib.entries[k];
     const int number = listing.numberAt(e.offset);
+    const auto warn = [&](std::string text, int question = 0) {
+      report.warnings.push_back({std::move(text), k, question});
+    };
     if (number == 0) {
       const bool beyond = e.body.empty() || e.body[0] <= 100;
-      report.warnings.push_back("entry " + std::to_string(k + 1) +
-                                (beyond ? " is not listed: the program lists 100 tests at most"
-                                        : " is not listed: its first byte is " + std::to_string(e.body[0])));
+      warn("entry " + std::to_string(k + 1) +
+           (beyond ? " is not listed: the program lists 100 tests at most"
+                   : " is not listed: its first byte is " + std::to_string(e.body[0])));
       continue;
     }
     const library::LibraryEntry& listed = listing.table->entries[number - 1];
-    const std::string where = "test " + std::to_string(number) + " \"" + utf8(listed.name) + "\"";
+    const std::string where = "test " + std::to_string(number) + " \"" + utf8(listed.name) + "\": ";
     if (e.body.empty() || e.body[0] != 9)
-      report.warnings.push_back(where + ": it does not begin with its title; the program lists it under that name");
+      warn(where + "it does not begin with its title; the program lists it under that name");
     if (e.body.size() < e.storedLength) {
-      report.warnings.push_back(where + ": its stored length " + std::to_string(e.storedLength) +
-                                " reaches past the end of the file; the program cannot load it");
+      warn(where + "its stored length " + std::to_string(e.storedLength) +
+           " reaches past the end of the file; the program cannot load it");
       continue;
     }
-    auto found = checkBody(e.body, where, options);
-    report.warnings.insert(report.warnings.end(), found.begin(), found.end());
+    for (std::string& w : checkBody(e.body, options)) {
+      const int question = w.starts_with("question ") ? std::atoi(w.c_str() + 9) : 0;
+      warn(where + w, question);
+    }
   }
   return report;
 }
