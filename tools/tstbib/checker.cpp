@@ -135,12 +135,12 @@ class Checker {
       for (std::uint32_t t = range.low; t <= range.high; ++t) cover[t] = static_cast<std::uint8_t>(std::min(cover[t] + 1, 2));
     }
     std::vector<std::pair<std::uint16_t, std::uint16_t>> gaps, overlaps;
-    for (auto t = reachable.next(0); t; t = *t == 65535 ? std::nullopt : reachable.next(*t + 1u)) {
-      if (cover[*t] == 1) continue;
-      auto& runs = cover[*t] == 0 ? gaps : overlaps;
-      if (!runs.empty() && runs.back().second + 1 == *t && cover[runs.back().second] == cover[*t]) runs.back().second = *t;
-      else runs.emplace_back(*t, *t);
-    }
+    reachable.forEach([&](std::uint16_t t) {
+      if (cover[t] == 1) return;
+      auto& list = cover[t] == 0 ? gaps : overlaps;
+      if (!list.empty() && list.back().second + 1 == t) list.back().second = t;
+      else list.emplace_back(t, t);
+    });
     const auto inRanges = [&](std::uint16_t t) {
       std::vector<int> in;
       for (int r = 0; r < scale.rangeCount; ++r)

@@ -3,6 +3,7 @@
 // sets of most tests stay cheap to copy, shift and join.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -25,6 +26,14 @@ class TotalSet {
   // The first member at or after `from`, if any.
   std::optional<std::uint16_t> next(std::uint32_t from) const;
   bool operator==(const TotalSet& other) const { return words_ == other.words_; }
+  // Calls f(total) for every member, in increasing order.
+  template <typename F>
+  void forEach(F f) const {
+    for (std::size_t i = 0; i < words_.size(); ++i) {
+      for (std::uint64_t w = words_[i]; w != 0; w &= w - 1)
+        f(static_cast<std::uint16_t>(i * 64 + static_cast<unsigned>(std::countr_zero(w))));
+    }
+  }
 
  private:
   void trim();
