@@ -84,12 +84,11 @@ TEST(Check, EveryWarningOnItsOwnFixture) {
         "question 1, answer 1 scores on scale 7; there are scales 1..5"}},
       {"range text before any range", "scale 2 \"s\"\nrangetext \"x\"\nquestion\n" + yesNo + "end\n",
        {"scale 2: a range text before any range; the program drops it"}},
-      {"missing end mark", "question\n" + yesNo,
-       {"no end mark after the last question", "from questions 1 no path reaches the end"}},
+      {"missing end mark", "question\n" + yesNo, {"no end mark after the last question"}},
       {"end mark before any question", "end\nquestion\n" + yesNo + "end\n",
        {"an end mark before any question; the program ignores it"}},
       {"next naming no question", "question\n  answer \"a\" next 9\n  answer \"b\" next end\nend\n",
-       {"question 1, answer 1 leads to question 9, which does not exist"}},
+       {"question 1, answer 1 leads to question 9, which does not exist; the run ends there"}},
       {"unknown code and a cut record", "question\n" + yesNo + "end\nbytes 0A 02\n",
        {"byte 18: record code 10 is not known; the program skips it",
         "the last record (code 2, byte 19) is cut off by the end of the test",
@@ -101,7 +100,7 @@ TEST(Check, EveryWarningOnItsOwnFixture) {
        {"question 1, answer 1 scores on scale 4, which has no name; the result leaves it out",
         "scale 3 has ranges but no name; the result leaves it out"}},
       {"no answers", "question\nend\n",
-       {"question 1 has no answers", "from questions 1 no path reaches the end"}},
+       {"question 1 has no answers; Enter there ends the run (answer 0 in --answers)"}},
       {"no questions", "", {"the test has no questions"}},
   };
   for (const Case& c : cases) {

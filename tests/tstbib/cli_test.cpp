@@ -86,8 +86,7 @@ TEST_F(ToolFixture, CheckExitStatusCleanWarningsErrors) {
   EXPECT_EQ(tool({"check", path("loose.tst")}), Warnings);
   EXPECT_EQ(out(), path("loose.tst") + ":2: test 1 \"T\": question 1, answer 1: the label \"Очень длинный\" has 13 " +
                        "characters; the program keeps 10\n" +
-                       path("loose.tst") + ":1: test 1 \"T\": no end mark after the last question\n" +
-                       path("loose.tst") + ":1: test 1 \"T\": from questions 1 no path reaches the end\n3 warnings\n");
+                       path("loose.tst") + ":1: test 1 \"T\": no end mark after the last question\n2 warnings\n");
 
   write("bad.tst", "title \"T\n");
   EXPECT_EQ(tool({"check", path("bad.tst")}), Errors);

@@ -100,6 +100,15 @@ TEST_F(ToolFixture, RunJsonAndAnswersThatDoNotFit) {
   EXPECT_EQ(err(), "tstbib run: " + Sample + ": the library lists no test 9\n");
 }
 
+TEST_F(ToolFixture, AnswerZeroIsEnterOnAQuestionWithoutAnswers) {
+  write("bare.tst", "title \"T\"\nquestion \"q\"\nend\n");
+  ASSERT_EQ(tool({"build", path("bare.tst"), "-o", path("bare.bib")}), Clean) << err();
+  ASSERT_EQ(tool({"run", path("bare.bib"), "-t", "1", "--answers", "0", "--json"}), Clean) << err();
+  EXPECT_EQ(out().rfind("{\"path\": [{\"question\": 1, \"answer\": 0}]", 0), 0u) << out();
+  EXPECT_EQ(tool({"run", path("bare.bib"), "-t", "1", "--answers", "1"}), Errors);
+  EXPECT_EQ(err(), "tstbib run: " + path("bare.bib") + ": answer 1 is 1, but question 1 has 0 answers\n");
+}
+
 TEST_F(ToolFixture, RandomRunsRepeatWithTheirSeed) {
   const std::vector<std::string> args{"run", Sample, "-t", "3", "--random", "5", "--seed", "42",
                                       "--answers", "1*5", "--json"};

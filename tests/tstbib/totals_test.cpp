@@ -99,6 +99,16 @@ TEST(RandomTotals, NeverTheSameQuestionTwiceInARow) {
   EXPECT_EQ((*steps)[0].answer, 2);
   EXPECT_EQ((*steps)[1].question, 2);
   EXPECT_EQ((*steps)[2].question, 1);
+  // A question without answers ends the run where it is drawn.
+  test = built("question\n answer \"x\" points 2\nlabels\npoints\nquestion\nend\n");
+  const RandomTotals ending(*test, 1, 3);
+  // Question 2 first ends with 0; question 1 first, then 2 (no other), ends with 2.
+  EXPECT_EQ(members(ending.atEnd()), (std::vector<int>{0, 2}));
+  const auto run = ending.example([](std::uint16_t v) { return v == 0; });
+  ASSERT_TRUE(run);
+  EXPECT_EQ(run->size(), 1u);
+  EXPECT_EQ((*run)[0].question, 2);
+  EXPECT_EQ((*run)[0].answer, 0);
   // Questions alike may follow each other: two equal questions give 0..3 in three draws.
   test = built("question\n answer \"x\"\n answer \"y\" points 1\nquestion\nend\n");
   EXPECT_EQ(members(RandomTotals(*test, 1, 3).atEnd()), (std::vector<int>{0, 1, 2, 3}));

@@ -83,7 +83,8 @@ class Checker {
     const int n = test_.questionCount;
     for (int q = 1; q <= n; ++q) {
       const library::QuestionRecord& rec = test_.question(q);
-      if (rec.answerCount == 0) out_.push_back("question " + std::to_string(q) + " has no answers");
+      if (rec.answerCount == 0)
+        out_.push_back("question " + std::to_string(q) + " has no answers; Enter there ends the run (answer 0 in --answers)");
       std::map<kit::Byte, int> keys;
       for (int a = 1; a <= rec.answerCount; ++a) {
         const std::string answer = "answer " + std::to_string(a);
@@ -95,7 +96,7 @@ class Checker {
         const int next = rec.next[a - 1];
         const bool lastWithoutEnd = endMarkMissing && q == n && next == n + 1;
         if (next != library::EndOfTest && (next < 1 || next > n) && !lastWithoutEnd)
-          warn(q, answer + " leads to question " + std::to_string(next) + ", which does not exist");
+          warn(q, answer + " leads to question " + std::to_string(next) + ", which does not exist; the run ends there");
         const auto [it, fresh] = keys.try_emplace(rec.answers[a - 1].key, a);
         if (!fresh) {
           warn(q, answer + " has the key of answer " + std::to_string(it->second) + " (\"" +

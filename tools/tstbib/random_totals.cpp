@@ -11,7 +11,7 @@ constexpr std::size_t MaxKeptSets = 4000;  // steps x kinds kept for the example
 }  // namespace
 
 RandomTotals::RandomTotals(const library::TestStructure& test, int scale, int runLength) {
-  std::map<std::vector<std::uint16_t>, std::size_t> kindOf;
+  std::map<std::pair<std::vector<std::uint16_t>, bool>, std::size_t> kindOf;
   answerFor_.resize(test.questionCount + 1);
   for (int q = 1; q <= test.questionCount; ++q) {
     const library::QuestionRecord& rec = test.question(q);
@@ -22,8 +22,9 @@ RandomTotals::RandomTotals(const library::TestStructure& test, int scale, int ru
     if (points.empty()) points[0] = 0;
     std::vector<std::uint16_t> amounts;
     for (const auto& [p, a] : points) amounts.push_back(p);
-    auto [it, added] = kindOf.try_emplace(amounts, kinds_.size());
-    if (added) kinds_.push_back(Kind{{}, amounts});
+    const bool ends = answers == 0;
+    auto [it, added] = kindOf.try_emplace(std::pair{amounts, ends}, kinds_.size());
+    if (added) kinds_.push_back(Kind{{}, amounts, ends});
     kinds_[it->second].questions.push_back(q);
     answerFor_[q] = std::move(points);
   }
@@ -36,15 +37,21 @@ RandomTotals::RandomTotals(const library::TestStructure& test, int scale, int ru
     for (const std::uint16_t p : kinds_[c].points) layer[c].unite(start.shifted(p));
   if (keep) layers_.push_back(layer);
   for (int step = 2; step <= runLength; ++step) {
+    // Runs that drew a question without answers ended at the step before.
+    std::vector<TotalSet> going(k);
+    for (std::size_t c = 0; c < k; ++c) {
+      if (kinds_[c].ends) atEnd_.unite(layer[c]);
+      else going[c] = layer[c];
+    }
     // Unions of all kinds but one, from both sides.
     std::vector<TotalSet> before(k + 1), after(k + 1);
-    for (std::size_t c = 0; c < k; ++c) { before[c + 1] = before[c]; before[c + 1].unite(layer[c]); }
-    for (std::size_t c = k; c-- > 0;) { after[c] = after[c + 1]; after[c].unite(layer[c]); }
+    for (std::size_t c = 0; c < k; ++c) { before[c + 1] = before[c]; before[c + 1].unite(going[c]); }
+    for (std::size_t c = k; c-- > 0;) { after[c] = after[c + 1]; after[c].unite(going[c]); }
     std::vector<TotalSet> nextLayer(k);
     for (std::size_t c = 0; c < k; ++c) {
       TotalSet from = before[c];
       from.unite(after[c + 1]);
-      if (kinds_[c].questions.size() > 1) from.unite(layer[c]);
+      if (kinds_[c].questions.size() > 1) from.unite(going[c]);
       for (const std::uint16_t p : kinds_[c].points) nextLayer[c].unite(from.shifted(p));
     }
     layer = std::move(nextLayer);
@@ -56,19 +63,26 @@ RandomTotals::RandomTotals(const library::TestStructure& test, int scale, int ru
 std::optional<std::vector<RandomStep>> RandomTotals::example(
     const std::function<bool(std::uint16_t)>& wanted) const {
   if (layers_.empty()) return std::nullopt;
-  // The last step's kind and total, then back step by step.
+  // Where a run ends with a wanted total: at the last step, or earlier on a
+  // question without answers. Then back step by step.
   std::vector<std::pair<std::size_t, std::uint16_t>> kinds;  // kind and amount, last step first
   std::optional<std::uint16_t> total;
-  std::size_t kind = 0;
-  const auto& last = layers_.back();
-  for (std::size_t c = 0; c < last.size() && !total; ++c) {
-    for (auto t = last[c].next(0); t; t = *t == 65535 ? std::nullopt : last[c].next(*t + 1u)) {
-      if (wanted(*t)) { total = t; kind = c; break; }
+  std::size_t kind = 0, lastStep = 0;
+  for (std::size_t step = layers_.size(); step-- > 0 && !total;) {
+    for (std::size_t c = 0; c < layers_[step].size() && !total; ++c) {
+      if (step + 1 < layers_.size() && !kinds_[c].ends) continue;
+      layers_[step][c].forEach([&](std::uint16_t t) {
+        if (!total && wanted(t)) {
+          total = t;
+          kind = c;
+          lastStep = step;
+        }
+      });
     }
   }
   if (!total) return std::nullopt;
   std::uint16_t t = *total;
-  for (std::size_t step = layers_.size(); step-- > 0;) {
+  for (std::size_t step = lastStep + 1; step-- > 0;) {
     const Kind& here = kinds_[kind];
     bool found = false;
     for (const std::uint16_t p : here.points) {
@@ -81,7 +95,7 @@ std::optional<std::vector<RandomStep>> RandomTotals::example(
       }
       const auto& prev = layers_[step - 1];
       for (std::size_t c = 0; c < prev.size(); ++c) {
-        if ((c == kind && here.questions.size() == 1) || !prev[c].contains(before)) continue;
+        if ((c == kind && here.questions.size() == 1) || kinds_[c].ends || !prev[c].contains(before)) continue;
         kinds.emplace_back(kind, p);
         kind = c;
         t = before;

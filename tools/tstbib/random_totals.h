@@ -1,5 +1,6 @@
 // The totals of one scale after a random run of N questions: each question
 // drawn from all of them, never the one just asked, any of its answers given.
+// A question without answers ends the run where it is drawn (Enter, answer 0).
 #pragma once
 
 #include <functional>
@@ -33,6 +34,7 @@ class RandomTotals {
   struct Kind {
     std::vector<int> questions;
     std::vector<std::uint16_t> points;  // the amounts its answers give
+    bool ends = false;  // no answers: Enter there ends the run
   };
   std::vector<Kind> kinds_;
   std::vector<std::map<std::uint16_t, int>> answerFor_;  // [question]: amount -> an answer

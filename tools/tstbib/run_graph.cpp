@@ -17,12 +17,10 @@ RunGraph::RunGraph(const library::TestStructure& test)
   for (int q = 1; q <= count_; ++q) {
     const library::QuestionRecord& rec = test.question(q);
     const int answers = std::min<int>(rec.answerCount, library::MaxAnswers);
+    if (answers == 0) branches_[q].push_back(Branch{0, EndNode, 0});
     for (int a = 1; a <= answers; ++a) {
       const int next = rec.next[a - 1];
-      Branch b;
-      b.answer = a;
-      b.to = next == library::EndOfTest ? EndNode : (next >= 1 && next <= count_ ? next : -1);
-      branches_[q].push_back(b);
+      branches_[q].push_back(Branch{a, next >= 1 && next <= count_ ? next : EndNode, 0});
     }
   }
 }
@@ -31,7 +29,7 @@ void RunGraph::weigh(int scale) {
   for (int q = 1; q <= count_; ++q) {
     const library::QuestionRecord& rec = test_.question(q);
     for (Branch& b : branches_[q]) {
-      b.points = rec.scaleOf[b.answer - 1] == scale ? rec.points[b.answer - 1] : 0;
+      b.points = b.answer > 0 && rec.scaleOf[b.answer - 1] == scale ? rec.points[b.answer - 1] : 0;
     }
   }
 }

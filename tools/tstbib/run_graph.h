@@ -14,9 +14,12 @@ namespace tstbib {
 
 constexpr int EndNode = 0;  // questions are nodes 1..count
 
+// As the program's run goes: a Next of 351 or of any number that names no
+// question ends the test, and so does Enter on a question without answers
+// (answer 0 here).
 struct Branch {
-  int answer = 0;  // 1-based
-  int to = -1;     // a question, EndNode, or -1 for a Next that names no question
+  int answer = 0;  // 1-based; 0 for Enter on a question without answers
+  int to = EndNode;  // a question, or EndNode
   std::uint16_t points = 0;  // on the scale looked at
 };
 

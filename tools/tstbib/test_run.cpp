@@ -53,6 +53,12 @@ class AnsweringBackend final : public kit::Backend {
     const int a = answers_[next_++];
     const int q = state_->currentQuestion;
     const int count = q >= 1 && q <= test_->questionCount ? test_->question(q).answerCount : 0;
+    // Answer 0 is Enter on a question without answers, which ends the run.
+    if (count == 0 && a == 0) {
+      path.push_back({q, 0});
+      keys_.push_back(kit::headless::keyByName("Enter"));
+      return;
+    }
     if (a < 1 || a > count) {
       throw AnswerDoesNotFit{"answer " + std::to_string(next_) + " is " + std::to_string(a) +
                              ", but question " + std::to_string(q) + " has " + std::to_string(count) +
