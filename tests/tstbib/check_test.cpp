@@ -167,7 +167,7 @@ TEST(Check, ARandomRunOfOneQuestionTest) {
   CheckOptions random;
   random.randomRun = 2;
   EXPECT_EQ(warnings(compileSource("title \"T\"\nquestion\n  answer \"a\"\nend\n"), random),
-            std::vector<std::string>{"test 1 \"T\": a random run of 2 questions needs two questions at least"});
+            std::vector<std::string>{"test 1 \"T\": a random run of 2 questions asks the only question that many times; its totals are not looked at"});
 }
 
 TEST(Check, AGrowingLoopIsReportedAsSuch) {

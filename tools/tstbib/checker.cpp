@@ -1,12 +1,11 @@
 #include "checker.h"
 
-#include "answer_list.h"
-
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <map>
 
+#include "answer_list.h"
 #include "kit/cp866.h"
 #include "library/test_builder.h"
 #include "library/test_image.h"
@@ -54,7 +53,7 @@ class Checker {
     paths();
     if (options_.randomRun && *options_.randomRun > 1 && test_.questionCount < 2) {
       out_.push_back("a random run of " + std::to_string(*options_.randomRun) +
-                     " questions needs two questions at least");
+                     " questions asks the only question that many times; its totals are not looked at");
     }
     for (int s = 1; s <= static_cast<int>(library::ScaleCount); ++s) {
       if (!takesPart(test_, s)) continue;
