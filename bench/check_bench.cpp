@@ -1,13 +1,21 @@
 // tstbib check on the largest library that matters: 100 tests of 350
 // questions with ten answers each, branching forward and looping back, five
 // named scales with ranges. Two kinds: small points (totals stay low) and
-// large points in loops (totals wrap, every set fills up). Limit: 1 s each.
+// large points in loops (totals wrap, every set fills up). Mark: under 1 s.
+// Baseline, in the same run: the program's own scan of the library and build
+// of every test (what any check must do at the least).
+// Counters: check_ms, baseline_ms, their ratio, the warnings and how many
+// of them carry an example path.
 #include <benchmark/benchmark.h>
 
 #include <random>
 
+#include "bench_util.h"
 #include "checker.h"
 #include "library/library_bytes.h"
+#include "library/library_reader.h"
+#include "library/library_scan.h"
+#include "library/test_load.h"
 
 namespace {
 
@@ -46,16 +54,41 @@ Bytes library(int maxPoints) {
   return lib;
 }
 
+class Quiet : public kit::Console {
+ public:
+  void write(std::string_view) override {}
+};
+
+// The program's scan of the library and the build of each of its tests.
+void scanAndBuild(const std::vector<kit::Byte>& file) {
+  library::MemoryLibraryReader reader(file);
+  auto table = std::make_unique<library::LibraryTable>();
+  Quiet quiet;
+  library::scanLibrary(reader, "bench.bib", *table, quiet);
+  auto test = std::make_unique<library::TestStructure>();
+  const auto open = [&](const kit::Text&) -> std::unique_ptr<library::LibraryReader> {
+    return std::make_unique<library::MemoryLibraryReader>(file);
+  };
+  for (std::size_t k = 1; k <= table->count; ++k) library::loadTest(*table, k, *test, quiet, open);
+}
+
 void check(benchmark::State& state, int maxPoints) {
   const Bytes lib = library(maxPoints);
   std::size_t warnings = 0, examples = 0;
+  std::vector<double> checks, baselines;
   for (auto _ : state) {
-    const auto report = tstbib::checkLibrary(lib.bytes(), "bench.bib", {});
-    warnings = report.warnings.size();
-    examples = 0;
-    for (const auto& w : report.warnings) examples += w.text.find("e.g.") != std::string::npos;
-    benchmark::DoNotOptimize(warnings);
+    checks.push_back(bench::timeMicros([&] {
+      const auto report = tstbib::checkLibrary(lib.bytes(), "bench.bib", {});
+      warnings = report.warnings.size();
+      examples = 0;
+      for (const auto& w : report.warnings) examples += w.text.find("e.g.") != std::string::npos;
+    }));
+    baselines.push_back(bench::timeMicros([&] { scanAndBuild(lib.bytes()); }));
   }
+  const double checkMs = bench::median(checks) / 1000, baselineMs = bench::median(baselines) / 1000;
+  state.counters["check_ms"] = checkMs;
+  state.counters["baseline_ms"] = baselineMs;
+  state.counters["ratio"] = checkMs / baselineMs;
   state.counters["warnings"] = static_cast<double>(warnings);
   state.counters["examples"] = static_cast<double>(examples);
 }
@@ -63,8 +96,8 @@ void check(benchmark::State& state, int maxPoints) {
 void BM_CheckSmallPoints(benchmark::State& state) { check(state, 3); }
 void BM_CheckLargePointsWrapping(benchmark::State& state) { check(state, 255); }
 
-BENCHMARK(BM_CheckSmallPoints)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CheckLargePointsWrapping)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckSmallPoints)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CheckLargePointsWrapping)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
