@@ -60,6 +60,8 @@ TEST_F(ToolFixture, HelpForTheToolAndEveryCommand) {
   EXPECT_EQ(tool({"frobnicate"}), Errors);
   EXPECT_EQ(err(), "tstbib: no command 'frobnicate'; try tstbib --help\n");
   EXPECT_EQ(tool({"build", "x.tst"}), Errors);  // no -o
+  EXPECT_EQ(tool({"build", "x.tst", "-o"}), Errors);
+  EXPECT_EQ(err(), "tstbib build: -o needs the library's file name\n");
   EXPECT_EQ(tool({"dump", "x.bib", "-t", "0"}), Errors);
 }
 

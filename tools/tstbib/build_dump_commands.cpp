@@ -47,7 +47,10 @@ int buildCommand(const Args& args, std::ostream&, std::ostream& err) {
   std::string output;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "-o" && i + 1 < args.size()) output = args[++i];
-    else if (args[i].starts_with("-")) {
+    else if (args[i] == "-o") {
+      err << "tstbib build: -o needs the library's file name\n";
+      return Errors;
+    } else if (args[i].starts_with("-")) {
       err << "tstbib build: unknown option " << args[i] << "\n" << helpText("build");
       return Errors;
     } else sources.push_back(args[i]);
