@@ -33,7 +33,10 @@ class AnsweringBackend final : public kit::Backend {
   }
 
   void present(const kit::CellBuffer&, const kit::CursorState&) override {}
-  std::optional<kit::InputEvent> waitInput(int) override {
+  // Only a wait without a time limit is the run asking for a key; during a
+  // timed wait (a delay) nobody types.
+  std::optional<kit::InputEvent> waitInput(int timeoutMs) override {
+    if (timeoutMs >= 0 && keys_.empty()) return std::nullopt;
     if (keys_.empty()) nextAnswer();
     const kit::KeyWord k = keys_.front();
     keys_.pop_front();
