@@ -9,6 +9,7 @@
 #include "kit/runtime_error.h"
 #include "kit/strings.h"
 #include "testing/backup.h"
+#include "testing/results_lock.h"
 #include "testing/stdio_file.h"
 #include "ui/file_exists.h"
 #include "ui/full_name.h"
@@ -86,6 +87,8 @@ void WriteResultsFile(const ResultsFileJob& job) {
     return;
   }
   const std::string path = ui::diskName(job.fileName);
+  // Held to the end: the file is whole before another copy writes to it.
+  const ResultsLock lock(path);
   FilePtr file = job.append ? openForAppend(job.fileName, path) : openForOverwrite(job, path);
   if (!file) {
     job.log.writeLine("Невозможно открыть файл!"_866);

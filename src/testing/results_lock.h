@@ -1,0 +1,33 @@
+// An advisory lock held while a results file is appended to, backed up or
+// overwritten, so that two copies of the program writing results in one
+// directory at the same moment write one after the other.
+#pragma once
+
+#include <chrono>
+#include <string>
+
+namespace testrun {
+
+class ResultsLock {
+ public:
+  // How long a copy waits for another one that holds the lock: writing a
+  // result takes milliseconds, so a longer hold means a copy that hangs,
+  // and the result is then written anyway rather than lost.
+  static constexpr std::chrono::milliseconds Patience{5000};
+
+  // Locks the directory of `path` (disk form), waiting at most `patience`.
+  // Without the lock (timed out, no such directory, a file system without
+  // locks) the writer goes on as it would alone.
+  explicit ResultsLock(const std::string& path, std::chrono::milliseconds patience = Patience);
+  ~ResultsLock();
+  ResultsLock(const ResultsLock&) = delete;
+  ResultsLock& operator=(const ResultsLock&) = delete;
+
+  bool held() const { return held_; }
+
+ private:
+  int fd_ = -1;
+  bool held_ = false;
+};
+
+}  // namespace testrun
