@@ -4,6 +4,7 @@
 #include "kit/windows.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "kit/strings.h"
 
@@ -171,6 +172,10 @@ void Windows::drawStep(const Record& r, const Rect& step) {
 }
 
 void Windows::pace(const Record& r, int step) {
+  // A window taken off while an exception unwinds the stack goes at once: a
+  // delay there may meet the end request being unwound, and a second
+  // exception would end the program without giving the terminal back.
+  if (std::uncaught_exceptions() > 0) return;
   if (r.style.explodeSound) sound_.tone(StepTone(step));
   screen_.delayMs(r.style.explodeStepDelay);
 }

@@ -1,6 +1,7 @@
 // Scoped windows and saved areas: the screen comes back however the scope ends.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <stdexcept>
 
 #include "kit/headless/headless_kit.h"
@@ -93,6 +94,50 @@ TEST_F(ScopedWindowTest, SavedAreaPutsTheCellsBack) {
     hk.screen().writeAt("xxxxxxxxxxxxxxxx", 5, 5, 0x4F);
   }
   EXPECT_EQ(hk.screen().cells(), before);
+}
+
+}  // namespace
+}  // namespace kit
+
+namespace kit {
+namespace {
+
+// Like the terminal backend once an end request has come: every delay and
+// every wait throws.
+class EndingBackend : public headless::HeadlessBackend {
+ public:
+  using HeadlessBackend::HeadlessBackend;
+  void sleepMs(int ms) override {
+    if (ending) throw std::runtime_error("end requested");
+    HeadlessBackend::sleepMs(ms);
+  }
+  std::optional<InputEvent> waitInput(int timeoutMs) override {
+    if (ending) throw std::runtime_error("end requested");
+    return HeadlessBackend::waitInput(timeoutMs);
+  }
+  bool ending = false;
+};
+
+TEST(ScopedWindowUnwinding, AnExplodingWindowUnwoundByAnEndRequestGoesAtOnceAndTheScreenComesBack) {
+  headless::VirtualClock clock;
+  headless::TestMemory memory;
+  headless::RecordingSound sound;
+  EndingBackend backend{clock};
+  Kit kit{KitServices{backend, clock, memory, sound}};
+  kit.windows.style.explodeOn = true;
+  const CellBuffer before = kit.screen.cells();
+  bool shown = false;
+  EXPECT_THROW(
+      {
+        ScopedWindow w(kit.windows, spec({10, 5, 30, 9}));
+        shown = w.show();
+        backend.ending = true;
+        throw std::runtime_error("end requested");
+      },
+      std::runtime_error);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(kit.windows.top(), NoWindow);
+  EXPECT_EQ(kit.screen.cells(), before);
 }
 
 }  // namespace
