@@ -9,6 +9,7 @@
 #include "library/counting_reader.h"
 #include "library/library_bytes.h"
 #include "library/recording_console.h"
+#include "support/temp_directory.h"
 
 namespace library {
 namespace {
@@ -215,8 +216,9 @@ TEST(LibraryNames, ExtensionAndBareName) {
 }
 
 TEST(FileLibraryReader, ScansARealFileByItsCodePageName) {
-  const auto dir = std::filesystem::temp_directory_path() / "tst-library-scan";
-  std::filesystem::create_directories(dir);
+  const test_support::TempDirectory temp("libscan");
+  ASSERT_TRUE(temp.ok());
+  const std::filesystem::path dir = temp.root();
   const auto path = dir / "Тесты.bib";
   const Bytes file = Bytes{}.entry(Bytes{}.title("A").question("q")).entry(Bytes{}.title("B"));
   std::ofstream(path, std::ios::binary)
@@ -232,7 +234,6 @@ TEST(FileLibraryReader, ScansARealFileByItsCodePageName) {
 
   EXPECT_EQ(FileLibraryReader::open(name + "x"), nullptr);
   EXPECT_EQ(FileLibraryReader::open(kit::cp866::fromUtf8(dir.string())), nullptr);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

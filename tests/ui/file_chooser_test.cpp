@@ -130,10 +130,14 @@ TEST_F(FileChooserTest, MaskListsParentDirectoriesThenFilesWithSizesAndDates) {
 }
 
 TEST_F(FileChooserTest, HiddenEntriesAreNotListed) {
+  // The name column line by line: the header shows the random temporary
+  // directory's name, so a search of the whole screen for part of a hidden
+  // name would fail whenever that name happened to contain it.
   hk.backend.type("*").keys("Enter");
   ASSERT_TRUE(choose().stillOpen);
-  for (int y = 1; y <= 25; ++y) EXPECT_EQ(hk.backend.row(y).find("hid"), std::string::npos) << y;
-  EXPECT_EQ(hk.backend.text(X, Y + 7, 1), "╘");  // six lines: .., alpha, beta, three files
+  const char* shown[] = {"..", "alpha", "beta", "a.bib", "b.txt", "TST.BIB"};
+  for (int k = 1; k <= 6; ++k) EXPECT_EQ(listed(k, 13), kit::padRight(shown[k - 1], 13)) << k;
+  EXPECT_EQ(hk.backend.text(X, Y + 7, 1), "╘");
 }
 
 TEST_F(FileChooserTest, MaskAppliesToDirectoriesAndAMaskWithoutMatchFails) {
