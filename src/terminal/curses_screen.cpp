@@ -106,6 +106,11 @@ void CursesScreen::repaintAll() {
   werase(stdscr);
 }
 
+void CursesScreen::suspend() {
+  std::fflush(out_);
+  endwin();
+}
+
 void CursesScreen::putCells(int row, int column, std::span<const kit::Cell> cells) {
   std::vector<cchar_t> line;
   line.reserve(cells.size());

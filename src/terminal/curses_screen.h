@@ -29,6 +29,10 @@ class CursesScreen {
   void resize(int rows, int columns);
   // The next update rewrites the whole terminal.
   void repaintAll();
+  // Gives the terminal back to the shell for a while (endwin); the next
+  // update takes it again (program mode, the alternate screen) and, after
+  // repaintAll, rewrites everything.
+  void suspend();
 
   // Cells at a 0-based row and column.
   void putCells(int row, int column, std::span<const kit::Cell> cells);

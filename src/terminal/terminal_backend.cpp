@@ -144,6 +144,33 @@ void TerminalBackend::handleResize() {
   draw();
 }
 
+void TerminalBackend::handleJobControl() {
+  if (!signals_ || !screen_) return;
+  if (signals_->takeStop()) {
+    giveBack();
+    signals_->stopUntilContinued();
+    takeBack();
+  } else if (signals_->takeContinue()) {
+    // Stopped by a signal no program can catch: the shell may have had the
+    // terminal meanwhile, so it is given back and taken again as a whole.
+    giveBack();
+    takeBack();
+  }
+}
+
+void TerminalBackend::giveBack() {
+  if (mouse_) screen_->writeRaw(MouseOff);
+  screen_->suspend();
+}
+
+void TerminalBackend::takeBack() {
+  if (mouse_) screen_->writeRaw(MouseOn);
+  screen_->repaintAll();
+  dirtyAll_ = true;
+  noticeShown_ = false;
+  draw();
+}
+
 void TerminalBackend::throwIfEnding() const {
   if (signals_ && signals_->endingSignal() != 0) throw TerminalSignal(signals_->endingSignal());
   if (hungUp_) throw TerminalSignal(SIGHUP);
@@ -193,6 +220,7 @@ std::optional<kit::InputEvent> TerminalBackend::waitInput(int timeoutMs) {
   if (!screen_) throw TerminalSignal(SIGHUP);  // no terminal left to read
   const std::uint64_t start = nowMs();
   for (;;) {
+    handleJobControl();
     handleResize();
     throwIfEnding();
     if (auto e = takeEvent()) return e;
@@ -212,6 +240,7 @@ std::optional<kit::InputEvent> TerminalBackend::waitInput(int timeoutMs) {
 
 bool TerminalBackend::inputPending() {
   if (!screen_) return false;
+  handleJobControl();
   handleResize();
   throwIfEnding();
   waitAndRead(0);
@@ -227,6 +256,7 @@ void TerminalBackend::beep() {
 void TerminalBackend::sleepMs(int ms) {
   const std::uint64_t until = nowMs() + static_cast<std::uint64_t>(std::max(ms, 0));
   for (;;) {
+    handleJobControl();
     handleResize();
     throwIfEnding();
     const std::uint64_t now = nowMs();
