@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <exception>
 
 #include "kit/cp866.h"
 #include "terminal/curses_screen.h"
@@ -171,6 +172,10 @@ void TerminalBackend::takeBack() {
   draw();
 }
 
+bool TerminalBackend::endRequested() const {
+  return (signals_ && signals_->endingSignal() != 0) || hungUp_;
+}
+
 void TerminalBackend::throwIfEnding() const {
   if (signals_ && signals_->endingSignal() != 0) throw TerminalSignal(signals_->endingSignal());
   if (hungUp_) throw TerminalSignal(SIGHUP);
@@ -254,10 +259,16 @@ void TerminalBackend::beep() {
 }
 
 void TerminalBackend::sleepMs(int ms) {
+  // Windows closing in destructors pace their animation here. While an
+  // exception unwinds the stack a request to end must not be thrown (that
+  // would be std::terminate, with the terminal never given back): the pause
+  // just ends, and the request is answered at the next wait.
+  const bool unwinding = std::uncaught_exceptions() > 0;
   const std::uint64_t until = nowMs() + static_cast<std::uint64_t>(std::max(ms, 0));
   for (;;) {
     handleJobControl();
     handleResize();
+    if (unwinding && endRequested()) return;
     throwIfEnding();
     const std::uint64_t now = nowMs();
     if (now >= until) return;

@@ -80,6 +80,7 @@ class TerminalBackend : public kit::Backend {
   void handleJobControl();
   void giveBack();
   void takeBack();
+  bool endRequested() const;
   void throwIfEnding() const;
   // Waits up to timeoutMs (< 0: no limit) for input or a signal; reads what came.
   void waitAndRead(int timeoutMs);

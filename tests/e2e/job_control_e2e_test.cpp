@@ -51,10 +51,11 @@ TEST_F(JobControl, SigtstpGivesTheTerminalBackAndSigcontTakesItAgainWithTheWhole
   ASSERT_TRUE(s().waitFor([&] { return s().stopped() && s().normalMode(); })) << s().output();
   EXPECT_FALSE(s().contains("Проба терминала")) << s().dump();  // the shell's screen is back
 
-  // Entering the alternate screen again clears it: only a whole repaint
-  // brings the screen back, with the last key still shown.
+  // The whole screen comes again, with the last key still shown.
+  const std::size_t before = s().output().size();
   s().signal(SIGCONT);
   ASSERT_TRUE(probeScreenShown()) << s().dump();
+  EXPECT_NE(s().output().find("Проба терминала", before), std::string::npos);
   EXPECT_FALSE(s().stopped());
   EXPECT_TRUE(s().altScreen());
   EXPECT_NE(s().mouseMode(), 0);

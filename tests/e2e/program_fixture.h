@@ -8,6 +8,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
 
 #include "pty_harness.h"
@@ -32,6 +34,19 @@ class ProgramTest : public ::testing::Test {
   void writeFile(const std::string& name, const Bytes& bytes) const {
     std::ofstream(dir + "/" + name, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+
+  // Every file of the working directory (relative name -> contents), to
+  // show that a run left each one whole and wrote nothing else.
+  std::map<std::string, std::string> snapshot() const {
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+      if (!e.is_regular_file()) continue;
+      std::ifstream in(e.path(), std::ios::binary);
+      files[std::filesystem::relative(e.path(), dir).string()] =
+          std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return files;
   }
 
   // Waits for the about window (columns 20-60, rows 11-16) after the splash,
