@@ -9,6 +9,7 @@
 #include "kit/cp866.h"
 #include "kit/headless/headless_kit.h"
 #include "kit/strings.h"
+#include "support/unprivileged.h"
 
 namespace {
 
@@ -301,6 +302,24 @@ TEST_F(FileChooserTest, UnreadableDirectoryLeavesTheListingWhereItWas) {
   const Result r = choose(k);
   EXPECT_TRUE(r.ok);
   EXPECT_EQ(r.name, tree.path("a.bib"));
+}
+
+// The real file system refusing: a directory without read permission (for
+// a user without privileges), and a file where the directory shown was.
+TEST_F(FileChooserTest, DirectoriesTheSystemRefusesLeaveTheListingWhereItWas) {
+  fs::permissions(tree.root(), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(tree.path("beta"), fs::perms::none);
+  EXPECT_TRUE(test_support::asUnprivileged([&] {
+    hk.backend.type("*.*").keys("Enter Down Down Enter");  // beta
+    return choose().stillOpen && state.browseDirectory == tree.root() && listed(3, 4) == "beta";
+  }));
+
+  state.browseDirectory = tree.path("b.txt");
+  HeadlessKit k;
+  k.backend.type("*.*").keys("Enter");
+  ASSERT_TRUE(choose(k).stillOpen);
+  EXPECT_EQ(state.browseDirectory, tree.root());
+  EXPECT_EQ(k.backend.text(X + 1, Y + 2, 5), "alpha");
 }
 
 TEST_F(FileChooserTest, MoreThan255LinesShowTheFirst255AndCountTheRest) {
