@@ -204,6 +204,16 @@ TEST_F(LibraryCommandsTest, LibrariesThatCannotBeOpenedAreReported) {
   EXPECT_TRUE(test_support::asUnprivileged([&] {
     return open("Enter", "locked.bib") && lastLogLine() == failed + "locked.bib";
   }));
+  // A read-only directory is no obstacle: a library is only read.
+  writeFile("ro/three.bib", library(3));
+  fs::permissions(dir + "/ro", fs::perms::owner_read | fs::perms::owner_exec |
+                                   fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(dir + "/ro/three.bib", fs::perms::owner_read | fs::perms::others_read);
+  LibraryTable other;
+  EXPECT_TRUE(test_support::asUnprivileged([&] {
+    return run("Enter", [&] { openLibrary(ctx, other, libraryFileName); }, "ro/three.bib") &&
+           other.loaded && other.count == 3;
+  }));
 
   EXPECT_TRUE(table.loaded);
   EXPECT_EQ(table.count, 2);

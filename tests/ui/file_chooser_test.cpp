@@ -313,6 +313,15 @@ TEST_F(FileChooserTest, DirectoriesTheSystemRefusesLeaveTheListingWhereItWas) {
     hk.backend.type("*.*").keys("Enter Down Down Enter");  // beta
     return choose().stillOpen && state.browseDirectory == tree.root() && listed(3, 4) == "beta";
   }));
+  // Read-only is no obstacle: a listing writes nothing.
+  fs::permissions(tree.path("alpha"), fs::perms::owner_read | fs::perms::owner_exec |
+                                          fs::perms::others_read | fs::perms::others_exec);
+  EXPECT_TRUE(test_support::asUnprivileged([&] {
+    HeadlessKit k;
+    k.backend.type("*.*").keys("Enter Down Enter");  // alpha
+    return choose(k).stillOpen && state.browseDirectory == tree.path("alpha") &&
+           k.backend.text(X + 1, Y + 2, 9) == "inner.bib";
+  }));
 
   state.browseDirectory = tree.path("b.txt");
   HeadlessKit k;
@@ -320,6 +329,14 @@ TEST_F(FileChooserTest, DirectoriesTheSystemRefusesLeaveTheListingWhereItWas) {
   ASSERT_TRUE(choose(k).stillOpen);
   EXPECT_EQ(state.browseDirectory, tree.root());
   EXPECT_EQ(k.backend.text(X + 1, Y + 2, 5), "alpha");
+}
+
+TEST_F(FileChooserTest, SpaceFiguresTheSystemCannotGiveShowAsQuestionMarks) {
+  files.figures = std::nullopt;
+  hk.backend.type("*.*").keys("Enter");
+  ASSERT_TRUE(choose().stillOpen);
+  EXPECT_NE(hk.backend.row(Y + 7).find(" ? / ? "), std::string::npos) << hk.backend.row(Y + 7);
+  EXPECT_EQ(listed(2, 5), "alpha");
 }
 
 TEST_F(FileChooserTest, MoreThan255LinesShowTheFirst255AndCountTheRest) {
