@@ -1,6 +1,7 @@
 #include "ui/file_chooser.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -329,6 +330,21 @@ TEST_F(FileChooserTest, DirectoriesTheSystemRefusesLeaveTheListingWhereItWas) {
   ASSERT_TRUE(choose(k).stillOpen);
   EXPECT_EQ(state.browseDirectory, tree.root());
   EXPECT_EQ(k.backend.text(X + 1, Y + 2, 5), "alpha");
+}
+
+// Entries stat cannot answer for (a dangling link: the same as an entry
+// removed between the reading and the stat), devices and pipes are not listed.
+TEST_F(FileChooserTest, OnlyDirectoriesAndRegularFilesAreListed) {
+  fs::create_symlink(tree.path("gone.bib"), tree.path("dangling.bib"));
+  fs::create_symlink("/dev/null", tree.path("device.bib"));
+  ASSERT_EQ(mkfifo(tree.path("pipe.bib").c_str(), 0600), 0);
+  fs::create_symlink(tree.path("TST.BIB"), tree.path("link.bib"));  // followed: listed
+  hk.backend.type("*.bib").keys("Enter");
+  ASSERT_TRUE(choose().stillOpen);
+  EXPECT_EQ(listed(1, 13), kit::padRight("a.bib", 13));
+  EXPECT_EQ(listed(2, 13), kit::padRight("link.bib", 13));
+  EXPECT_EQ(listed(3, 13), kit::padRight("TST.BIB", 13));
+  EXPECT_EQ(hk.backend.text(X, Y + 4, 1), "╘");
 }
 
 TEST_F(FileChooserTest, SpaceFiguresTheSystemCannotGiveShowAsQuestionMarks) {
