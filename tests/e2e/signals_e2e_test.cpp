@@ -85,8 +85,13 @@ TEST_F(SignalsEndToEnd, AStopAndContinueDuringAListingBringItBackWholeAndItStill
   s.send(e2e::keys::Enter);  // tst.bib is loaded
   ASSERT_TRUE(s.waitForText("Выбор тестов")) << s.dump();
   s.send(e2e::keys::AltX);
-  ASSERT_TRUE(s.waitForText("Вы хотите уйти?")) << s.dump();
+  ASSERT_TRUE(s.waitForText("Вы хотите уйти? Yes No")) << s.dump();
   EXPECT_TRUE(s.contains("Файл " + dir + "/tst.bib успешно загружен в систему")) << s.dump();
+  s.send("y");
+  const auto status = s.waitExit();
+  ASSERT_TRUE(status);
+  EXPECT_EQ(*status, (e2e::ExitStatus{false, 0}));
+  EXPECT_TRUE(s.normalMode()) << s.output();
 }
 
 }  // namespace
