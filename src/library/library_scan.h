@@ -18,16 +18,16 @@ constexpr std::uint16_t MinLibrarySize = 3;
 // The name with ".bib" appended when it has no "." anywhere.
 kit::Text withLibraryExtension(std::string_view name);
 
-// The part after the last "/", trailing blanks removed, at most 29 characters.
-kit::Text bareLibraryName(std::string_view fullName);
-
-// One byte of the library; on failure writes "Произошла ошибка чтения диска!"
-// and yields nothing, and the caller abandons the scan.
-std::optional<kit::Byte> readLibraryByte(LibraryReader& file, kit::Console& log);
+// The part after the last "/", trailing blanks removed; nothing when it is
+// longer than the 29 characters the prompt's field holds, as a cut name would
+// offer a file that does not exist.
+std::optional<kit::Text> bareLibraryName(std::string_view fullName);
 
 // Checks the size, scans every entry and, on success, marks the table loaded
 // with libraryPath = fullName (trailing blanks removed) and logs the success
-// line. The table is untouched when the size is refused.
+// line. The table is untouched when the size is refused. While entries that
+// are not listed are passed over, the counter line also shows how far into
+// the file the scan has got ("3 (45%)"), so a long run of them is seen to move.
 bool scanLibrary(LibraryReader& file, std::string_view fullName, LibraryTable& table,
                  kit::Console& log);
 

@@ -1,15 +1,13 @@
 // One ncurses screen on a pair of file descriptors: set-up and tear-down,
-// colours, and the few drawing calls the backend needs. Only this file sees
-// ncurses, whose macros would otherwise leak into everything.
+// the tty modes, colours and the size. The drawing itself is the frame
+// writer's (terminfo_strings.cpp reads the terminal's strings); only these
+// two files see ncurses, whose macros would otherwise leak into everything.
 #pragma once
 
 #include <cstdio>
-#include <span>
+#include <memory>
 #include <string>
 #include <string_view>
-
-#include "kit/types.h"
-#include "terminal/colour_map.h"
 
 namespace terminal {
 
@@ -25,33 +23,30 @@ class CursesScreen {
   bool mouseCapable() const { return mouseCapable_; }
   int rows() const;
   int columns() const;
-  // Takes the new window size; the next update repaints everything.
+  // The first update: ncurses enters the program's screen (the alternate
+  // one) and clears it. Every frame after it is the frame writer's.
+  void takeTerminal();
+  // Takes the new window size.
   void resize(int rows, int columns);
-  // The next update rewrites the whole terminal.
-  void repaintAll();
-  // Gives the terminal back to the shell for a while (endwin); the next
-  // update takes it again (program mode, the alternate screen) and, after
-  // repaintAll, rewrites everything.
+  // Gives the terminal back to the shell for a while (endwin: the shell's tty
+  // modes, the primary screen); takeTerminal() takes it again.
   void suspend();
-
-  // Cells at a 0-based row and column.
-  void putCells(int row, int column, std::span<const kit::Cell> cells);
-  // Blanks the terminal and writes one line of code page 866 text at the top.
-  void showNotice(std::string_view text);
-  void placeCursor(int row, int column, bool visible);
-  void update();
   void bell();
   // Bytes sent straight to the terminal, after everything drawn so far.
   void writeRaw(std::string_view bytes);
 
  private:
+  struct CloseFile {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+  };
+  using File = std::unique_ptr<std::FILE, CloseFile>;
+
   int outputFd_;
-  std::FILE* in_ = nullptr;
-  std::FILE* out_ = nullptr;
+  // Closed after the screen is deleted, and also when the set-up fails part-way.
+  File in_;
+  File out_;
   void* screen_ = nullptr;  // SCREEN*
-  ColourMode mode_ = ColourMode::None;
   bool mouseCapable_ = false;
-  int cursorVisibility_ = -1;
 };
 
 }  // namespace terminal

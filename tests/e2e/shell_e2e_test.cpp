@@ -46,6 +46,29 @@ TEST_F(ShellEndToEnd, StartsThroughTheSplashAndEndsWithTheBannerLinesOnTheNormal
   EXPECT_FALSE(s.contains("Вы хотите уйти?")) << "the program's screen is gone";
 }
 
+// A terminal type that cannot place the cursor cannot show the screen: the
+// program says so and ends with the disk-read number, as for an unknown type.
+TEST_F(ShellEndToEnd, ATerminalWithoutCursorAddressingIsRefused) {
+  options.environment["TERM"] = "dumb";
+  e2e::PtySession s(e2e::binPath("tst"), {}, options);
+  const auto status = s.waitExit();
+  ASSERT_TRUE(status.has_value()) << s.dump();
+  EXPECT_EQ(*status, (e2e::ExitStatus{false, 100}));
+  EXPECT_NE(s.output().find("tst: terminal type cannot place the cursor"), std::string::npos) << s.output();
+}
+
+TEST_F(ShellEndToEnd, CtrlCDuringTheSplashEndsTheProgramBeforeTheAboutWindow) {
+  e2e::PtySession s(e2e::binPath("tst"), {}, options);
+  ASSERT_TRUE(s.waitForText("Система тестирования TST")) << s.dump();  // the two-second hold
+  s.send("\x03");
+  const auto status = s.waitExit();
+  ASSERT_TRUE(status.has_value()) << s.dump();
+  EXPECT_EQ(*status, (e2e::ExitStatus{false, 130}));
+  s.pump();
+  EXPECT_TRUE(s.normalMode());
+  EXPECT_FALSE(s.contains("Тесты с ветвлением и пятью шкалами")) << "no about window: " << s.dump();
+}
+
 TEST_F(ShellEndToEnd, ARunTimeErrorEndsWithTheErrorLinesAndItsNumber) {
   options.environment["TST_FORCE_RUNTIME_ERROR"] = "101";
   e2e::PtySession s(e2e::binPath("tst"), {}, options);
