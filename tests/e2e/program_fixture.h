@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <csignal>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -47,6 +49,25 @@ class ProgramTest : public ::testing::Test {
           std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     return files;
+  }
+
+  // Brings the program to a point with `reach`, sends each request to end
+  // there, and checks that it ends by the signal with the terminal in its
+  // normal mode and every file of the working directory as it was.
+  void expectEndRequestsLeaveEveryFileWhole(const std::function<void(PtySession&)>& reach) {
+    for (const int sig : {SIGTERM, SIGHUP}) {
+      SCOPED_TRACE(sig);
+      const auto before = snapshot();
+      PtySession s(binPath("tst"), {}, options);
+      reach(s);
+      if (HasFatalFailure()) return;
+      s.signal(sig);
+      const auto status = s.waitExit();
+      ASSERT_TRUE(status);
+      EXPECT_EQ(*status, (ExitStatus{true, sig}));
+      EXPECT_TRUE(s.normalMode()) << s.output();
+      EXPECT_EQ(snapshot(), before);
+    }
   }
 
   // Waits for the about window (columns 20-60, rows 11-16) after the splash,

@@ -44,19 +44,7 @@ class SignalsEndToEnd : public e2e::ProgramTest {
 };
 
 TEST_F(SignalsEndToEnd, EndRequestsDuringAListingGiveTheTerminalBackAndLeaveEveryFileWhole) {
-  for (const int sig : {SIGTERM, SIGHUP}) {
-    SCOPED_TRACE(sig);
-    const auto before = snapshot();
-    e2e::PtySession s(e2e::binPath("tst"), {}, options);
-    startListing(s);
-    if (HasFatalFailure()) return;
-    s.signal(sig);
-    const auto status = s.waitExit();
-    ASSERT_TRUE(status);
-    EXPECT_EQ(*status, (e2e::ExitStatus{true, sig}));
-    EXPECT_TRUE(s.normalMode()) << s.output();
-    EXPECT_EQ(snapshot(), before);  // nothing written, nothing changed
-  }
+  expectEndRequestsLeaveEveryFileWhole([&](e2e::PtySession& s) { startListing(s); });
 }
 
 TEST_F(SignalsEndToEnd, AStopAndContinueDuringAListingBringItBackWholeAndItStillWorks) {

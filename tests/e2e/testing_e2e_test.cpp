@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -170,19 +169,7 @@ TEST_F(TestingEndToEnd, AResultsFileOnAFullDiskEndsTheProgramWithTheDiskWriteErr
 // results file written, the earlier one and the library left as they were.
 TEST_F(TestingEndToEnd, EndRequestsDuringARunGiveTheTerminalBackAndLeaveEveryFileWhole) {
   writeFile("tstout.txt", std::string("earlier\r\n"));
-  for (const int sig : {SIGTERM, SIGHUP}) {
-    SCOPED_TRACE(sig);
-    const auto before = snapshot();
-    e2e::PtySession s(e2e::binPath("tst"), {}, options);
-    startTheSampleRunWithFileOutput(s);
-    if (HasFatalFailure()) return;
-    s.signal(sig);
-    const auto status = s.waitExit();
-    ASSERT_TRUE(status);
-    EXPECT_EQ(*status, (e2e::ExitStatus{true, sig}));
-    EXPECT_TRUE(s.normalMode()) << s.output();
-    EXPECT_EQ(snapshot(), before);
-  }
+  expectEndRequestsLeaveEveryFileWhole([&](e2e::PtySession& s) { startTheSampleRunWithFileOutput(s); });
 }
 
 // A storm of resizes during a run, the last back to 80 x 25: the screen is
