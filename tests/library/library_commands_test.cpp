@@ -224,10 +224,12 @@ TEST_F(LibraryCommandsTest, LibrariesThatCannotBeOpenedAreReported) {
                                    fs::perms::others_read | fs::perms::others_exec);
   fs::permissions(dir + "/ro/three.bib", fs::perms::owner_read | fs::perms::others_read);
   LibraryTable other;
+  kit::Text otherName = "tst.bib";
   EXPECT_TRUE(test_support::asUnprivileged([&] {
-    return run("Enter", [&] { openLibrary(ctx, other, libraryFileName); }, "ro/three.bib") &&
+    return run("Enter", [&] { openLibrary(ctx, other, otherName); }, "ro/three.bib") &&
            other.loaded && other.count == 3;
   }));
+  fs::permissions(dir + "/ro", fs::perms::owner_all);  // for the clean-up without root
 
   EXPECT_TRUE(table.loaded);
   EXPECT_EQ(table.count, 2);

@@ -323,6 +323,7 @@ TEST_F(FileChooserTest, DirectoriesTheSystemRefusesLeaveTheListingWhereItWas) {
     return choose(k).stillOpen && state.browseDirectory == tree.path("alpha") &&
            k.backend.text(X + 1, Y + 2, 9) == "inner.bib";
   }));
+  for (const char* d : {"alpha", "beta"}) fs::permissions(tree.path(d), fs::perms::owner_all);
 
   state.browseDirectory = tree.path("b.txt");
   HeadlessKit k;
