@@ -52,11 +52,13 @@ TEST_F(SignalsEndToEnd, AStopAndContinueDuringAListingBringItBackWholeAndItStill
   startListing(s);
   if (HasFatalFailure()) return;
   const int highlight = s.cell(ListX + 1, ListY + 1).bg;  // on ".." at first
+  s.send("\x1a");                                         // Ctrl+Z: a key like any other
   s.send(e2e::keys::Down);                                // then on notes.txt
   const auto onNotes = [&] {
     return s.cell(ListX + 1, ListY + 2).bg == highlight && s.cell(ListX + 1, ListY + 1).bg != highlight;
   };
   ASSERT_TRUE(s.waitFor(onNotes)) << s.dump();
+  EXPECT_FALSE(s.stopped());
 
   s.signal(SIGTSTP);
   ASSERT_TRUE(s.waitFor([&] { return s.stopped() && s.normalMode(); })) << s.output();
