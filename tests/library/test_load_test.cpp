@@ -153,19 +153,20 @@ TEST(TestLoad, BodyOfTheFullImageSizeLoads) {
   EXPECT_EQ(lib.test->question(1).textLength(), MaxTextLength);
 }
 
-// The sample library shipped in examples/ scans and its tests build whole.
+// The sample library built from examples/ scans and its tests build whole.
 TEST(SampleLibrary, ScansAndBuildsEveryTest) {
-  const std::filesystem::path source = TST_SOURCE_DIR;  // set by the build
-  const kit::Text path = kit::cp866::fromUtf8((source / "examples/tst.bib").string());
+  const kit::Text path = kit::cp866::fromUtf8(TST_SAMPLE_LIBRARY);  // set by the build
   const auto file = FileLibraryReader::open(path);
-  ASSERT_NE(file, nullptr) << source;
+  ASSERT_NE(file, nullptr) << TST_SAMPLE_LIBRARY;
   LibraryTable table;
   RecordingConsole log;
   ASSERT_TRUE(scanLibrary(*file, path, table, log));
-  ASSERT_EQ(table.count, 3);
+  ASSERT_EQ(table.count, 5);
   EXPECT_EQ(table.entries[0].name, "Режим дня (ветвление и возврат)"_866);
   EXPECT_EQ(table.entries[1].name, "Ваш характер (пример теста с ветвлением)"_866);
   EXPECT_EQ(table.entries[2].name, "Столицы"_866);
+  EXPECT_EQ(table.entries[3].name, "Что вы за путешественник?"_866);
+  EXPECT_EQ(table.entries[4].name, "Знаток пословиц (случайный порядок)"_866);
 
   using Nexts = std::array<std::uint16_t, MaxAnswers>;
   const auto all = [](std::uint16_t n) {
@@ -181,11 +182,14 @@ TEST(SampleLibrary, ScansAndBuildsEveryTest) {
   EXPECT_EQ(test->question(1).answerCount, 3);
   EXPECT_EQ((std::array{test->question(1).next[0], test->question(1).next[2]}),
             (std::array<std::uint16_t, 2>{2, 3}));
-  EXPECT_EQ(test->question(4).next[1], 6);
-  EXPECT_EQ((std::array{test->question(7).next[0], test->question(7).next[1]}),
-            (std::array<std::uint16_t, 2>{3, EndOfTest}));
+  EXPECT_EQ(test->question(3).answerCount, 4);
+  EXPECT_EQ((std::array{test->question(3).next[0], test->question(3).next[3]}),
+            (std::array<std::uint16_t, 2>{5, 4}));
+  EXPECT_EQ(test->question(4).next[0], 3);  // the loop back
+  EXPECT_EQ(test->question(5).next[1], 7);
+  EXPECT_EQ(test->question(7).next[0], EndOfTest);
   EXPECT_EQ(test->scale(1).rangeCount, 3);
-  EXPECT_EQ(test->scale(2).rangeCount, 4);
+  EXPECT_EQ(test->scale(2).rangeCount, 3);
 
   ASSERT_TRUE(loadTest(table, 2, *test, log));
   EXPECT_EQ(log.shownLines().back(), "Тест успешно сформирован"_866);
@@ -215,6 +219,10 @@ TEST(SampleLibrary, ScansAndBuildsEveryTest) {
   EXPECT_EQ(test->question(3).next, all(EndOfTest));
   EXPECT_EQ(test->scale(1).name, "Правильные ответы"_866);
   EXPECT_EQ(test->scale(1).ranges[2].text, "Отлично!"_866);
+  for (const auto& [number, questions] : {std::pair{4, 4}, std::pair{5, 8}}) {
+    ASSERT_TRUE(loadTest(table, number, *test, log));
+    EXPECT_EQ(test->questionCount, questions);
+  }
   EXPECT_EQ(log.written().find("Библиотека повреждена"_866), kit::Text::npos);
 }
 
