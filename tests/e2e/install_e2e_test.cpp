@@ -1,0 +1,92 @@
+// `cmake --install` into a fresh prefix: the files land where a user looks
+// for them, and the installed program runs on the installed sample library.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "pty_harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string quoted(const std::string& text) { return "'" + text + "'"; }
+
+class InstalledTree : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/tstinstallXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root = pattern;
+    prefix = root / "usr";
+    const std::string command = quoted(TST_CMAKE_COMMAND) + " --install " + quoted(TST_BUILD_DIR) +
+                                " --prefix " + quoted(prefix.string()) + " >" +
+                                quoted((root / "install.log").string()) + " 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readAll(root / "install.log");
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    if (!root.empty()) fs::remove_all(root, ignored);
+  }
+
+  fs::path root, prefix;
+};
+
+TEST_F(InstalledTree, HoldsTheProgramTheSampleTheManualAndTheDocs) {
+  const fs::path program = prefix / "bin/tst";
+  ASSERT_TRUE(fs::is_regular_file(program));
+  EXPECT_NE(fs::status(program).permissions() & fs::perms::others_exec, fs::perms::none);
+  EXPECT_EQ(readAll(prefix / "share/tst/tst.bib"), readAll(fs::path(TST_SOURCE_DIR) / "examples/tst.bib"));
+  // Compressed as Debian wants manual pages: the gzip magic number.
+  EXPECT_TRUE(readAll(prefix / "share/man/man1/tst.1.gz").starts_with("\x1f\x8b"));
+  for (const char* doc : {"README.md", "copyright", "changelog.gz", "docs/README.md", "docs/shell.md",
+                          "docs/packaging.md"}) {
+    EXPECT_TRUE(fs::is_regular_file(prefix / "share/doc/tst" / doc)) << doc;
+  }
+}
+
+TEST_F(InstalledTree, TheInstalledProgramOpensTheInstalledSampleAndEnds) {
+  const fs::path work = root / "work";
+  fs::create_directory(work);
+  fs::copy_file(prefix / "share/tst/tst.bib", work / "tst.bib");
+  e2e::PtyOptions options;
+  options.workingDirectory = work.string();
+  e2e::PtySession s((prefix / "bin/tst").string(), {}, options);
+  // The about window after the splash, then the library prompt.
+  ASSERT_TRUE(s.waitFor([&] { return s.cell(20, 11).text == "╒" && s.cell(60, 16).text == "╛"; },
+                        std::chrono::seconds(20)))
+      << s.dump();
+  s.send(" ");
+  ASSERT_TRUE(s.waitFor([&] { return s.row(4).find("tst.bib") != std::string::npos; })) << s.dump();
+  s.send(e2e::keys::Enter);
+  // The test command lists the sample's titles.
+  ASSERT_TRUE(s.waitForText("Выбор тестов")) << s.dump();
+  s.send(e2e::keys::Enter);
+  ASSERT_TRUE(s.waitForText("Загрузка    теста")) << s.dump();
+  s.send(e2e::keys::Down);
+  s.send(e2e::keys::Enter);
+  ASSERT_TRUE(s.waitFor([&] { return s.contains("Столицы") && s.contains("Ваш характер"); })) << s.dump();
+  EXPECT_TRUE(s.contains("Файл " + work.string() + "/tst.bib успешно загружен в систему")) << s.dump();
+  s.send(e2e::keys::Esc);
+  ASSERT_TRUE(s.waitFor([&] { return !s.contains("Столицы"); })) << s.dump();
+  s.send(e2e::keys::AltX);
+  ASSERT_TRUE(s.waitForText("Вы хотите уйти? Yes No")) << s.dump();
+  s.send("y");
+  const auto status = s.waitExit();
+  ASSERT_TRUE(status.has_value()) << s.dump();
+  EXPECT_EQ(*status, (e2e::ExitStatus{false, 0}));
+  EXPECT_TRUE(s.normalMode());
+}
+
+}  // namespace
