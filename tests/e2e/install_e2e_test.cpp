@@ -22,6 +22,8 @@ std::string readAll(const fs::path& path) {
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
+// One install per test run: `cmake --install` also writes its manifest into
+// the build tree, which two installs at once would both write.
 class InstalledTree : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -41,9 +43,11 @@ class InstalledTree : public ::testing::Test {
   }
 
   fs::path root, prefix;
+  void expectFilesInPlace() const;
+  void runInstalledProgram() const;
 };
 
-TEST_F(InstalledTree, HoldsTheProgramTheSampleTheManualAndTheDocs) {
+void InstalledTree::expectFilesInPlace() const {
   const fs::path program = prefix / "bin/tst";
   ASSERT_TRUE(fs::is_regular_file(program));
   EXPECT_NE(fs::status(program).permissions() & fs::perms::others_exec, fs::perms::none);
@@ -56,7 +60,8 @@ TEST_F(InstalledTree, HoldsTheProgramTheSampleTheManualAndTheDocs) {
   }
 }
 
-TEST_F(InstalledTree, TheInstalledProgramOpensTheInstalledSampleAndEnds) {
+// The installed tst, on a copy of the installed sample, lists its tests and ends.
+void InstalledTree::runInstalledProgram() const {
   const fs::path work = root / "work";
   fs::create_directory(work);
   fs::copy_file(prefix / "share/tst/tst.bib", work / "tst.bib");
@@ -87,6 +92,11 @@ TEST_F(InstalledTree, TheInstalledProgramOpensTheInstalledSampleAndEnds) {
   ASSERT_TRUE(status.has_value()) << s.dump();
   EXPECT_EQ(*status, (e2e::ExitStatus{false, 0}));
   EXPECT_TRUE(s.normalMode());
+}
+
+TEST_F(InstalledTree, HoldsTheFilesAndTheInstalledProgramRunsOnTheInstalledSample) {
+  expectFilesInPlace();
+  runInstalledProgram();
 }
 
 }  // namespace
