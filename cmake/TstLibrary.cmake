@@ -1,23 +1,20 @@
-# tst_add_layer(NAME DIR DEPS...): a static library from every .cpp below DIR
-# (non-recursive), an INTERFACE library while the folder has no sources yet.
+# tst_add_layer(NAME DIR DEPS...): a static library from every .cpp in DIR
+# (non-recursive). A layer is declared once its sources exist.
 function(tst_add_layer name dir)
   file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
-  if(sources)
-    add_library(${name} STATIC ${sources})
-    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(${name} PUBLIC ${ARGN})
-  else()
-    add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(${name} INTERFACE ${ARGN})
+  if(NOT sources)
+    message(FATAL_ERROR "layer ${name}: no sources in ${dir}")
   endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARGN})
 endfunction()
 
 # tst_add_test_dir(NAME DIR DEPS...): one GoogleTest binary from every .cpp in DIR.
 function(tst_add_test_dir name dir)
   file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(NOT sources)
-    return()
+    message(FATAL_ERROR "test binary ${name}: no sources in ${dir}")
   endif()
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)

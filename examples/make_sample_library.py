@@ -106,6 +106,48 @@ def capitals():
     ])
 
 
+def day_routine():
+    """Branches (a "Нет" skips the follow-up question) and loops (the last
+    question can lead back to the morning questions), on two scales."""
+    return b"".join([
+        title("Режим дня (ветвление и возврат)"),
+        scale(1, "Организованность", [
+            (0, 2, "Вы живёте без плана.\nПопробуйте с утра записывать три главных дела."),
+            (3, 4, "Вы неплохо организованы, но дела\nиногда застают вас врасплох."),
+            (5, 65535, "Вы прекрасно организованы!"),
+        ]),
+        scale(2, "Бодрость", [
+            (0, 2, "Вам не хватает движения и утренней бодрости."),
+            (3, 5, "Вы достаточно бодры."),
+            (6, 65535, "Вы полны энергии!"),
+            (10, 65535, "Об утре вы рассказали не один раз."),
+        ]),
+        # 1: "Нет" skips question 2.
+        answers(("Да", "1"), ("Иногда", "2"), ("Нет", "3")),
+        points((2, 1), (1, 1), (0, 1)), next_table(2, 2, 3),
+        question("Вы планируете свой день заранее?"),
+        YES_NO, points((2, 1), (0, 1)),
+        question("Вы записываете свои планы\nна бумаге или в телефоне?"),
+        answers(("До 7", "1"), ("С 7 до 9", "2"), ("После 9", "3")),
+        points((2, 2), (1, 2), (0, 2)),
+        question("Во сколько вы обычно встаёте?"),
+        # 4: "Нет" skips question 5.
+        YES_NO, points((2, 2), (0, 2)), next_table(5, 6),
+        question("Вы делаете зарядку по утрам?"),
+        answers(("Меньше 10", "1"), ("10-30", "2"), ("Больше 30", "3")),
+        points((1, 2), (2, 2), (3, 2)),
+        question("Сколько минут длится ваша зарядка?"),
+        answers(("Да", "1"), ("Почти", "2"), ("Нет", "3")),
+        points((2, 1), (1, 1), (0, 1)),
+        question("Вы успеваете сделать всё,\nчто наметили на день?"),
+        # 7: "Да" leads back to question 3.
+        YES_NO, points((0, 1), (0, 1)), next_table(3, 351),
+        question("Ваше утро сегодня было необычным?\n\n"
+                 "Если да, ответьте на вопросы об утре ещё раз."),
+        END,
+    ])
+
+
 def entry(body):
     return struct.pack("<H", len(body)) + body
 
@@ -115,7 +157,7 @@ def main():
         sys.exit("usage: make_sample_library.py [OUTPUT.bib]  (default tst.bib)")
     out = sys.argv[1] if len(sys.argv) > 1 else "tst.bib"
     with open(out, "wb") as f:
-        f.write(entry(temperament()) + entry(capitals()))
+        f.write(entry(day_routine()) + entry(temperament()) + entry(capitals()))
 
 
 if __name__ == "__main__":

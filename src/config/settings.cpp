@@ -8,8 +8,8 @@ namespace config {
 using namespace kit::literals;
 
 Settings::Settings()
-    : randomCountText(randomCountPrefix() + "10"),
-      timeLimitText(timeLimitPrefix() + "0"),
+    : randomCountText(randomCountPrefix() + kit::numberToText(randomCount)),
+      timeLimitText(timeLimitPrefix() + kit::numberToText(timeLimit)),
       configFileText(fileItemText(configFileName)),
       resultsFileText(fileItemText(resultsFileName)) {}
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "kit/case866.h"
+
 namespace kit::menu {
 namespace {
 
@@ -20,13 +22,6 @@ std::optional<Rect> onScreen(const Rect& r) {
   const Rect c{std::max(r.x1, 1), std::max(r.y1, 1), std::min(r.x2, ScreenWidth),
                std::min(r.y2, ScreenHeight)};
   if (c.x1 > c.x2 || c.y1 > c.y2) return std::nullopt;
-  return c;
-}
-
-// Select characters match in either case: Latin and code page 866 Cyrillic.
-Byte upper(Byte c) {
-  if ((c >= 'a' && c <= 'z') || (c >= 0xA0 && c <= 0xAF)) return static_cast<Byte>(c - 32);
-  if (c >= 0xE0 && c <= 0xEF) return static_cast<Byte>(c - 80);
   return c;
 }
 
@@ -138,7 +133,8 @@ std::optional<std::size_t> findBySelectChar(const Level& level, Byte ch) {
     const std::string_view text = item.label();
     const int sel = item.selectPosition;
     if (sel >= 1 && sel <= static_cast<int>(text.size()) &&
-        upper(static_cast<Byte>(text[sel - 1])) == upper(ch))
+        // Select characters match in either case, Latin and Cyrillic.
+        upperCase866(static_cast<Byte>(text[sel - 1])) == upperCase866(ch))
       return i;
   }
   return std::nullopt;

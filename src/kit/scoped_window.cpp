@@ -13,10 +13,10 @@ ScopedWindow::~ScopedWindow() {
 
 bool ScopedWindow::show() { return ok() && windows_.show(handle_); }
 
-bool ScopedWindow::hide() {
-  if (!ok() || !windows_.isShown(handle_)) return false;
-  if (windows_.top() != handle_) windows_.raise(handle_);
-  windows_.hideTop();
+bool hideWindow(Windows& windows, WindowHandle handle) {
+  if (!windows.isShown(handle)) return false;
+  if (windows.top() != handle) windows.raise(handle);
+  windows.hideTop();
   return true;
 }
 

@@ -202,9 +202,14 @@ void Screen::deleteLine() {
 
 InputEvent Screen::nextEvent() {
   flush();
+  if (!typedDuringDelay_.empty()) {
+    const InputEvent e = typedDuringDelay_.front();
+    typedDuringDelay_.pop_front();
+    return e;
+  }
   for (;;) {
     if (auto e = backend_.waitInput(-1)) {
-      if (!e->mouse && breakCheck_ && keyChar(e->key) == 3) throw BreakRequested();
+      if (isBreak(*e)) throw BreakRequested();
       return *e;
     }
   }
@@ -230,11 +235,30 @@ Byte Screen::waitChar() {
 
 InputEvent Screen::waitEvent() { return nextEvent(); }
 
-bool Screen::keyPressed() { return pendingScan_.has_value() || backend_.inputPending(); }
+bool Screen::keyPressed() {
+  return pendingScan_.has_value() || !typedDuringDelay_.empty() || backend_.inputPending();
+}
 
 void Screen::delayMs(int ms) {
   flush();
-  backend_.sleepMs(ms);
+  if (breakCheck_ && ms > 0) {
+    watchedDelay(ms);
+  } else {
+    backend_.sleepMs(ms);
+  }
+}
+
+// The era's keyboard handler saw Ctrl+C when it was pressed, not when it was
+// read, so a break typed during a delay must not wait in the queue for a read
+// that comes after the checking is off.
+void Screen::watchedDelay(int ms) {
+  const std::uint64_t end = clock_.nowMs() + static_cast<std::uint64_t>(ms);
+  for (std::uint64_t now = clock_.nowMs(); now < end; now = clock_.nowMs()) {
+    const auto e = backend_.waitInput(static_cast<int>(end - now));
+    if (!e) return;
+    if (isBreak(*e)) throw BreakRequested();
+    typedDuringDelay_.push_back(*e);
+  }
 }
 
 void Screen::flush() {

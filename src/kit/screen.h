@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <optional>
 #include <string_view>
@@ -95,7 +96,10 @@ class Screen : public Console {
   // A key or a mouse press (for the mouse unit).
   InputEvent waitEvent();
   bool keyPressed();
-  void delayMs(int ms);  // presents, then sleeps
+  // Presents, then sleeps. While BreakCheck is on the sleep watches the keys:
+  // a Ctrl+C typed meanwhile throws BreakRequested at once, and the other
+  // keys and presses stay queued, in order, for the reads to come.
+  void delayMs(int ms);
 
   bool breakCheck() const { return breakCheck_; }
   void setBreakCheck(bool on) { breakCheck_ = on; }
@@ -115,6 +119,8 @@ class Screen : public Console {
   void scrollWindowUp(int fromRow);
   void blankRow(int y);
   InputEvent nextEvent();
+  void watchedDelay(int ms);
+  bool isBreak(const InputEvent& e) const { return !e.mouse && breakCheck_ && keyChar(e.key) == 3; }
 
   Backend& backend_;
   Clock& clock_;
@@ -127,6 +133,7 @@ class Screen : public Console {
   FrameChars frameChars_ = SingleDoubleFrame;
   bool breakCheck_ = true;
   std::optional<Byte> pendingScan_;
+  std::deque<InputEvent> typedDuringDelay_;
   std::uint64_t lastPresentMs_ = 0;
   bool presentedOnce_ = false;
 };

@@ -28,9 +28,19 @@ LocalTime SystemClock::localTime() {
                    tm.tm_sec,         static_cast<int>(centis < 0 ? 0 : centis % 100)};
 }
 
-SystemMemory::SystemMemory(std::string meminfoPath) : path_(std::move(meminfoPath)) {}
+SystemMemory::SystemMemory(std::string meminfoPath, std::chrono::milliseconds maxAge)
+    : path_(std::move(meminfoPath)), maxAge_(maxAge) {}
 
-std::size_t SystemMemory::available() const {
+std::size_t SystemMemory::available() {
+  const auto now = std::chrono::steady_clock::now();
+  if (!readAt_ || now - *readAt_ >= maxAge_) {
+    bytes_ = read();
+    readAt_ = now;
+  }
+  return bytes_;
+}
+
+std::size_t SystemMemory::read() const {
   std::ifstream in(path_);
   std::ostringstream text;
   if (in) text << in.rdbuf();

@@ -2,8 +2,10 @@
 // /proc/meminfo and the sound of a terminal (which has no speaker).
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "kit/services.h"
@@ -17,16 +19,23 @@ class SystemClock : public Clock {
 };
 
 // Reports the memory the system can still give (MemAvailable) as both the
-// largest block and the total free.
+// largest block and the total free. A reading is reused for `maxAge`, so a
+// menu built or drawn in one go (a query per record) reads the file once.
 class SystemMemory : public Memory {
  public:
-  explicit SystemMemory(std::string meminfoPath = "/proc/meminfo");
+  static constexpr std::chrono::milliseconds DefaultMaxAge{50};
+  explicit SystemMemory(std::string meminfoPath = "/proc/meminfo",
+                        std::chrono::milliseconds maxAge = DefaultMaxAge);
   std::size_t largestBlock() override { return available(); }
   std::size_t totalFree() override { return available(); }
 
  private:
-  std::size_t available() const;
+  std::size_t available();
+  std::size_t read() const;
   std::string path_;
+  std::chrono::milliseconds maxAge_;
+  std::optional<std::chrono::steady_clock::time_point> readAt_;
+  std::size_t bytes_ = 0;
 };
 
 // Bytes of MemAvailable in a /proc/meminfo text; 0 when the line is missing

@@ -15,6 +15,9 @@ using Text = std::string;
 
 constexpr int ScreenWidth = 80;
 constexpr int ScreenHeight = 25;
+// The bottom row and the right-most column, for placing things by the edges.
+constexpr int LastRow = ScreenHeight;
+constexpr int LastColumn = ScreenWidth;
 
 // One screen cell: a code page 866 character and a PC text attribute
 // (background * 16 + foreground, + 128 for blink).

@@ -1,6 +1,9 @@
 #include "library/library_commands.h"
 
+#include <utility>
+
 #include "kit/cp866.h"
+#include "kit/kit.h"
 #include "library/library_scan.h"
 #include "library/test_load.h"
 #include "ui/file_chooser.h"
@@ -41,7 +44,9 @@ void openLibrary(LibraryCommandContext& ctx, LibraryTable& table, kit::Text& lib
     ctx.log.writeLine("Ошибка при попытке открыть файл "_866 + name);
     return;
   }
-  if (scanLibrary(*file, name, table, ctx.log)) libraryFileName = bareLibraryName(table.libraryPath);
+  if (!scanLibrary(*file, name, table, ctx.log)) return;
+  // A name the prompt cannot offer whole leaves the previous offer.
+  if (auto bare = bareLibraryName(table.libraryPath)) libraryFileName = std::move(*bare);
 }
 
 void chooseTest(LibraryCommandContext& ctx, const LibraryTable& table, TestStructure& test) {

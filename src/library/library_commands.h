@@ -4,7 +4,7 @@
 #pragma once
 
 #include "kit/console.h"
-#include "kit/kit.h"
+#include "kit/kit_fwd.h"
 #include "kit/types.h"
 #include "library/library_table.h"
 #include "library/test_structure.h"
@@ -34,7 +34,8 @@ struct LibraryCommandContext {
 };
 
 // Asks for the library (offering `libraryFileName`), scans it into `table`
-// and, on success, keeps its bare name in `libraryFileName`.
+// and, on success, keeps its bare name in `libraryFileName` when the prompt
+// can offer it whole (else the previous offer stays).
 void openLibrary(LibraryCommandContext& ctx, LibraryTable& table, kit::Text& libraryFileName);
 
 // Lets the user pick a test of the scanned library and builds it into

@@ -90,11 +90,11 @@ kit::Text withLibraryExtension(std::string_view name) {
   return result;
 }
 
-kit::Text bareLibraryName(std::string_view fullName) {
+std::optional<kit::Text> bareLibraryName(std::string_view fullName) {
   const std::size_t slash = fullName.rfind('/');
   if (slash != std::string_view::npos) fullName.remove_prefix(slash + 1);
   kit::Text bare = withoutTrailingBlanks(fullName);
-  if (bare.size() > MaxLibraryFileNameLength) bare.resize(MaxLibraryFileNameLength);
+  if (bare.size() > MaxLibraryFileNameLength) return std::nullopt;
   return bare;
 }
 

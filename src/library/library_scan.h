@@ -18,8 +18,10 @@ constexpr std::uint16_t MinLibrarySize = 3;
 // The name with ".bib" appended when it has no "." anywhere.
 kit::Text withLibraryExtension(std::string_view name);
 
-// The part after the last "/", trailing blanks removed, at most 29 characters.
-kit::Text bareLibraryName(std::string_view fullName);
+// The part after the last "/", trailing blanks removed; nothing when it is
+// longer than the 29 characters the prompt's field holds, as a cut name would
+// offer a file that does not exist.
+std::optional<kit::Text> bareLibraryName(std::string_view fullName);
 
 // One byte of the library; on failure writes "Произошла ошибка чтения диска!"
 // and yields nothing, and the caller abandons the scan.

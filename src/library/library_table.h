@@ -11,7 +11,6 @@ namespace library {
 
 constexpr std::size_t MaxLibraryEntries = 100;
 constexpr std::size_t MaxEntryNameLength = 50;
-constexpr std::size_t MaxLibraryPathLength = 255;
 
 // One listed test.
 struct LibraryEntry {

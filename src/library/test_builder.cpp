@@ -1,9 +1,9 @@
 #include "library/test_builder.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "kit/cp866.h"
+#include "kit/rounding.h"
 #include "kit/strings.h"
 
 namespace library {
@@ -190,12 +190,6 @@ class Builder {
 
 }  // namespace
 
-int progressPercent(std::uint32_t done, std::uint32_t total) {
-  if (total == 0) return 100;
-  // nearbyint rounds in the default mode: to nearest, halves to even.
-  return static_cast<int>(std::nearbyint(static_cast<double>(done) / total * 100.0));
-}
-
 void buildTestStructure(TestImage& image, WorkBuffer& work, TestStructure& test,
                         kit::Console& log) {
   log.writeLine("Формируется структура теста ..."_866);
@@ -204,7 +198,7 @@ void buildTestStructure(TestImage& image, WorkBuffer& work, TestStructure& test,
   Builder builder(image, work, test);
   do {
     builder.record(nextImageByte(image));
-    log.write(kit::numberToText(progressPercent(image.readPosition, image.imageLength)) + "%\r");
+    log.write(kit::numberToText(kit::percent(image.readPosition, image.imageLength)) + "%\r");
   } while (!image.atEnd());
   log.writeLine("Тест успешно сформирован"_866);
   test.testLoaded = true;

@@ -13,12 +13,9 @@ namespace library {
 
 // Reads the whole image from position 0 and replaces the test: the structure
 // is cleared first and marked loaded at the end. Writes the announcement,
-// the progress after every record and the success line to `log`.
+// the progress after every record (kit::percent of the image read; an empty
+// body is read whole at once) and the success line to `log`.
 void buildTestStructure(TestImage& image, WorkBuffer& work, TestStructure& test,
                         kit::Console& log);
-
-// The nearest integer to done / total * 100, halves to even; 100 when total
-// is 0 (an empty body is read whole at once).
-int progressPercent(std::uint32_t done, std::uint32_t total);
 
 }  // namespace library

@@ -11,6 +11,9 @@
 #include "library/library_table.h"
 #include "library/test_structure.h"
 #include "shell/commands.h"
+#include "testing/random_source.h"
+#include "testing/result_lines.h"
+#include "testing/run_state.h"
 #include "ui/browse_state.h"
 #include "ui/file_system.h"
 
@@ -31,7 +34,7 @@ struct StartScreen {
 };
 
 struct AppContext {
-  AppContext(kit::Kit& kit, const ui::FileSystem& files) : kit(kit), files(files) {}
+  AppContext(kit::Kit& theKit, const ui::FileSystem& theFiles) : kit(theKit), files(theFiles) {}
   AppContext(const AppContext&) = delete;
   AppContext& operator=(const AppContext&) = delete;
 
@@ -50,7 +53,9 @@ struct AppContext {
 
   library::LibraryTable libraryTable;
   library::TestStructure testStructure;  // its 350 question slots live for the whole run
-  std::vector<kit::Text> resultLines;    // the last run's result; the count is size()
+  testrun::ResultLines resultLines;      // the last completed run's result; the count is size()
+  testrun::RunState run;                 // the testing run's state and work buffer
+  testrun::RandomSource random;          // the one random service of the runs
   ui::BrowseState browse;
   kit::LocalTime today;                  // taken once at start-up
 

@@ -5,6 +5,7 @@
 #include "shell/app_context.h"
 #include "shell/builtin_commands.h"
 #include "shell/library_wiring.h"
+#include "shell/testing_wiring.h"
 
 namespace shell {
 
@@ -22,6 +23,7 @@ void installCommands(AppContext& ctx) {
   installShellCommands(ctx.commands);
   installToggleCommands(ctx.commands);
   installLibraryCommands(ctx.commands);
+  installTestingCommands(ctx.commands);
 }
 
 }  // namespace shell

@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "kit/keys.h"
 #include "kit/menus.h"
 
 namespace shell::code {
@@ -18,11 +19,17 @@ constexpr kit::MenuCode LoadConfig = 42, SaveConfig = 43, ConfigFile = 44, Clear
 constexpr kit::MenuCode Leave = 6, Exit = 61;
 
 // The items whose command runs with the menu left open, so their new text shows at once.
-inline constexpr std::array<kit::MenuCode, 9> KeepOpen{23, 24, 25, 26, 31, 32, 33, 34, 44};
+inline constexpr std::array<kit::MenuCode, 9> KeepOpen{
+    ClearBeforeQuestion, RandomiseQuestions, RandomCount,   TimeLimit, ScreenOutput,
+    FileOutput,          ResultsFile,        AppendResults, ConfigFile};
 }  // namespace shell::code
 
 namespace shell::menukey {
-constexpr kit::Byte Enter = 13, Esc = 27;
-constexpr kit::Byte About = 129;      // scan code 1 without character, or the character 129
-constexpr kit::Byte AltS = 159, AltX = 173, AltC = 174;
+constexpr kit::Byte Enter = kit::keyChar(kit::key::Enter), Esc = kit::keyChar(kit::key::Esc);
+// Alt+Esc (scan code 1 without character), or the character 129 itself.
+constexpr kit::Byte About = kit::menuKeyOf(kit::key::AltEsc);
+constexpr kit::Byte AltS = kit::menuKeyOf(kit::key::AltS);
+constexpr kit::Byte AltX = kit::menuKeyOf(kit::key::AltX);
+constexpr kit::Byte AltC = kit::menuKeyOf(kit::key::AltC);
+static_assert(About == 129 && AltS == 159 && AltX == 173 && AltC == 174);
 }  // namespace shell::menukey

@@ -2,6 +2,7 @@
 
 #include "kit/cp866.h"
 #include "kit/runtime_error.h"
+#include "kit/scoped_window.h"
 #include "kit/strings.h"
 #include "shell/banner.h"
 #include "shell/main_loop.h"
@@ -17,9 +18,12 @@ void writeLines(kit::Console& out, const std::vector<kit::Text>& lines) {
   for (const kit::Text& line : lines) out.writeLine(line);
 }
 
+// The log window comes off by its own handle, whatever else is on the screen.
 void shutDown(AppContext& ctx) {
   if (ctx.commands.saveConfig) ctx.commands.saveConfig(ctx);
-  ctx.kit.windows.destroy(ctx.kit.windows.hideTop());
+  kit::hideWindow(ctx.kit.windows, ctx.windows.log);
+  ctx.kit.windows.destroy(ctx.windows.log);
+  ctx.windows.log = kit::NoWindow;
 }
 
 void restoreStartScreen(AppContext& ctx) {

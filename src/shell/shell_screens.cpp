@@ -17,7 +17,7 @@ constexpr kit::Rect AboutFrame{20, 11, 60, 16};
 
 void splashBoxes(kit::Screen& screen, kit::Byte attr) {
   for (int i = 0; i < SplashBoxes; ++i) {
-    screen.drawBox(1 + 2 * i, 1 + i, 80 - 2 * i, 25 - i, attr, attr, "");
+    screen.drawBox(1 + 2 * i, 1 + i, kit::LastColumn - 2 * i, kit::LastRow - i, attr, attr, "");
     screen.delayMs(SplashStepMs);
   }
 }
@@ -30,7 +30,10 @@ void introSplash(kit::Screen& screen) {
   screen.setCurrentAttr(7);
   screen.clearWindow();
   splashBoxes(screen, 7);
-  screen.writeAt(presentationLine(), 13, 24, 7);
+  // Inside the innermost box, on the middle row.
+  const kit::Text line = presentationLine();
+  screen.writeAt(line, (kit::ScreenHeight + 1) / 2,
+                 (kit::ScreenWidth - static_cast<int>(line.size())) / 2 + 1, 7);
   screen.write("\a");
   screen.delayMs(SplashHoldMs);
   splashBoxes(screen, 0);

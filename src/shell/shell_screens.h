@@ -2,7 +2,7 @@
 // the key pause.
 #pragma once
 
-#include "kit/kit.h"
+#include "kit/screen.h"
 #include "shell/app_context.h"
 
 namespace shell {

@@ -1,12 +1,20 @@
 #include "shell/shell_windows.h"
 
 #include "kit/cp866.h"
+#include "kit/plain_style.h"
 
 namespace shell {
 
 using namespace kit::literals;
 
 namespace {
+
+// The three windows of a run: the questions above, the answer bar and the
+// progress figures side by side on the three rows above the bottom one.
+constexpr int BarTop = kit::LastRow - 3;
+constexpr kit::Rect TestingFrame{2, 2, kit::LastColumn - 1, BarTop - 1};
+constexpr kit::Rect AnswerFrame{2, BarTop, 70, kit::LastRow - 1};
+constexpr kit::Rect ProgressFrame{AnswerFrame.x2 + 1, BarTop, kit::LastColumn - 1, kit::LastRow - 1};
 
 kit::WindowSpec textWindow(const config::Settings& s, kit::Rect frame, bool keepContents) {
   kit::WindowSpec spec;
@@ -28,16 +36,12 @@ void makeLogWindow(AppContext& ctx) {
 
 void makeTestingWindows(AppContext& ctx) {
   auto& windows = ctx.kit.windows;
-  const kit::WindowStyle saved = windows.style;
-  windows.style.shadowOn = false;
-  windows.style.explodeOn = false;
-  windows.style.explodeSound = false;
-  kit::WindowSpec testing = textWindow(ctx.settings, {2, 2, 79, 21}, true);
+  const kit::PlainStyle plain(windows);
+  kit::WindowSpec testing = textWindow(ctx.settings, TestingFrame, true);
   testing.header = " Окно тестирования "_866;
   windows.create(ctx.windows.testing, testing);
-  windows.create(ctx.windows.answer, textWindow(ctx.settings, {2, 22, 70, 24}, true));
-  windows.create(ctx.windows.progress, textWindow(ctx.settings, {71, 22, 79, 24}, true));
-  windows.style = saved;
+  windows.create(ctx.windows.answer, textWindow(ctx.settings, AnswerFrame, true));
+  windows.create(ctx.windows.progress, textWindow(ctx.settings, ProgressFrame, true));
 }
 
 void dropTestingWindows(AppContext& ctx) {

@@ -54,14 +54,10 @@ cchar_t styledChar(const kit::Cell& cell, ColourMode mode) {
 
 CursesScreen::CursesScreen(int inputFd, int outputFd, const std::string& term)
     : outputFd_(outputFd) {
-  in_ = reopen(inputFd, "r");
-  out_ = reopen(outputFd, "w");
-  SCREEN* s = newterm(term.empty() ? nullptr : term.c_str(), out_, in_);
-  if (!s) {
-    std::fclose(in_);
-    std::fclose(out_);
-    kit::throwRunTimeError(ENOTTY, false, "unknown terminal type");
-  }
+  in_.reset(reopen(inputFd, "r"));
+  out_.reset(reopen(outputFd, "w"));
+  SCREEN* s = newterm(term.empty() ? nullptr : term.c_str(), out_.get(), in_.get());
+  if (!s) kit::throwRunTimeError(ENOTTY, false, "unknown terminal type");
   screen_ = s;
   set_term(s);
   raw();  // Ctrl+C and Ctrl+Z arrive as bytes
@@ -89,8 +85,6 @@ CursesScreen::~CursesScreen() {
   curs_set(1);
   endwin();
   delscreen(asScreen(screen_));
-  std::fclose(in_);
-  std::fclose(out_);
 }
 
 int CursesScreen::rows() const { return LINES; }
@@ -139,7 +133,7 @@ void CursesScreen::update() { wrefresh(stdscr); }
 void CursesScreen::bell() { beep(); }
 
 void CursesScreen::writeRaw(std::string_view bytes) {
-  std::fflush(out_);
+  std::fflush(out_.get());
   writeAll(outputFd_, bytes);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -41,9 +42,15 @@ class CursesScreen {
   void writeRaw(std::string_view bytes);
 
  private:
+  struct CloseFile {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+  };
+  using File = std::unique_ptr<std::FILE, CloseFile>;
+
   int outputFd_;
-  std::FILE* in_ = nullptr;
-  std::FILE* out_ = nullptr;
+  // Closed after the screen is deleted, and also when the set-up fails part-way.
+  File in_;
+  File out_;
   void* screen_ = nullptr;  // SCREEN*
   ColourMode mode_ = ColourMode::None;
   bool mouseCapable_ = false;

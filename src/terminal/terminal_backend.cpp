@@ -128,12 +128,6 @@ void TerminalBackend::draw() {
   dirtyAll_ = false;
 }
 
-void TerminalBackend::invalidate() {
-  if (!screen_) return;
-  screen_->repaintAll();
-  dirtyAll_ = true;
-}
-
 void TerminalBackend::handleResize() {
   if (!signals_ || !screen_ || !signals_->takeResize()) return;
   winsize ws{};

@@ -65,9 +65,6 @@ class TerminalBackend : public kit::Backend {
   void sleepMs(int ms) override;
   bool hasMouse() const override { return mouse_; }
 
-  // The next present rewrites the whole terminal (as after a resize).
-  void invalidate();
-
  private:
   bool tooSmall() const;
   using Clock = std::chrono::steady_clock;

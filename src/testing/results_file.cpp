@@ -5,9 +5,9 @@
 #include <cerrno>
 
 #include "kit/cp866.h"
+#include "kit/rounding.h"
 #include "kit/runtime_error.h"
 #include "kit/strings.h"
-#include "library/test_builder.h"
 #include "testing/backup.h"
 #include "testing/stdio_file.h"
 #include "ui/file_exists.h"
@@ -73,7 +73,7 @@ void writeLines(const ResultsFileJob& job, std::FILE* file, const std::string& p
   const auto n = static_cast<std::uint32_t>(job.lines.size());
   for (std::uint32_t i = 1; i <= n; ++i) {
     writeAll(file, job.lines[i - 1] + LineEnd, path);
-    job.log.write(kit::numberToText(library::progressPercent(i, n)) + "%\r");
+    job.log.write(kit::numberToText(kit::percent(i, n)) + "%\r");
   }
 }
 

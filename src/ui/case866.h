@@ -1,18 +1,15 @@
-// Code page 866 case conversion and the split of a colour attribute.
+// The string helpers of the user-interface components: the code page 866
+// case conversions (kept in the kit, named here for the callers of this
+// layer) and the split of a colour attribute.
 #pragma once
 
-#include <string_view>
-
+#include "kit/case866.h"
 #include "kit/types.h"
 
 namespace ui {
 
-// a-z, а-п, р-я to capitals; everything else (ё included) unchanged.
-kit::Byte upperCase866(kit::Byte c);
-kit::Text upperCase866(std::string_view text);
-// The inverse: A-Z, А-П, Р-Я to small letters; Ё unchanged.
-kit::Byte lowerCase866(kit::Byte c);
-kit::Text lowerCase866(std::string_view text);
+using kit::lowerCase866;
+using kit::upperCase866;
 
 struct ColourParts {
   int text = 0;        // bits 0-3

@@ -3,7 +3,10 @@
 #include <array>
 #include <optional>
 
-#include "ui/case866.h"
+#include "kit/case866.h"
+#include "kit/kit.h"
+#include "kit/plain_style.h"
+#include "kit/scoped_window.h"
 
 namespace ui {
 
@@ -16,26 +19,18 @@ constexpr kit::Byte EnterChar = 13, EscChar = 27;
 std::optional<kit::Byte> hotKey(std::string_view text) {
   for (std::size_t i = 0; i < text.size() && i < 3; ++i) {
     const auto c = static_cast<kit::Byte>(text[i]);
-    if ((c >= 'A' && c <= 'Z') || (c >= 128 && c <= 159)) return c;
+    if (kit::isCapital866(c)) return c;
   }
   return std::nullopt;
 }
 
-// The style settings off around the creation, then back as they were.
-bool createDialogWindow(kit::Windows& windows, kit::WindowHandle& handle, int x, int y,
-                        kit::Byte normalAttr) {
-  const kit::WindowStyle saved = windows.style;
-  windows.style.shadowOn = false;
-  windows.style.explodeOn = false;
-  windows.style.explodeSound = false;
+kit::WindowSpec dialogSpec(int x, int y, kit::Byte normalAttr) {
   kit::WindowSpec spec;
   spec.frame = kit::Rect{x, y, x + 5, y};
   spec.framed = false;
   spec.clearOnShow = true;
   spec.bodyAttr = spec.frameAttr = spec.headerAttr = normalAttr;
-  const bool made = windows.create(handle, spec);
-  windows.style = saved;
-  return made;
+  return spec;
 }
 
 class Dialog {
@@ -55,7 +50,7 @@ class Dialog {
     for (;;) {
       const int previous = choice;
       kit::Byte c = screen_.waitChar();
-      const kit::Byte upper = upperCase866(c);
+      const kit::Byte upper = kit::upperCase866(c);
       for (int k = 1; k <= 2; ++k) {
         if (hotKey(ChoiceTexts[k - 1]) == upper) {
           choice = k;
@@ -90,14 +85,16 @@ class Dialog {
 
 int choiceDialog(kit::Kit& kit, int x, int y, kit::Byte normalAttr, kit::Byte selectedAttr,
                  int initialChoice) {
-  kit::WindowHandle handle = kit::NoWindow;
-  if (!createDialogWindow(kit.windows, handle, x, y, normalAttr)) return choice::Escaped;
-  kit.windows.show(handle);
+  // Off the screen and freed however the wait ends (a break key included).
+  std::optional<kit::ScopedWindow> window;
+  {
+    const kit::PlainStyle plain(kit.windows);  // no shadow or growing, whatever the style says
+    window.emplace(kit.windows, dialogSpec(x, y, normalAttr));
+  }
+  if (!window->show()) return choice::Escaped;
   kit.screen.cursorHidden();
   const int start = initialChoice == choice::Yes ? choice::Yes : choice::No;
-  const int result = Dialog(kit.screen, x, y, normalAttr, selectedAttr).run(start);
-  kit.windows.destroy(kit.windows.hideTop());
-  return result;
+  return Dialog(kit.screen, x, y, normalAttr, selectedAttr).run(start);
 }
 
 }  // namespace ui

@@ -1,7 +1,8 @@
 // The yes/no dialog: "Yes" and " No" in a six-cell window at a given place.
 #pragma once
 
-#include "kit/kit.h"
+#include "kit/kit_fwd.h"
+#include "kit/types.h"
 
 namespace ui {
 

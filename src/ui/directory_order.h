@@ -19,9 +19,8 @@ struct ListedEntry {
   kit::Text name;  // code page 866 form of entry.name
 };
 
-bool listedBefore(const ListedEntry& a, const ListedEntry& b);
-
-// Sorts one group (the directories, or the files) of a listing.
+// Sorts one group (the directories, or the files) of a listing; the entries
+// stay as they were when the sort runs out of memory.
 SortResult orderEntries(kit::Memory& memory, std::vector<ListedEntry>& entries);
 
 }  // namespace ui

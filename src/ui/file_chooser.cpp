@@ -4,6 +4,8 @@
 #include <string>
 
 #include "kit/cp866.h"
+#include "kit/kit.h"
+#include "kit/saved_area.h"
 #include "kit/strings.h"
 #include "ui/full_name.h"
 #include "ui/list_directory.h"
@@ -12,26 +14,6 @@ namespace ui {
 namespace {
 
 using namespace kit::literals;
-
-// A screen rectangle saved on construction and put back on destruction.
-class SavedArea {
- public:
-  SavedArea(kit::Screen& screen, const kit::Rect& r) : screen_(screen), rect_(r) {
-    saved_ = screen_.saveRect(r.x1, r.y1, r.x2, r.y2, true, cells_);
-  }
-  ~SavedArea() {
-    if (saved_) screen_.restoreRect(rect_.x1, rect_.y1, rect_.x2, rect_.y2, true, cells_);
-  }
-  SavedArea(const SavedArea&) = delete;
-  SavedArea& operator=(const SavedArea&) = delete;
-  bool saved() const { return saved_; }
-
- private:
-  kit::Screen& screen_;
-  kit::Rect rect_;
-  std::optional<kit::SavedCells> cells_;
-  bool saved_ = false;
-};
 
 bool isMask(std::string_view name) { return name.find('*') != std::string_view::npos; }
 
@@ -42,8 +24,10 @@ struct Outcome {
 
 Outcome pickFromListing(kit::Kit& kit, const FileSystem& files, BrowseState& state, int x, int y,
                         int w, const ChooserColours& colours, std::string_view mask) {
-  const SavedArea under(kit.screen, kit::Rect{x, y, 70, kit::ScreenHeight});
-  if (!under.saved()) return {};
+  // From the field to the lower-right corner: the notice, and the listing
+  // where it stands at x (it may stand further left, over its own saved area).
+  const kit::SavedArea under(kit.screen, kit::Rect{x, y, kit::LastColumn, kit::LastRow});
+  if (!under.ok()) return {};
   kit.screen.writeAt(kit::centre(" Процесс пошёл ..."_866, w), y, x, colours.box);
   std::string picked;
   if (!listDirectory(kit, files, state, x, y, {colours.box, colours.listFrame, colours.listSelect},
@@ -54,8 +38,8 @@ Outcome pickFromListing(kit::Kit& kit, const FileSystem& files, BrowseState& sta
 
 Outcome askName(kit::Kit& kit, const FileSystem& files, BrowseState& state, int x, int y, int w,
                 const ChooserColours& colours, std::string_view header, kit::Text& name) {
-  const SavedArea box(kit.screen, kit::Rect{x - 1, y - 1, x + w + 1, y + 1});
-  if (!box.saved()) return {};
+  const kit::SavedArea box(kit.screen, kit::Rect{x - 1, y - 1, x + w + 1, y + 1});
+  if (!box.ok()) return {};
   kit.screen.drawBox(x - 1, y - 1, x + w + 1, y + 1, colours.box, colours.boxHeader, header);
   bool escaped = false;
   kit.editor.editText(">", y, x, w - 1, colours.box, colours.box, colours.box, escaped, name);
@@ -68,7 +52,7 @@ Outcome askName(kit::Kit& kit, const FileSystem& files, BrowseState& state, int 
 
 bool fileChooser(kit::Kit& kit, const FileSystem& files, BrowseState& state, int x, int y, int w,
                  const ChooserColours& colours, std::string_view header, kit::Text& name) {
-  if (x < 2 || x > 79 || y < 2 || y > 24 || w < 1) return false;
+  if (x < 2 || x > kit::LastColumn - 1 || y < 2 || y > kit::LastRow - 1 || w < 1) return false;
   const Outcome outcome = askName(kit, files, state, x, y, w, colours, header, name);
 
   // The name is always left in its full form, as the offer for next time.

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "kit/kit.h"
+#include "kit/kit_fwd.h"
 #include "kit/types.h"
 #include "ui/browse_state.h"
 #include "ui/file_system.h"
@@ -23,7 +23,7 @@ struct ChooserColours {
 // result as a full code page 866 path: a typed name taken against the start
 // directory, a picked one in the directory listed. True when a name was
 // obtained; false on Esc, a failed listing or a screen that could not be
-// saved.
+// saved. A listing that would cross the right edge stands further left.
 bool fileChooser(kit::Kit& kit, const FileSystem& files, BrowseState& state, int x, int y, int w,
                  const ChooserColours& colours, std::string_view header, kit::Text& name);
 

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "kit/cp866.h"
+#include "kit/kit.h"
+#include "kit/saved_area.h"
 #include "kit/strings.h"
 #include "ui/directory_order.h"
 #include "ui/dos_mask.h"
@@ -21,7 +23,6 @@ constexpr std::size_t MaxMask = 78;
 constexpr std::size_t MinFreeMemory = 35000;
 constexpr std::size_t LongestHeaderPath = 27;
 constexpr std::size_t HeaderPathTail = 24;
-constexpr int LastRow = 25;
 
 struct Mask {
   std::string directory;  // file system form, empty for none
@@ -111,6 +112,19 @@ kit::Text footerFor(const FileSystem& files, const std::string& directory, std::
   return footer + " ";
 }
 
+// Lines get the room right of column x, but never less than the usual line:
+// a window that would cross the right edge stands further left instead.
+int widestLineAt(int x) {
+  return std::clamp(kit::LastColumn - 1 - x, ListingLayout{}.lineWidth(), WidestListingLine);
+}
+
+// The window's left column: x, or as far left as the lines need to fit.
+int windowColumn(int x, const std::vector<kit::Text>& lines) {
+  std::size_t width = 0;
+  for (const kit::Text& line : lines) width = std::max(width, line.size());
+  return std::max(1, std::min(x, kit::LastColumn - 1 - static_cast<int>(width)));
+}
+
 std::vector<kit::Text> displayLines(const Listing& listing, int maxWidth, std::size_t footerWidth) {
   const ListingLayout layout = layoutFor(listing.lines, maxWidth);
   const int width = std::min(maxWidth, std::max(layout.lineWidth(), static_cast<int>(footerWidth)));
@@ -120,23 +134,18 @@ std::vector<kit::Text> displayLines(const Listing& listing, int maxWidth, std::s
   return lines;
 }
 
-// Row 25 carries "Подождите минутку ..." while the listing is up.
+// The bottom row carries "Подождите минутку ..." while the listing is up.
 class WaitNotice {
  public:
-  WaitNotice(kit::Screen& screen, kit::Byte attr) : screen_(screen) {
-    const kit::Text notice = "Подождите минутку ..."_866;
-    width_ = static_cast<int>(notice.size());
-    if (screen_.saveRect(1, LastRow, width_, LastRow, true, saved_))
-      screen_.writeAt(notice, LastRow, 1, attr);
+  WaitNotice(kit::Screen& screen, kit::Byte attr)
+      : text_("Подождите минутку ..."_866),
+        under_(screen, kit::Rect{1, kit::LastRow, static_cast<int>(text_.size()), kit::LastRow}) {
+    if (under_.ok()) screen.writeAt(text_, kit::LastRow, 1, attr);
   }
-  ~WaitNotice() { screen_.restoreRect(1, LastRow, width_, LastRow, true, saved_); }
-  WaitNotice(const WaitNotice&) = delete;
-  WaitNotice& operator=(const WaitNotice&) = delete;
 
  private:
-  kit::Screen& screen_;
-  int width_ = 0;
-  std::optional<kit::SavedCells> saved_;
+  const kit::Text text_;
+  const kit::SavedArea under_;
 };
 
 }  // namespace
@@ -147,8 +156,7 @@ bool listDirectory(kit::Kit& kit, const FileSystem& files, BrowseState& state, i
   if (kit.memory.totalFree() < MinFreeMemory) return false;
   const WaitNotice notice(kit.screen, colours.box);
 
-  // The window must stay on the screen: columns x..x+width+1.
-  const int maxWidth = std::min(78, kit::ScreenWidth - 1 - x);
+  const int maxWidth = widestLineAt(x);
   std::string target = split.directory.empty() ? state.browseDirectory
                                                : fullPath(split.directory, state.browseDirectory);
   std::string shownBefore;
@@ -166,7 +174,7 @@ bool listDirectory(kit::Kit& kit, const FileSystem& files, BrowseState& state, i
     const kit::Text footer = footerFor(files, opened->path, listing->leftOut);
     std::vector<kit::Text> lines = displayLines(*listing, maxWidth, footer.size());
     std::uint16_t choice = 0;
-    if (!pickList(kit, x, y, PickListColours{colours.box, colours.frame, colours.select},
+    if (!pickList(kit, windowColumn(x, lines), y, PickListColours{colours.box, colours.frame, colours.select},
                   static_cast<std::uint16_t>(lines.size()), headerFor(opened->path), footer, lines,
                   choice))
       return false;

@@ -5,7 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "kit/kit.h"
+#include "kit/kit_fwd.h"
+#include "kit/types.h"
 #include "ui/browse_state.h"
 #include "ui/file_system.h"
 

@@ -16,6 +16,8 @@ namespace ui {
 
 constexpr int UsualNameColumn = 13;
 constexpr int UsualSizeColumn = 7;
+// The widest line a framed window on the screen holds.
+constexpr int WidestListingLine = kit::ScreenWidth - 2;
 
 struct ListingLayout {
   int nameColumn = UsualNameColumn;

@@ -1,8 +1,11 @@
 #include "ui/pick_list.h"
 
 #include <algorithm>
-#include <cmath>
+#include <optional>
 
+#include "kit/kit.h"
+#include "kit/rounding.h"
+#include "kit/scoped_window.h"
 #include "kit/strings.h"
 
 namespace ui {
@@ -17,17 +20,21 @@ constexpr Byte HorizontalLine = 0xCD;  // ═
 constexpr Byte ScrollMark = 0xB1;      // ▒
 constexpr Byte Enter = 13, Esc = 27;
 
+// Item rows a window with its top frame on row y can have: its bottom frame
+// stands on the last row at the lowest.
+constexpr int visibleRowsBelow(int y) { return kit::LastRow - 1 - y; }
+
 class PickListRun {
  public:
   PickListRun(kit::Kit& kit, int x, int y, const PickListColours& colours, int count, int width,
               std::vector<kit::Text>& items)
       : kit_(kit), screen_(kit.screen), mouse_(kit.mouse), x_(x), y_(y), colours_(colours),
-        count_(count), width_(width), height_(std::min(24 - y, count)), items_(items) {}
+        count_(count), width_(width), height_(std::min(visibleRowsBelow(y), count)), items_(items) {}
 
-  // The window comes off the screen however the list ends (a break key
-  // or a run-time error included).
+  // The pointer is hidden, then the window comes off the screen, however
+  // the list ends (a break key or a run-time error included).
   ~PickListRun() {
-    if (window_ != kit::NoWindow) close();
+    if (window_ && window_->ok()) mouse_.hide();
   }
   PickListRun(const PickListRun&) = delete;
   PickListRun& operator=(const PickListRun&) = delete;
@@ -40,8 +47,9 @@ class PickListRun {
  private:
   const kit::Text& item(int k) const { return items_[static_cast<std::size_t>(k - 1)]; }
   int rowOf(int k, int top) const { return y_ + k - top; }
+  // Row of the mark for item k: k scaled by height / count, rounded.
   int markRow(int k) const {
-    return y_ + static_cast<int>(std::max(1L, roundHalfEven(k * ratio_)));
+    return y_ + static_cast<int>(std::max<std::int64_t>(1, kit::roundHalfEven(k * height_, count_)));
   }
   void writeItem(int k, int top, Byte attr) { screen_.writeAt(item(k), rowOf(k, top), x_ + 1, attr); }
   void drawPage();
@@ -50,7 +58,6 @@ class PickListRun {
   Byte handleScan(Byte scan);
   Byte handleLeftClick();
   void handleMiddleClick();
-  void close();
   void up();
   void down();
   void pageUp();
@@ -63,8 +70,7 @@ class PickListRun {
   const PickListColours colours_;
   const int count_, width_, height_;
   std::vector<kit::Text>& items_;
-  kit::WindowHandle window_ = kit::NoWindow;
-  double ratio_ = 1.0;
+  std::optional<kit::ScopedWindow> window_;
   Byte border_ = ' ';
   int current_ = 1, top_ = 0;
   bool pageDrawn_ = false;
@@ -79,13 +85,10 @@ bool PickListRun::open(std::string_view header, std::string_view footer) {
   spec.bodyAttr = colours_.item;
   spec.frameAttr = spec.headerAttr = colours_.frame;
   spec.header = kit::Text(header);
-  if (height_ < 1 || !kit_.windows.create(window_, spec)) {
-    window_ = kit::NoWindow;
-    return false;
-  }
-  kit_.windows.show(window_);
+  if (height_ < 1) return false;
+  window_.emplace(kit_.windows, spec);
+  if (!window_->show()) return false;
   screen_.cursorHidden();
-  ratio_ = static_cast<double>(height_) / count_;
   const kit::Text frameChar = screen_.readAt(1, y_ + 1, x_);
   if (!frameChar.empty()) border_ = static_cast<Byte>(frameChar.front());
 
@@ -161,7 +164,9 @@ Byte PickListRun::handleLeftClick() {
   } else if (row == y_ + height_ + 1) {
     down();
   } else {
-    current_ = std::clamp(static_cast<int>(roundHalfEven((row - y_) / ratio_)), 1, count_);
+    // The row scaled back by count / height.
+    current_ = std::clamp(static_cast<int>(kit::roundHalfEven((row - y_) * count_, height_)), 1,
+                          count_);
     top_ = std::max(0, current_ - height_);
     drawPage();
   }
@@ -218,22 +223,7 @@ int PickListRun::run() {
   return ch == Enter ? current_ : 0;
 }
 
-void PickListRun::close() {
-  mouse_.hide();
-  kit_.windows.destroy(kit_.windows.hideTop());
-  window_ = kit::NoWindow;
-}
-
 }  // namespace
-
-long roundHalfEven(double v) {
-  const double below = std::floor(v);
-  const double fraction = v - below;
-  const long n = static_cast<long>(below);
-  if (fraction < 0.5) return n;
-  if (fraction > 0.5) return n + 1;
-  return n % 2 == 0 ? n : n + 1;
-}
 
 bool pickList(kit::Kit& kit, int x, int y, const PickListColours& colours, std::uint16_t count,
               std::string_view header, std::string_view footer, std::vector<kit::Text>& items,

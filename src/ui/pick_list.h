@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kit/kit.h"
+#include "kit/kit_fwd.h"
 #include "kit/types.h"
 
 namespace ui {
@@ -25,8 +25,5 @@ struct PickListColours {
 bool pickList(kit::Kit& kit, int x, int y, const PickListColours& colours, std::uint16_t count,
               std::string_view header, std::string_view footer, std::vector<kit::Text>& items,
               std::uint16_t& choice);
-
-// Nearest integer, an exact half going to the even neighbour.
-long roundHalfEven(double v);
 
 }  // namespace ui

@@ -26,19 +26,8 @@ TEST_F(LibraryEndToEnd, StartUpPromptLoadsTheLibraryAndATestIsBuilt) {
   e2e::PtySession s(e2e::binPath("tst"), {}, options);
   passAboutWindow(s);
   if (HasFatalFailure()) return;
-  // The offered name stands in the prompt's input field (row 4).
-  ASSERT_TRUE(s.waitFor([&] { return s.row(4).find("tst.bib") != std::string::npos; }))
-      << s.dump();
-  s.send(e2e::keys::Enter);
-
-  // " Выбор тестов " is the first bar item; its second item is the test command.
-  // The menu bar stands over the log's first rows until an item is chosen.
-  ASSERT_TRUE(s.waitForText("Выбор тестов")) << s.dump();
-  s.send(e2e::keys::Enter);
-  ASSERT_TRUE(s.waitForText("Загрузка    теста")) << s.dump();
-  s.send(e2e::keys::Down);
-  s.send(e2e::keys::Enter);
-  ASSERT_TRUE(s.waitForText("Ваш выбор:")) << s.dump();
+  openOfferedLibraryAndTestCommand(s);
+  if (HasFatalFailure()) return;
   EXPECT_TRUE(s.contains("Файл " + dir + "/tst.bib успешно загружен в систему")) << s.dump();
   // The list window grows from its centre before the titles appear.
   ASSERT_TRUE(s.waitFor([&] { return s.contains(" Первый тест ") && s.contains(" Второй тест "); }))

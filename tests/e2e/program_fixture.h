@@ -1,6 +1,6 @@
 // Shared set-up of the end-to-end tests of the real program: a fresh working
-// directory, skipped while build/bin/tst is not built, and the way from the
-// start to the library prompt.
+// directory, a failure when build/bin/tst is missing (a broken build must
+// never pass as green), and the way from the start to the library prompt.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@ namespace e2e {
 class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::filesystem::exists(binPath("tst"))) GTEST_SKIP() << "build/bin/tst is not built";
+    ASSERT_TRUE(std::filesystem::exists(binPath("tst"))) << binPath("tst") << " is not built";
     char pattern[] = "/tmp/e2etstXXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     options.workingDirectory = dir = pattern;
@@ -42,6 +42,22 @@ class ProgramTest : public ::testing::Test {
         << s.dump();
     s.send(" ");
     ASSERT_TRUE(s.waitForText("Введите имя файла библиотеки:")) << s.dump();
+  }
+
+  // Takes the offered "tst.bib" at the library prompt, then opens the test
+  // command (" Выбор тестов ", its second item) and waits for its pick list.
+  static void openOfferedLibraryAndTestCommand(PtySession& s) {
+    // The offered name stands in the prompt's input field (row 4).
+    ASSERT_TRUE(s.waitFor([&] { return s.row(4).find("tst.bib") != std::string::npos; }))
+        << s.dump();
+    s.send(keys::Enter);
+    // The menu bar stands over the log's first rows until an item is chosen.
+    ASSERT_TRUE(s.waitForText("Выбор тестов")) << s.dump();
+    s.send(keys::Enter);
+    ASSERT_TRUE(s.waitForText("Загрузка    теста")) << s.dump();
+    s.send(keys::Down);
+    s.send(keys::Enter);
+    ASSERT_TRUE(s.waitForText("Ваш выбор:")) << s.dump();
   }
 
   std::string dir;

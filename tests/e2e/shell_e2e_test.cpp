@@ -46,6 +46,18 @@ TEST_F(ShellEndToEnd, StartsThroughTheSplashAndEndsWithTheBannerLinesOnTheNormal
   EXPECT_FALSE(s.contains("Вы хотите уйти?")) << "the program's screen is gone";
 }
 
+TEST_F(ShellEndToEnd, CtrlCDuringTheSplashEndsTheProgramBeforeTheAboutWindow) {
+  e2e::PtySession s(e2e::binPath("tst"), {}, options);
+  ASSERT_TRUE(s.waitForText("Система тестирования TST")) << s.dump();  // the two-second hold
+  s.send("\x03");
+  const auto status = s.waitExit();
+  ASSERT_TRUE(status.has_value()) << s.dump();
+  EXPECT_EQ(*status, (e2e::ExitStatus{false, 130}));
+  s.pump();
+  EXPECT_TRUE(s.normalMode());
+  EXPECT_FALSE(s.contains("Тесты с ветвлением и пятью шкалами")) << "no about window: " << s.dump();
+}
+
 TEST_F(ShellEndToEnd, ARunTimeErrorEndsWithTheErrorLinesAndItsNumber) {
   options.environment["TST_FORCE_RUNTIME_ERROR"] = "101";
   e2e::PtySession s(e2e::binPath("tst"), {}, options);

@@ -59,6 +59,24 @@ TEST_F(ScopedWindowTest, EndingUnderAnotherWindowLeavesThatOneShownAndTheScreenR
   EXPECT_EQ(hk.screen().cells(), before);
 }
 
+TEST_F(ScopedWindowTest, AShownWindowGoesByItsHandleAndStaysMade) {
+  WindowHandle owned = NoWindow, other = NoWindow;
+  ASSERT_TRUE(windows().create(owned, spec({10, 5, 30, 9})));
+  ASSERT_TRUE(windows().create(other, spec({20, 7, 50, 12})));
+  try {
+    const ShownWindow shown(windows(), owned);
+    ASSERT_TRUE(shown.shown());
+    ASSERT_TRUE(windows().show(other));  // someone else's window ends on top
+    throw std::runtime_error("key wait ended");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(windows().top(), other);
+  EXPECT_TRUE(windows().exists(owned));
+  EXPECT_FALSE(windows().isShown(owned));
+  windows().hideTop();
+  EXPECT_EQ(hk.screen().cells(), before);
+}
+
 TEST_F(ScopedWindowTest, ShortMemoryMakesNoWindow) {
   hk.memory.largest = 10;
   hk.memory.free = 10;

@@ -177,5 +177,28 @@ TEST(DrawBox, CentresTheHeaderAndCutsItToTheInnerWidth) {
   }
 }
 
+TEST(BreakCheck, ACtrlCTypedDuringADelayEndsItAtOnceWhileTheCheckingIsOn) {
+  HeadlessKit hk;
+  hk.backend.keys("Enter CtrlC Esc");
+  EXPECT_THROW(hk.screen().delayMs(2000), BreakRequested);
+  EXPECT_EQ(hk.clock.nowMs(), 0u) << "not at the end of the delay";
+  EXPECT_EQ(hk.backend.scriptLeft(), 1u) << "the keys after it are not read";
+}
+
+TEST(BreakCheck, OtherKeysTypedDuringADelayStayQueuedInOrder) {
+  HeadlessKit hk;
+  hk.backend.keys("Enter").click(3, 4).keys("Esc");
+  hk.screen().delayMs(100);
+  EXPECT_EQ(hk.clock.nowMs(), 100u);
+  hk.screen().setBreakCheck(false);
+  hk.backend.keys("CtrlC");
+  EXPECT_TRUE(hk.screen().keyPressed());
+  EXPECT_EQ(hk.screen().waitKey(), key::Enter);
+  const InputEvent press = hk.screen().waitEvent();
+  EXPECT_TRUE(press.mouse && press.x == 3 && press.y == 4);
+  EXPECT_EQ(hk.screen().waitKey(), key::Esc);
+  EXPECT_EQ(keyChar(hk.screen().waitKey()), 3) << "with the checking off Ctrl+C is a key";
+}
+
 }  // namespace
 }  // namespace kit

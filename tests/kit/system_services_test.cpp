@@ -32,5 +32,17 @@ TEST(SystemMemory, BothFiguresComeFromTheFile) {
   EXPECT_GT(SystemMemory(path + ".missing").totalFree(), 0u) << "falls back to the free pages";
 }
 
+TEST(SystemMemory, AReadingIsReusedWhileItIsFresh) {
+  const std::string path = ::testing::TempDir() + "/meminfo-age";
+  std::ofstream(path) << "MemAvailable: 300 kB\n";
+  SystemMemory kept(path, std::chrono::hours(1));
+  SystemMemory always(path, std::chrono::milliseconds(0));
+  EXPECT_EQ(kept.largestBlock(), 300u * 1024);
+  EXPECT_EQ(always.largestBlock(), 300u * 1024);
+  std::ofstream(path) << "MemAvailable: 200 kB\n";
+  EXPECT_EQ(kept.totalFree(), 300u * 1024) << "one reading for a burst of queries";
+  EXPECT_EQ(always.totalFree(), 200u * 1024);
+}
+
 }  // namespace
 }  // namespace kit

@@ -98,6 +98,20 @@ TEST_F(LibraryCommandsTest, OfferedNameLoadsAndIsKeptAsBareName) {
   EXPECT_EQ(kit::cp866::toUtf8(table.libraryPath), dir + "/" + longName);
 }
 
+TEST_F(LibraryCommandsTest, ANameTooLongToOfferWholeLoadsButLeavesThePreviousOffer) {
+  writeFile("tst.bib", library(2));
+  const std::string longName = "a_library_with_a_long_name_of_40_chars.b";
+  ASSERT_EQ(longName.size(), 40u);
+  writeFile(longName, library(1));
+  ASSERT_TRUE(open("Enter Down Enter", "*.*"));  // too long to type: picked from the listing
+  EXPECT_EQ(kit::cp866::toUtf8(table.libraryPath), dir + "/" + longName);
+  EXPECT_EQ(libraryFileName, "tst.bib");
+
+  ASSERT_TRUE(open("Enter"));  // the offer opens a library that exists
+  EXPECT_EQ(kit::cp866::toUtf8(table.libraryPath), dir + "/tst.bib");
+  EXPECT_EQ(table.count, 2);
+}
+
 TEST_F(LibraryCommandsTest, ExtensionIsAppendedOnlyToNamesWithoutADot) {
   writeFile("TST.BIB", library(1));  // copied from DOS
   writeFile("my.dir/tst", library(3));

@@ -203,12 +203,14 @@ TEST(LibraryNames, ExtensionAndBareName) {
 
   const kit::Text longName = "a_library_with_a_long_name_of_40_chars.b";
   struct Case {
-    kit::Text full, bare;
+    kit::Text full;
+    std::optional<kit::Text> bare;
   };
   const Case cases[] = {
       {"/home/u/tst.bib", "tst.bib"},
       {"tst.bib  ", "tst.bib"},
-      {"/home/u/" + longName, longName.substr(0, 29)},
+      {"/home/u/" + longName.substr(0, 29), longName.substr(0, 29)},
+      {"/home/u/" + longName, std::nullopt},
       {"/" + "Тесты.bib"_866, "Тесты.bib"_866},
   };
   for (const Case& c : cases) EXPECT_EQ(bareLibraryName(c.full), c.bare) << c.full;

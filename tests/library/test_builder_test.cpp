@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <memory>
 
 #include "kit/cp866.h"
@@ -167,14 +168,16 @@ TEST(TestBuilder, UnknownCodesAreSkipped) {
   EXPECT_EQ(b.q(1).text, "q");
 }
 
-TEST(TestBuilder, ProgressPercentRoundsHalvesToEven) {
-  struct Case {
-    std::uint32_t done, total;
-    int percent;
-  };
-  for (const Case c : {Case{1, 8, 12}, {3, 8, 38}, {5, 8, 62}, {1, 16, 6}, {1, 3, 33}, {2, 3, 67},
-                       {7, 7, 100}, {0, 5, 0}, {0, 0, 100}}) {
-    EXPECT_EQ(progressPercent(c.done, c.total), c.percent) << c.done << "/" << c.total;
+TEST(TestBuilder, ProgressRoundsHalvesToEvenInEveryRoundingMode) {
+  // Eight one-byte records (an unknown code each): 12.5 % steps.
+  Bytes body;
+  for (int i = 0; i < 8; ++i) body.byte(0xFF);
+  for (const int mode : {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+    ASSERT_EQ(std::fesetround(mode), 0);
+    const Built b = build(body);
+    std::fesetround(FE_TONEAREST);
+    EXPECT_NE(b.log.written().find("12%\r25%\r38%\r50%\r62%\r75%\r88%\r100%\r"), kit::Text::npos)
+        << "rounding mode " << mode << ": " << b.log.written();
   }
 }
 

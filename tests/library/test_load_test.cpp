@@ -153,8 +153,8 @@ TEST(TestLoad, BodyOfTheFullImageSizeLoads) {
   EXPECT_EQ(lib.test->question(1).textLength(), MaxTextLength);
 }
 
-// The sample library shipped in examples/ scans and both its tests build whole.
-TEST(SampleLibrary, ScansAndBuildsBothTests) {
+// The sample library shipped in examples/ scans and its tests build whole.
+TEST(SampleLibrary, ScansAndBuildsEveryTest) {
   const std::filesystem::path source = TST_SOURCE_DIR;  // set by the build
   const kit::Text path = kit::cp866::fromUtf8((source / "examples/tst.bib").string());
   const auto file = FileLibraryReader::open(path);
@@ -162,9 +162,10 @@ TEST(SampleLibrary, ScansAndBuildsBothTests) {
   LibraryTable table;
   RecordingConsole log;
   ASSERT_TRUE(scanLibrary(*file, path, table, log));
-  ASSERT_EQ(table.count, 2);
-  EXPECT_EQ(table.entries[0].name, "Ваш характер (пример теста с ветвлением)"_866);
-  EXPECT_EQ(table.entries[1].name, "Столицы"_866);
+  ASSERT_EQ(table.count, 3);
+  EXPECT_EQ(table.entries[0].name, "Режим дня (ветвление и возврат)"_866);
+  EXPECT_EQ(table.entries[1].name, "Ваш характер (пример теста с ветвлением)"_866);
+  EXPECT_EQ(table.entries[2].name, "Столицы"_866);
 
   using Nexts = std::array<std::uint16_t, MaxAnswers>;
   const auto all = [](std::uint16_t n) {
@@ -173,9 +174,22 @@ TEST(SampleLibrary, ScansAndBuildsBothTests) {
     return a;
   };
   auto test = std::make_unique<TestStructure>();
+  // The first test branches forward and loops back, on two scales.
   ASSERT_TRUE(loadTest(table, 1, *test, log));
   EXPECT_EQ(log.shownLines().back(), "Тест успешно сформирован"_866);
-  EXPECT_EQ(test->testTitle, table.entries[0].name);
+  ASSERT_EQ(test->questionCount, 7);
+  EXPECT_EQ(test->question(1).answerCount, 3);
+  EXPECT_EQ((std::array{test->question(1).next[0], test->question(1).next[2]}),
+            (std::array<std::uint16_t, 2>{2, 3}));
+  EXPECT_EQ(test->question(4).next[1], 6);
+  EXPECT_EQ((std::array{test->question(7).next[0], test->question(7).next[1]}),
+            (std::array<std::uint16_t, 2>{3, EndOfTest}));
+  EXPECT_EQ(test->scale(1).rangeCount, 3);
+  EXPECT_EQ(test->scale(2).rangeCount, 4);
+
+  ASSERT_TRUE(loadTest(table, 2, *test, log));
+  EXPECT_EQ(log.shownLines().back(), "Тест успешно сформирован"_866);
+  EXPECT_EQ(test->testTitle, table.entries[1].name);
   ASSERT_EQ(test->questionCount, 5);
   EXPECT_EQ(test->question(1).answerCount, 3);
   EXPECT_EQ(test->question(2).text, "Вы легко засыпаете\rпосле трудного дня?"_866);
@@ -192,7 +206,7 @@ TEST(SampleLibrary, ScansAndBuildsBothTests) {
   EXPECT_EQ(test->scale(2).ranges[2].low, 4);
   EXPECT_EQ(test->scale(2).ranges[2].high, 10);
 
-  ASSERT_TRUE(loadTest(table, 2, *test, log));
+  ASSERT_TRUE(loadTest(table, 3, *test, log));
   EXPECT_EQ(log.shownLines().back(), "Тест успешно сформирован"_866);
   EXPECT_EQ(test->testTitle, "Столицы"_866);
   ASSERT_EQ(test->questionCount, 3);

@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ItemCase{"Left Left Enter Down Down Enter", 43, 51, 2, false},
                       ItemCase{"Left Left Enter End Up Enter", 44, 51, 2, true},
                       ItemCase{"Left Left Enter End Enter", 45, 51, 2, false}),
-    [](const auto& info) { return "Code" + std::to_string(info.param.code); });
+    [](const auto& item) { return "Code" + std::to_string(item.param.code); });
 
 TEST_F(MainLoop, EscOnTheBarDoesNothingAndTheMenuStays) {
   ASSERT_TRUE(loop("Right Esc"));

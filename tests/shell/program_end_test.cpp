@@ -59,6 +59,21 @@ TEST_F(ProgramEnd, AConfirmedExitSavesAndGivesBackTheStartScreenWithTheBannerLin
   for (const auto& line : banner) EXPECT_LE(line.size(), 38u);
 }
 
+TEST_F(ProgramEnd, TheLogWindowIsRemovedByItsHandleWhateverIsOnTopAtTheEnd) {
+  kit::WindowHandle stray = kit::NoWindow;
+  rig.ctx.commands.saveConfig = [&](AppContext& ctx) {
+    kit::WindowSpec spec;
+    spec.frame = kit::Rect{30, 10, 50, 14};
+    ASSERT_TRUE(ctx.kit.windows.create(stray, spec) && ctx.kit.windows.show(stray));
+  };
+  leaveWithYes();
+  EXPECT_EQ(runProgram(rig.ctx).status, 0);
+  const kit::WindowHandle log = rig.ctx.windows.log;
+  EXPECT_TRUE(log == kit::NoWindow || !rig.kit.windows.exists(log)) << "the log window is freed";
+  EXPECT_TRUE(rig.kit.windows.exists(stray)) << "a window that is not the shell's is left alone";
+  EXPECT_EQ(rig.row(1), std::string(80, '.')) << rig.dump();
+}
+
 TEST_F(ProgramEnd, ARunTimeErrorLeavesTheLastScreenWithTheErrorLinesAndEndsWithItsNumber) {
   rig.ctx.commands.saveConfig = [](AppContext&) {
     kit::throwRunTimeError(EACCES, true, "config.tst");
@@ -110,10 +125,24 @@ TEST_F(ProgramEnd, ABreakRequestEndsThroughTheExitProcedure) {
 }
 
 TEST_F(ProgramEnd, CtrlCInTheMainLoopIsAnOrdinaryKey) {
-  rig.backend.keys("Esc CtrlC AltX").type("y");
+  // Typed once start-up is over: the script grows at the library prompt.
+  rig.ctx.commands.set(code::OpenLibrary,
+                       [this](AppContext&) { rig.backend.keys("CtrlC AltX").type("y"); });
+  rig.backend.keys("Esc");
   const Ending ending = runProgram(rig.ctx);
   EXPECT_EQ(ending.status, 0);
   EXPECT_EQ(saves, 1);
+}
+
+TEST_F(ProgramEnd, CtrlCTypedDuringTheSplashEndsTheProgramAndAnswersNothingLater) {
+  bool prompted = false;
+  rig.ctx.commands.set(code::OpenLibrary, [&](AppContext&) { prompted = true; });
+  rig.backend.keys("CtrlC Esc");
+  const Ending ending = runProgram(rig.ctx);
+  EXPECT_EQ(ending.status, BreakExitStatus);
+  EXPECT_EQ(rig.backend.scriptLeft(), 1u) << "the about window never read a key";
+  EXPECT_FALSE(prompted);
+  EXPECT_EQ(saves, 0);
 }
 
 TEST_F(ProgramEnd, AFailedMenuSystemEndsTheRunInsteadOfSpinning) {

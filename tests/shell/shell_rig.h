@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,13 @@ class RecordingBackend : public kit::headless::HeadlessBackend {
     frames.push_back({clock_.nowMs(), cells});
     HeadlessBackend::present(cells, cursor);
   }
+  std::optional<kit::InputEvent> waitInput(int timeoutMs) override {
+    waits.push_back(frames.empty() ? Frame{clock_.nowMs(), {}} : frames.back());
+    return HeadlessBackend::waitInput(timeoutMs);
+  }
   std::vector<Frame> frames;
+  // The screen the user saw when each wait for input began.
+  std::vector<Frame> waits;
 
  private:
   kit::headless::VirtualClock& clock_;
@@ -59,7 +66,6 @@ struct ShellRig {
       f();
       return true;
     } catch (const kit::headless::ScriptExhausted&) {
-      kit.screen.flush();
       return false;
     }
   }

@@ -89,5 +89,20 @@ TEST(ChoiceDialogScreen, NoShadowOrGrowingWhateverTheStyleSays) {
   EXPECT_TRUE(hk.kit.windows.style.explodeOn);
 }
 
+TEST(ChoiceDialogScreen, AWaitThatThrowsLeavesTheCallersWindowOnTopAndTheScreenPutBack) {
+  HeadlessKit hk;
+  kit::WindowSpec spec;
+  spec.frame = kit::Rect{10, 3, 40, 8};
+  kit::WindowHandle own = kit::NoWindow;
+  ASSERT_TRUE(hk.kit.windows.create(own, spec));
+  ASSERT_TRUE(hk.kit.windows.show(own));
+  hk.screen().writeAt(std::string(29, '.'), 2, 1, 7);
+  const std::string before = hk.row(5);
+  hk.backend.keys("Left");  // then the script runs out, as a break key would end the wait
+  EXPECT_THROW(choiceDialog(hk.kit, 18, 5, Normal, Selected, 2), kit::headless::ScriptExhausted);
+  EXPECT_EQ(hk.kit.windows.top(), own) << "the dialog's window is off the stack";
+  EXPECT_EQ(hk.row(5), before);
+}
+
 }  // namespace
 }  // namespace ui

@@ -308,6 +308,28 @@ TEST_F(FileChooserTest, MoreThan255LinesShowTheFirst255AndCountTheRest) {
       << hk.backend.row(Y + 21);
 }
 
+TEST_F(FileChooserTest, AListingNearTheRightEdgeStandsFurtherLeftSoThatItFits) {
+  // The usual listing window is 31 columns wide: from column 50 on it would
+  // cross the right edge.
+  for (const int x : {2, 50, 51, 71, 79}) {
+    const int left = std::min(x, 50);
+    HeadlessKit open;
+    open.backend.type("*.*").keys("Enter");
+    kit::Text name = "tst.bib";
+    EXPECT_THROW(ui::fileChooser(open.kit, files, state, x, Y, W, Colours, "", name), ScriptExhausted);
+    EXPECT_EQ(open.backend.text(left + 1, Y + 2, 29), line("alpha", "<DIR>"))
+        << x << "\n" << open.backend.dump();
+    EXPECT_EQ(open.backend.ch(left, Y + 2), 0xB3) << x << ": left frame";
+    EXPECT_EQ(open.backend.ch(left + 30, Y + 2), 0xB3) << x << ": right frame";
+
+    HeadlessKit pick;
+    pick.backend.type("*.*").keys("Enter End Enter");
+    name = "tst.bib";
+    EXPECT_TRUE(ui::fileChooser(pick.kit, files, state, x, Y, W, Colours, "", name)) << x;
+    EXPECT_EQ(kit::cp866::toUtf8(name), tree.path("TST.BIB")) << x;
+  }
+}
+
 TEST_F(FileChooserTest, FailuresOfMemoryAndPositionReturnFalse) {
   struct Case {
     const char* what;

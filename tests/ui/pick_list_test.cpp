@@ -180,14 +180,6 @@ TEST_F(PickListTest, ScrollMarkStandsOnFirstRowForItemOneAndLastRowForTheLast) {
   EXPECT_EQ(atEnd.backend.ch(X, Y + 1), LeftFrame);
 }
 
-TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour) {
-  EXPECT_EQ(ui::roundHalfEven(0.5), 0);
-  EXPECT_EQ(ui::roundHalfEven(1.5), 2);
-  EXPECT_EQ(ui::roundHalfEven(2.5), 2);
-  EXPECT_EQ(ui::roundHalfEven(2.4999), 2);
-  EXPECT_EQ(ui::roundHalfEven(2.5001), 3);
-}
-
 TEST_F(PickListTest, ScrollMarkRowRoundsHalvesToEven) {
   // 40 items in 20 rows: item 5 stands at 2.5 and marks row Y + 2, item 7
   // at 3.5 marks row Y + 4.

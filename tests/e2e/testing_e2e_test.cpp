@@ -1,0 +1,158 @@
+// A whole testing run in the real program on the bundled sample library:
+// the test loaded, every question answered with the keys, the result shown,
+// shown again with code 22, and written to the results file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "kit/cp866.h"
+#include "kit/strings.h"
+#include "program_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace kit::literals;
+
+const char* const Title = "Режим дня (ветвление и возврат)";
+const char* const Heading = "ВНИМАНИЕ! РЕЗУЛЬТАТ!";
+
+class TestingEndToEnd : public e2e::ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    fs::copy_file(fs::path(TST_SOURCE_DIR) / "examples/tst.bib", dir + "/tst.bib");
+  }
+
+  std::string readFile(const std::string& name) const {
+    std::ifstream in(dir + "/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  // Sends the key once the question stands in the testing window and the
+  // one before it has gone.
+  static void answer(e2e::PtySession& s, const std::string& question, std::string_view key,
+                     const std::string& previous = "") {
+    ASSERT_TRUE(s.waitFor([&] {
+      return s.contains(question) && (previous.empty() || !s.contains(previous));
+    })) << s.dump();
+    s.send(key);
+  }
+
+  // From the start to the last answer of the sample test's run, with file
+  // output switched on (code 32) before it.
+  void takeTheSampleRunWithFileOutput(e2e::PtySession& s) {
+    passAboutWindow(s);
+    if (HasFatalFailure()) return;
+    openOfferedLibraryAndTestCommand(s);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(s.waitForText(std::string(" ") + Title + " ")) << s.dump();
+    s.send(e2e::keys::Enter);
+    ASSERT_TRUE(s.waitForText("Тест успешно сформирован")) << s.dump();
+
+    // " Вывод результатов ": file output on (the submenu stays open), then
+    // Left to " Тестирование " and its first item.
+    s.send(e2e::keys::Right);
+    s.send(e2e::keys::Right);
+    s.send(e2e::keys::Enter);
+    ASSERT_TRUE(s.waitForText("Вывод в файл: Нет")) << s.dump();
+    s.send(e2e::keys::Down);
+    s.send(e2e::keys::Enter);
+    ASSERT_TRUE(s.waitForText("Вывод в файл: Да")) << s.dump();
+    s.send(e2e::keys::Left);
+    ASSERT_TRUE(s.waitForText("Начало  нового  тестирования")) << s.dump();
+    s.send(e2e::keys::Enter);
+
+    const std::string plan = "Вы планируете свой день заранее?", notes = "Вы записываете свои планы",
+                      wake = "Во сколько вы обычно встаёте?", sport = "Вы делаете зарядку по утрам?",
+                      minutes = "Сколько минут длится ваша зарядка?", done = "Вы успеваете сделать всё,",
+                      again = "Ваше утро сегодня было необычным?";
+    answer(s, plan, "1");
+    ASSERT_TRUE(s.waitForText(" Окно тестирования ")) << s.dump();
+    answer(s, notes, "1", plan);
+    answer(s, wake, "1", notes);
+    answer(s, sport, e2e::keys::Enter, wake);  // "Да" stands highlighted
+    answer(s, minutes, e2e::keys::Right, sport);
+    s.send(e2e::keys::Enter);                  // "10-30"
+    answer(s, done, "1", minutes);
+    answer(s, again, "1", done);               // back to the morning questions
+    answer(s, wake, "3", again);
+    answer(s, sport, "2", wake);               // "Нет" skips the minutes
+    answer(s, done, "3", sport);
+    answer(s, again, "2", done);
+  }
+};
+
+TEST_F(TestingEndToEnd, AWholeRunAnsweredWithTheKeysIsShownAgainAndWrittenToTheFile) {
+  e2e::PtySession s(e2e::binPath("tst"), {}, options);
+  takeTheSampleRunWithFileOutput(s);
+  if (HasFatalFailure()) return;
+
+  // The screen may reach the terminal in more than one update: wait for all of it.
+  const std::vector<std::string> shown{Heading, Title, "Организованность", "Вы прекрасно организованы!",
+                                       "Бодрость", "Вы полны энергии!"};
+  const auto resultShown = [&] {
+    if (s.row(3).find(Heading) == std::string::npos) return false;
+    for (const std::string& text : shown) {
+      if (!s.contains(text)) return false;
+    }
+    return true;
+  };
+  ASSERT_TRUE(s.waitFor(resultShown)) << s.dump();
+  EXPECT_FALSE(s.contains("Об утре вы рассказали")) << "a range the totals did not reach";
+  s.send(e2e::keys::Esc);
+  ASSERT_TRUE(s.waitForText("Результаты успешно выведены в файл tstout.txt")) << s.dump();
+  EXPECT_FALSE(s.contains(Heading)) << s.dump();
+
+  // Code 22: " Тестирование " again, its second item.
+  s.send(e2e::keys::Enter);
+  ASSERT_TRUE(s.waitForText("Просмотр результатов старого")) << s.dump();
+  s.send(e2e::keys::Down);
+  s.send(e2e::keys::Enter);
+  ASSERT_TRUE(s.waitFor(resultShown)) << s.dump();
+  s.send(e2e::keys::Esc);
+  ASSERT_TRUE(s.waitFor([&] { return !s.contains(Heading); })) << s.dump();
+
+  // The append form: an empty line, then the result lines, in code page 866.
+  std::string expected = "\r\n";
+  for (const kit::Text& line :
+       {kit::centre("ВНИМАНИЕ! РЕЗУЛЬТАТ!"_866, 76), kit::centre(kit::cp866::fromUtf8(Title), 76),
+        kit::centre("Организованность"_866, 76), "Вы прекрасно организованы!"_866, kit::Text(),
+        kit::centre("Бодрость"_866, 76), "Вы полны энергии!"_866, kit::Text()}) {
+    expected += line + "\r\n";
+  }
+  EXPECT_EQ(readFile("tstout.txt"), expected);
+}
+
+TEST_F(TestingEndToEnd, AResultsFileOnAFullDiskEndsTheProgramWithTheDiskWriteErrorAndTouchesNoOtherFile) {
+  fs::create_symlink("/dev/full", dir + "/tstout.txt");
+  const std::string library = readFile("tst.bib");
+  e2e::PtySession s(e2e::binPath("tst"), {}, options);
+  takeTheSampleRunWithFileOutput(s);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(s.waitFor([&] { return s.row(3).find(Heading) != std::string::npos; })) << s.dump();
+  s.send(e2e::keys::Esc);
+
+  const auto status = s.waitExit();
+  ASSERT_TRUE(status.has_value()) << s.dump();
+  EXPECT_EQ(*status, (e2e::ExitStatus{false, 101}));
+  s.pump();
+  EXPECT_TRUE(s.normalMode());
+  EXPECT_TRUE(s.contains("Программа экстренно прекратила работу в результате ошибки")) << s.dump();
+  EXPECT_TRUE(s.contains("Runtime error 101")) << s.dump();
+
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"tst.bib", "tstout.txt"}));
+  EXPECT_TRUE(fs::is_symlink(dir + "/tstout.txt"));
+  EXPECT_EQ(readFile("tst.bib"), library);
+}
+
+}  // namespace
