@@ -43,6 +43,10 @@ const std::vector<Case>& cases() {
        "tst: standard output is not a terminal\ntst: start tst in a terminal, without redirecting its output\n"},
       {"input from a file", {}, "xterm-256color", "</dev/null", 69, "",
        "tst: standard input is not a terminal\n"},
+      // Help and version need no terminal at all.
+      {"help to a file", {"--help"}, "", ">out.txt </dev/null", 0, "", ""},
+      {"help to a full disk", {"--help"}, "xterm-256color", ">/dev/full", 1, "",
+       "tst: cannot write to standard output\n"},
   };
   return all;
 }
@@ -85,8 +89,8 @@ TEST_F(CommandLineEndToEnd, AnswersWithoutTakingOverTheTerminal) {
     if (c.status == 69 && redirect.empty()) {
       EXPECT_TRUE(error.ends_with(SetTerm)) << error;
     }
-    if (redirect == ">out.txt") {
-      EXPECT_EQ(readAll(dir + "/out.txt"), "");
+    if (redirect.starts_with(">out.txt")) {
+      expectBeginning(readAll(dir + "/out.txt"), c.status == 0 ? "Usage: tst [--help | --version]\n" : "");
     }
   }
 }
