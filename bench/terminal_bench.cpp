@@ -2,16 +2,12 @@
 // of a full repaint of a typical screen, and of moving a pick-list highlight
 // between two 20-cell items. Limits: 8 KB and 100 bytes.
 #include <benchmark/benchmark.h>
-#include <poll.h>
-#include <pty.h>
-#include <unistd.h>
 
-#include <atomic>
-#include <stdexcept>
 #include <string>
 #include <string_view>
-#include <thread>
+#include <vector>
 
+#include "counting_pty.h"
 #include "kit/cp866.h"
 #include "kit/types.h"
 #include "terminal/terminal_backend.h"
@@ -20,58 +16,10 @@ namespace {
 
 using namespace kit::literals;
 
-constexpr std::string_view Marker = "\x1b[0#end#";
 constexpr std::size_t FullRepaintLimit = 8 * 1024;
 constexpr std::size_t HighlightMoveLimit = 100;
 
-// A pseudo-terminal whose master side is read (and counted) by a thread.
-class CountingPty {
- public:
-  CountingPty() {
-    winsize ws{};
-    ws.ws_row = 25;
-    ws.ws_col = 80;
-    if (::openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0) throw std::runtime_error("openpty failed");
-    reader_ = std::thread([this] { readAll(); });
-  }
-  ~CountingPty() {
-    ::close(slave_);
-    reader_.join();
-    ::close(master_);
-  }
-  int slave() const { return slave_; }
-  // Bytes written so far, once everything before this call has been read.
-  std::size_t settle() {
-    const std::size_t marks = marks_.load();
-    [[maybe_unused]] auto n = ::write(slave_, Marker.data(), Marker.size());
-    while (marks_.load() == marks) std::this_thread::yield();
-    return bytes_.load();
-  }
-
- private:
-  void readAll() {
-    std::string tail;
-    char buf[8192];
-    for (;;) {
-      const ssize_t n = ::read(master_, buf, sizeof buf);
-      if (n <= 0) return;
-      tail.append(buf, static_cast<std::size_t>(n));
-      std::size_t at;
-      while ((at = tail.find(Marker)) != std::string::npos) {
-        bytes_ += at;
-        tail.erase(0, at + Marker.size());
-        ++marks_;
-      }
-      const std::size_t keep = std::min(tail.size(), Marker.size() - 1);
-      bytes_ += tail.size() - keep;
-      tail.erase(0, tail.size() - keep);
-    }
-  }
-  int master_ = -1, slave_ = -1;
-  std::atomic<std::size_t> bytes_{0};
-  std::atomic<std::size_t> marks_{0};
-  std::thread reader_;
-};
+using bench::CountingPty;
 
 void put(kit::CellBuffer& b, int x, int y, std::string_view text, kit::Byte attr) {
   for (std::size_t i = 0; i < text.size() && x + static_cast<int>(i) <= kit::ScreenWidth; ++i) {
@@ -88,6 +36,16 @@ kit::CellBuffer typicalScreen() {
   put(b, 1, 25, "\xd4" + std::string(78, '\xcd') + "\xbe", 0x1B);
   put(b, 2, 2, " Библиотека   Выбор тестов   Тестирование   Настройка   Выход "_866, 0x70);
   for (int y = 5; y < 24; ++y) put(b, 3, y, "Файл /home/user/tst.bib успешно загружен в систему"_866, 0x1E);
+  return b;
+}
+
+// The log window one line on: every message moved up a row, a new one at the bottom.
+kit::CellBuffer logScrolled(int by) {
+  kit::CellBuffer b = typicalScreen();
+  for (int y = 3; y < 24; ++y) {
+    const int n = y + by;
+    put(b, 3, y, "Строка "_866 + std::to_string(n) + " " + std::string(static_cast<std::size_t>(n * 7 % 50), static_cast<char>('a' + n % 26)), 0x1E);
+  }
   return b;
 }
 
@@ -138,6 +96,21 @@ void HighlightMove(benchmark::State& state) {
   reportBytes(state, pty.settle() - before, HighlightMoveLimit);
 }
 BENCHMARK(HighlightMove);
+
+// One more message in a full log window: the window's text scrolls a line.
+void LogLineScroll(benchmark::State& state) {
+  CountingPty pty;
+  terminal::TerminalBackend backend(onPty(pty));
+  const kit::CursorState cursor{1, 1, false};
+  int by = 0;
+  backend.present(logScrolled(by), cursor);
+  const std::size_t before = pty.settle();
+  std::vector<kit::CellBuffer> screens;
+  for (int i = 0; i < 100; ++i) screens.push_back(logScrolled(i + 1));
+  for (auto _ : state) backend.present(screens[static_cast<std::size_t>(by++ % 100)], cursor);
+  state.counters["bytes"] = static_cast<double>(pty.settle() - before) / static_cast<double>(state.iterations());
+}
+BENCHMARK(LogLineScroll)->Iterations(99);
 
 }  // namespace
 

@@ -267,8 +267,10 @@ void Screen::flush() {
   presentedOnce_ = true;
 }
 
+// The clock counts whole milliseconds: only more than FrameIntervalMs of them
+// is sure to be at least FrameIntervalMs of real time.
 void Screen::flushIfDue() {
-  if (!presentedOnce_ || clock_.nowMs() - lastPresentMs_ >= FrameIntervalMs) flush();
+  if (!presentedOnce_ || clock_.nowMs() - lastPresentMs_ > FrameIntervalMs) flush();
 }
 
 }  // namespace kit

@@ -1,11 +1,11 @@
-// Byte-wise reading of a library file, behind a small interface so the scan
-// and the load run on a real file or on bytes in memory (tests, fuzzing).
+// Where the bytes of a library come from: a file, or bytes in memory for
+// tests and fuzzing. Reads are positional; the scan goes through a
+// LibraryCursor, which keeps a window of the file so that it reads only the
+// framing and not the bodies it passes over.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
-#include <optional>
 #include <span>
 #include <vector>
 
@@ -13,49 +13,43 @@
 
 namespace library {
 
-enum class ReadStatus { Ok, EndOfFile, Error };
-
-struct ByteRead {
-  kit::Byte byte = 0;
-  ReadStatus status = ReadStatus::Ok;
-  bool ok() const { return status == ReadStatus::Ok; }
+struct ReadResult {
+  std::size_t count = 0;  // bytes placed; fewer than asked only at the end or on a fault
+  int error = 0;          // errno of a read fault, 0 when none
+  bool failed() const { return error != 0; }
 };
 
 class LibraryReader {
  public:
   virtual ~LibraryReader() = default;
-  // Size, position and seek failures throw kit::RunTimeError.
+  // Throws kit::RunTimeError when the size cannot be taken.
   virtual std::int64_t size() = 0;
-  virtual std::int64_t position() = 0;
-  virtual void seek(std::int64_t position) = 0;  // past the end is allowed
-  // One byte; end of file and read errors are reported, not thrown.
-  virtual ByteRead readByte() = 0;
-  // Up to out.size() bytes; fewer only at the end of the file. A read error
-  // throws kit::RunTimeError.
-  virtual std::size_t read(std::span<kit::Byte> out) = 0;
+  // Up to out.size() bytes from `position` on. Faults are reported, not thrown.
+  virtual ReadResult readAt(std::int64_t position, std::span<kit::Byte> out) = 0;
 };
 
 // The library file on disk; the name is code page 866.
 class FileLibraryReader final : public LibraryReader {
  public:
-  // Empty when the file cannot be opened (or is a directory).
+  // Empty when the file cannot be opened (or is not a regular file).
   static std::unique_ptr<FileLibraryReader> open(const kit::Text& name);
+  ~FileLibraryReader() override;
+  FileLibraryReader(const FileLibraryReader&) = delete;
+  FileLibraryReader& operator=(const FileLibraryReader&) = delete;
 
   std::int64_t size() override;
-  std::int64_t position() override;
-  void seek(std::int64_t position) override;
-  ByteRead readByte() override;
-  std::size_t read(std::span<kit::Byte> out) override;
+  ReadResult readAt(std::int64_t position, std::span<kit::Byte> out) override;
+
+  // Bytes the system handed over so far: what reading this library cost.
+  std::uint64_t bytesRead() const { return bytesRead_; }
+  const kit::Text& name() const { return name_; }
 
  private:
-  struct Closer {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-  };
-  FileLibraryReader(std::unique_ptr<std::FILE, Closer> file, kit::Text name)
-      : file_(std::move(file)), name_(std::move(name)) {}
+  FileLibraryReader(int fd, kit::Text name) : fd_(fd), name_(std::move(name)) {}
 
-  std::unique_ptr<std::FILE, Closer> file_;
+  int fd_;
   kit::Text name_;
+  std::uint64_t bytesRead_ = 0;
 };
 
 // Bytes in memory.
@@ -64,14 +58,10 @@ class MemoryLibraryReader final : public LibraryReader {
   explicit MemoryLibraryReader(std::vector<kit::Byte> bytes) : bytes_(std::move(bytes)) {}
 
   std::int64_t size() override { return static_cast<std::int64_t>(bytes_.size()); }
-  std::int64_t position() override { return position_; }
-  void seek(std::int64_t position) override { position_ = position < 0 ? 0 : position; }
-  ByteRead readByte() override;
-  std::size_t read(std::span<kit::Byte> out) override;
+  ReadResult readAt(std::int64_t position, std::span<kit::Byte> out) override;
 
  private:
   std::vector<kit::Byte> bytes_;
-  std::int64_t position_ = 0;
 };
 
 }  // namespace library

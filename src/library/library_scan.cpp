@@ -5,6 +5,8 @@
 #include "kit/cp866.h"
 #include "kit/runtime_error.h"
 #include "kit/strings.h"
+#include "library/library_cursor.h"
+#include "library/scan_progress.h"
 
 namespace library {
 namespace {
@@ -20,11 +22,24 @@ kit::Text withoutTrailingBlanks(std::string_view text) {
   return kit::Text(text);
 }
 
-void writeReadError(kit::Console& log) { log.writeLine("Произошла ошибка чтения диска!"_866); }
+[[gnu::noinline]] void writeReadError(kit::Console& log) {
+  log.writeLine("Произошла ошибка чтения диска!"_866);
+}
+
+// One byte of the library; on failure writes "Произошла ошибка чтения диска!"
+// and yields nothing, and the caller abandons the scan. Kept inline in the
+// scan's loop: most entries are read from the window without a call.
+[[gnu::always_inline]] inline std::optional<kit::Byte> readLibraryByte(LibraryCursor& file,
+                                                                       kit::Console& log) {
+  const ByteRead r = file.readByte();
+  if (r.ok()) [[likely]] return r.byte;
+  writeReadError(log);
+  return std::nullopt;
+}
 
 // The 16-bit little-endian body length. A file ending inside it (a stray
 // byte) is reported like a failed read; a real read fault is not tested.
-std::optional<std::uint16_t> readLengthField(LibraryReader& file, std::string_view name,
+std::optional<std::uint16_t> readLengthField(LibraryCursor& file, std::string_view name,
                                              kit::Console& log) {
   std::uint16_t value = 0;
   for (int shift : {0, 8}) {
@@ -40,7 +55,7 @@ std::optional<std::uint16_t> readLengthField(LibraryReader& file, std::string_vi
 }
 
 // Title record: length n, then n characters of which the first 50 are kept.
-std::optional<kit::Text> readTitle(LibraryReader& file, kit::Console& log) {
+std::optional<kit::Text> readTitle(LibraryCursor& file, kit::Console& log) {
   const auto n = readLibraryByte(file, log);
   if (!n) return std::nullopt;
   kit::Text name;
@@ -52,34 +67,40 @@ std::optional<kit::Text> readTitle(LibraryReader& file, kit::Console& log) {
   return name;
 }
 
+// The framing of one entry. The name is made only for a listed entry: most
+// entries of a long library may be ones passed over.
 struct ScannedEntry {
-  LibraryEntry entry;
+  std::int64_t offset = 0;
+  std::uint16_t length = 0;
   bool listed = true;
+  std::optional<kit::Text> title;
 };
 
 // Reads the framing of one entry and leaves the file at the next one.
-std::optional<ScannedEntry> scanEntry(LibraryReader& file, std::string_view name,
+std::optional<ScannedEntry> scanEntry(LibraryCursor& file, std::string_view name,
                                       kit::Console& log) {
   const auto length = readLengthField(file, name, log);
   if (!length) return std::nullopt;
-  const std::int64_t bodyStart = file.position();
   ScannedEntry s;
-  s.entry.name = "название отсутствует"_866;
-  s.entry.offset = static_cast<std::int32_t>(bodyStart);
-  s.entry.length = *length;
+  s.offset = file.position();
+  s.length = *length;
   // An empty body has no first byte: what follows belongs to the next entry.
-  if (*length > 0) {
+  if (s.length > 0) {
     const auto first = readLibraryByte(file, log);
     if (!first) return std::nullopt;
     s.listed = *first <= LastListedCode;
     if (*first == TitleRecord) {
-      auto title = readTitle(file, log);
-      if (!title) return std::nullopt;
-      s.entry.name = std::move(*title);
+      s.title = readTitle(file, log);
+      if (!s.title) return std::nullopt;
     }
   }
-  file.seek(bodyStart + s.entry.length);
+  file.seek(s.offset + s.length);
   return s;
+}
+
+LibraryEntry listedEntry(ScannedEntry&& s) {
+  return {s.title ? std::move(*s.title) : "название отсутствует"_866,
+          static_cast<std::int32_t>(s.offset), s.length};
 }
 
 }  // namespace
@@ -98,25 +119,22 @@ std::optional<kit::Text> bareLibraryName(std::string_view fullName) {
   return bare;
 }
 
-std::optional<kit::Byte> readLibraryByte(LibraryReader& file, kit::Console& log) {
-  const ByteRead r = file.readByte();
-  if (r.ok()) return r.byte;
-  writeReadError(log);
-  return std::nullopt;
-}
 
-bool scanLibrary(LibraryReader& file, std::string_view fullName, LibraryTable& table,
+bool scanLibrary(LibraryReader& reader, std::string_view fullName, LibraryTable& table,
                  kit::Console& log) {
-  const std::int64_t size = file.size();
+  const std::int64_t size = reader.size();
   if (size < MinLibrarySize) {
     log.writeLine("Неверный размер файла "_866 + kit::Text(fullName));
     return false;
   }
   log.writeLine("Сканируется библиотека тестов ..."_866);
   clearLibraryTable(table);
+  LibraryCursor file(reader);
+  ScanProgress progress(log, size);
   for (;;) {
     const bool full = table.count == MaxLibraryEntries;
-    if (!full) log.write(kit::numberToText(table.count + 1) + "\r");
+    // Once full the counter stays at 100; the share still moves.
+    progress.show(full ? table.count : table.count + 1, file.position());
     auto scanned = scanEntry(file, fullName, log);
     if (!scanned) return false;
     if (scanned->listed) {
@@ -124,7 +142,7 @@ bool scanLibrary(LibraryReader& file, std::string_view fullName, LibraryTable& t
         log.writeLine("В библиотеке более 100 тестов, загружены первые 100"_866);
         break;
       }
-      table.entries[table.count++] = std::move(scanned->entry);
+      table.entries[table.count++] = listedEntry(std::move(*scanned));
     }
     // Offsets are 32-bit: a library beyond 2 GiB ends there.
     const std::int64_t next = file.position();

@@ -23,13 +23,11 @@ kit::Text withLibraryExtension(std::string_view name);
 // offer a file that does not exist.
 std::optional<kit::Text> bareLibraryName(std::string_view fullName);
 
-// One byte of the library; on failure writes "Произошла ошибка чтения диска!"
-// and yields nothing, and the caller abandons the scan.
-std::optional<kit::Byte> readLibraryByte(LibraryReader& file, kit::Console& log);
-
 // Checks the size, scans every entry and, on success, marks the table loaded
 // with libraryPath = fullName (trailing blanks removed) and logs the success
-// line. The table is untouched when the size is refused.
+// line. The table is untouched when the size is refused. While entries that
+// are not listed are passed over, the counter line also shows how far into
+// the file the scan has got ("3 (45%)"), so a long run of them is seen to move.
 bool scanLibrary(LibraryReader& file, std::string_view fullName, LibraryTable& table,
                  kit::Console& log);
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "kit/runtime_error.h"
+
 namespace library {
 
 TestImage::TestImage(std::span<const kit::Byte> body) : bytes(MaxImageLength) {
@@ -22,9 +24,9 @@ BodyRead readTestBody(LibraryReader& file, const LibraryEntry& entry, TestImage&
   if (entry.offset < 0 || entry.offset + std::int64_t{entry.length} > file.size()) {
     return BodyRead::PastEndOfFile;
   }
-  file.seek(entry.offset);
-  const std::size_t got = file.read(std::span(image.bytes.data(), entry.length));
-  if (got < entry.length) return BodyRead::PastEndOfFile;
+  const ReadResult r = file.readAt(entry.offset, std::span(image.bytes.data(), entry.length));
+  if (r.failed()) kit::throwRunTimeError(r.error, false, "library read");
+  if (r.count < entry.length) return BodyRead::PastEndOfFile;
   image.imageLength = entry.length;
   return BodyRead::Ok;
 }

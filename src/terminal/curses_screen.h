@@ -1,16 +1,13 @@
 // One ncurses screen on a pair of file descriptors: set-up and tear-down,
-// colours, and the few drawing calls the backend needs. Only this file sees
-// ncurses, whose macros would otherwise leak into everything.
+// the tty modes, colours and the size. The drawing itself is the frame
+// writer's (terminfo_strings.cpp reads the terminal's strings); only these
+// two files see ncurses, whose macros would otherwise leak into everything.
 #pragma once
 
 #include <cstdio>
 #include <memory>
-#include <span>
 #include <string>
 #include <string_view>
-
-#include "kit/types.h"
-#include "terminal/colour_map.h"
 
 namespace terminal {
 
@@ -26,17 +23,11 @@ class CursesScreen {
   bool mouseCapable() const { return mouseCapable_; }
   int rows() const;
   int columns() const;
-  // Takes the new window size; the next update repaints everything.
+  // The first update: ncurses enters the program's screen (the alternate
+  // one) and clears it. Every frame after it is the frame writer's.
+  void takeTerminal();
+  // Takes the new window size.
   void resize(int rows, int columns);
-  // The next update rewrites the whole terminal.
-  void repaintAll();
-
-  // Cells at a 0-based row and column.
-  void putCells(int row, int column, std::span<const kit::Cell> cells);
-  // Blanks the terminal and writes one line of code page 866 text at the top.
-  void showNotice(std::string_view text);
-  void placeCursor(int row, int column, bool visible);
-  void update();
   void bell();
   // Bytes sent straight to the terminal, after everything drawn so far.
   void writeRaw(std::string_view bytes);
@@ -52,9 +43,7 @@ class CursesScreen {
   File in_;
   File out_;
   void* screen_ = nullptr;  // SCREEN*
-  ColourMode mode_ = ColourMode::None;
   bool mouseCapable_ = false;
-  int cursorVisibility_ = -1;
 };
 
 }  // namespace terminal

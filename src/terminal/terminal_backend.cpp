@@ -10,8 +10,11 @@
 #include <csignal>
 
 #include "kit/cp866.h"
+#include "kit/runtime_error.h"
 #include "terminal/curses_screen.h"
+#include "terminal/frame_writer.h"
 #include "terminal/signal_watch.h"
+#include "terminal/terminfo_strings.h"
 #include "terminal/utf8_locale.h"
 #include "terminal/write_all.h"
 
@@ -39,6 +42,11 @@ TerminalBackend::TerminalBackend(const TerminalOptions& options) : options_(opti
   locale_ = std::make_unique<Utf8Locale>();
   if (options_.watchSignals) signals_ = std::make_unique<SignalWatch>();
   screen_ = std::make_unique<CursesScreen>(options_.inputFd, options_.outputFd, options_.term);
+  TerminalStrings strings = currentTerminalStrings();
+  // Without cursor addressing (TERM=dumb) no screen can be drawn.
+  if (strings.moveTo(0, 0).empty()) kit::throwRunTimeError(ENOTTY, false, "terminal type cannot place the cursor");
+  writer_ = std::make_unique<FrameWriter>(std::move(strings), currentColourMode());
+  screen_->takeTerminal();
   mouse_ = screen_->mouseCapable();
   if (mouse_) screen_->writeRaw(MouseOn);
 }
@@ -47,7 +55,7 @@ TerminalBackend::~TerminalBackend() { end(); }
 
 void TerminalBackend::end() {
   if (!screen_) return;
-  if (mouse_) screen_->writeRaw(MouseOff);
+  screen_->writeRaw(writer_->normalState() + std::string(mouse_ ? MouseOff : ""));
   screen_.reset();
   // Only now may a request to end that is still pending take its course.
   signals_.reset();
@@ -91,41 +99,24 @@ void TerminalBackend::present(const kit::CellBuffer& cells, const kit::CursorSta
 void TerminalBackend::draw() {
   if (tooSmall()) {
     if (!noticeShown_) {
-      screen_->showNotice(tooSmallNotice());
-      screen_->placeCursor(0, 0, false);
-      screen_->update();
+      screen_->writeRaw(writer_->notice(tooSmallNotice(), screen_->columns()));
       noticeShown_ = true;
     }
     dirtyAll_ = true;
     return;
   }
   if (!havePresent_) return;
-  if (noticeShown_) {
-    screen_->repaintAll();
-    noticeShown_ = false;
-  }
-  bool changed = dirtyAll_;
-  for (int y = 0; y < kit::ScreenHeight; ++y) {
-    const auto row = std::span(wanted_).subspan(y * kit::ScreenWidth, kit::ScreenWidth);
-    const auto old = std::span(shown_).subspan(y * kit::ScreenWidth, kit::ScreenWidth);
-    int first = 0, last = kit::ScreenWidth - 1;
-    if (!dirtyAll_) {
-      while (first <= last && row[first] == old[first]) ++first;
-      while (last >= first && row[last] == old[last]) --last;
-    }
-    if (first > last) continue;
-    screen_->putCells(y, first, row.subspan(first, last - first + 1));
-    changed = true;
-  }
-  const kit::CursorState& c = wantedCursor_;
-  if (changed || c.x != shownCursor_.x || c.y != shownCursor_.y || c.visible != shownCursor_.visible) {
-    screen_->placeCursor(std::clamp(c.y, 1, kit::ScreenHeight) - 1,
-                         std::clamp(c.x, 1, kit::ScreenWidth) - 1, c.visible);
-    screen_->update();
-  }
+  noticeShown_ = false;
+  const std::string frame = writer_->frame(wanted_, dirtyAll_ ? nullptr : &shown_, wantedCursor_,
+                                           screen_->rows(), screen_->columns());
+  if (!frame.empty()) screen_->writeRaw(frame);
   shown_ = wanted_;
-  shownCursor_ = c;
   dirtyAll_ = false;
+}
+
+void TerminalBackend::invalidate() {
+  if (!screen_) return;
+  dirtyAll_ = true;
 }
 
 void TerminalBackend::handleResize() {

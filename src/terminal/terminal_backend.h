@@ -30,6 +30,7 @@
 namespace terminal {
 
 class CursesScreen;
+class FrameWriter;
 class SignalWatch;
 class Utf8Locale;
 
@@ -65,6 +66,10 @@ class TerminalBackend : public kit::Backend {
   void sleepMs(int ms) override;
   bool hasMouse() const override { return mouse_; }
 
+  // The next present rewrites the whole terminal, as after a resize (the
+  // full-repaint benchmark).
+  void invalidate();
+
  private:
   bool tooSmall() const;
   using Clock = std::chrono::steady_clock;
@@ -82,13 +87,13 @@ class TerminalBackend : public kit::Backend {
   std::unique_ptr<Utf8Locale> locale_;
   std::unique_ptr<SignalWatch> signals_;
   std::unique_ptr<CursesScreen> screen_;
+  std::unique_ptr<FrameWriter> writer_;  // what goes to the terminal, from the cells
   bool mouse_ = false;
   KeyDecoder decoder_;
   std::deque<kit::InputEvent> events_;
   kit::CellBuffer wanted_{};
   kit::CursorState wantedCursor_{};
   kit::CellBuffer shown_{};
-  kit::CursorState shownCursor_{};
   bool dirtyAll_ = true;      // shown_ is not what the terminal holds
   bool havePresent_ = false;  // nothing is drawn before the first present
   bool noticeShown_ = false;

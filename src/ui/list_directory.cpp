@@ -68,6 +68,7 @@ struct Listing {
 std::optional<Listing> buildListing(kit::Memory& memory, const FileSystem& files,
                                     const OpenedDirectory& opened, const kit::Text& pattern) {
   std::vector<ListedEntry> directories, regular;
+  regular.reserve(opened.entries.size());  // no copy of a large listing while it grows
   const auto take = [&](const DirEntry& e) {
     ListedEntry listed{e, shownName(e.name)};
     if (!matchesMask(listed.name, pattern)) return;
@@ -87,14 +88,15 @@ std::optional<Listing> buildListing(kit::Memory& memory, const FileSystem& files
       orderEntries(memory, regular) != SortResult::Sorted)
     return std::nullopt;
 
+  // Only the lines shown are kept: a large directory is not copied whole.
   Listing listing;
+  const std::size_t total = directories.size() + regular.size();
+  listing.leftOut = total > MaxListingLines ? total - MaxListingLines : 0;
   listing.lines = std::move(directories);
+  if (listing.lines.size() > MaxListingLines) listing.lines.resize(MaxListingLines);
+  const std::size_t shownFiles = std::min(regular.size(), MaxListingLines - listing.lines.size());
   listing.lines.insert(listing.lines.end(), std::make_move_iterator(regular.begin()),
-                       std::make_move_iterator(regular.end()));
-  if (listing.lines.size() > MaxListingLines) {
-    listing.leftOut = listing.lines.size() - MaxListingLines;
-    listing.lines.resize(MaxListingLines);
-  }
+                       std::make_move_iterator(regular.begin() + static_cast<std::ptrdiff_t>(shownFiles)));
   return listing;
 }
 

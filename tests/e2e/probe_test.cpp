@@ -195,3 +195,19 @@ TEST(ProbeEightColours, BrightTextIsBoldAndTextStaysUnicodeUnderLangC) {
 }
 
 }  // namespace
+
+// A terminal type without colours whose strings carry padding delays
+// ("$<5>" in vt100's): bright text bold, a background in reverse video, and
+// no delay mark shown as text.
+TEST(ProbeNoColours, BoldAndReverseAndNoPaddingMarksOnVt100) {
+  e2e::PtyOptions opt;
+  opt.environment["TERM"] = "vt100";
+  e2e::PtySession s(e2e::binPath("tst_probe"), {}, opt);
+  ASSERT_TRUE(s.waitFor([&] { return s.contains("Проба терминала") && s.cell(80, 25).text == "╝"; }))
+      << s.dump();
+  EXPECT_FALSE(s.contains("$<")) << s.dump();
+  for (int c = 0; c < 16; ++c) {
+    EXPECT_EQ(s.cell(3 + c, 5).bold, c >= 8) << "PC colour " << c;
+    EXPECT_EQ(s.cell(3 + c, 6).reverse, (c & 7) != 0) << "PC background " << c;
+  }
+}

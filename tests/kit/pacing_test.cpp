@@ -26,7 +26,8 @@ TEST(Pacing, ProgressFiguresPresentAtMostOneFramePerInterval) {
     const auto& times = hk.backend.presentTimes();
     EXPECT_LE(static_cast<std::uint64_t>(times.size()), elapsed / Screen::FrameIntervalMs + 1);
     for (std::size_t i = 1; i < times.size(); ++i)
-      ASSERT_GE(times[i] - times[i - 1], Screen::FrameIntervalMs) << "present " << i;
+      // Whole milliseconds: 16 of them may be 15.1 ms of real time.
+      ASSERT_GT(times[i] - times[i - 1], Screen::FrameIntervalMs) << "present " << i;
     if (elapsed >= 10 * Screen::FrameIntervalMs) {
       EXPECT_GE(static_cast<std::uint64_t>(times.size()), elapsed / Screen::FrameIntervalMs / 2)
           << "progress is shown while the work runs";

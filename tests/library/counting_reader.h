@@ -1,5 +1,5 @@
-// A library in memory that counts the bytes handed out, to show what the scan
-// and the load actually read.
+// A library in memory that counts the bytes fetched from it, to show what the
+// scan and the load actually read.
 #pragma once
 
 #include <cstddef>
@@ -14,20 +14,15 @@ class CountingReader final : public LibraryReader {
   explicit CountingReader(std::vector<kit::Byte> bytes) : file_(std::move(bytes)) {}
 
   std::int64_t size() override { return file_.size(); }
-  std::int64_t position() override { return file_.position(); }
-  void seek(std::int64_t position) override { file_.seek(position); }
-  ByteRead readByte() override {
-    const ByteRead r = file_.readByte();
-    if (r.ok()) ++bytesRead;
+  ReadResult readAt(std::int64_t position, std::span<kit::Byte> out) override {
+    const ReadResult r = file_.readAt(position, out);
+    bytesRead += r.count;
+    ++reads;
     return r;
-  }
-  std::size_t read(std::span<kit::Byte> out) override {
-    const std::size_t n = file_.read(out);
-    bytesRead += n;
-    return n;
   }
 
   std::size_t bytesRead = 0;
+  std::size_t reads = 0;
 
  private:
   MemoryLibraryReader file_;

@@ -9,6 +9,7 @@
 #include "library/counting_reader.h"
 #include "library/library_bytes.h"
 #include "library/recording_console.h"
+#include "library/test_image.h"
 
 namespace library {
 namespace {
@@ -71,8 +72,13 @@ TEST(LibraryScan, FirstBodyByteDecidesNameAndListing) {
   // Offsets follow the stored lengths, without a gap for skipped entries.
   EXPECT_EQ(table.entries[1].offset, 2 + 4 + 2);
   EXPECT_EQ(table.entries[5].length, 3);
-  // The counter shows the slot being read; a skipped entry's number comes again.
-  EXPECT_NE(s.log.written().find("1\r2\r3\r3\r3\r4\r5\r6\r"), kit::Text::npos);
+  // The counter shows the slot being read; after skipped entries the same
+  // number comes again with the share of the file passed, blanked when the
+  // next slot's number is written.
+  const kit::Text& w = s.log.written();
+  const std::size_t three = w.find("1\r2\r3\r3 (");
+  ASSERT_NE(three, kit::Text::npos) << w;
+  EXPECT_NE(w.find("%)\r4      \r5\r6\r", three), kit::Text::npos) << w;
 }
 
 TEST(LibraryScan, EntryReachingPastTheEndIsListedAndEndsTheScan) {
@@ -96,18 +102,48 @@ TEST(LibraryScan, EmptyBodyIsListedWithoutReadingTheNextEntry) {
   EXPECT_EQ(table.entries[2].offset, static_cast<std::int32_t>(file.size()));
 }
 
-TEST(LibraryScan, ReadsOnlyLengthsFirstBytesAndTitles) {
-  const kit::Text body(1000, 'x');
-  Bytes file;
-  file.entry(Bytes{}.title("AB").question(body))  // 2 + 1 + 1 + 2
-      .entry(Bytes{101}.question(body))            // 2 + 1
-      .entry(Bytes{}.question(body));              // 2 + 1
-  testing::CountingReader reader(file.bytes());
+// A library of large bodies costs one small read per entry; one of tiny
+// entries is read once, in few large blocks.
+TEST(LibraryScan, ReadsTheFramingOfLargeBodiesAndTinyEntriesInBlocks) {
+  Bytes large;
+  for (int i = 0; i < 100; ++i) large.entry(Bytes{}.title("T" + std::to_string(i)).question(kit::Text(64000, 'x')));
+  testing::CountingReader reader(large.bytes());
   LibraryTable table;
   RecordingConsole log;
   ASSERT_TRUE(scanLibrary(reader, Path, table, log));
-  EXPECT_EQ(names(table), (std::vector<kit::Text>{"AB", NoName}));
-  EXPECT_EQ(reader.bytesRead, 12u);
+  EXPECT_EQ(table.count, 100);
+  EXPECT_EQ(table.entries[99].name, "T99");
+  EXPECT_EQ(reader.reads, 100u);
+  EXPECT_LT(reader.bytesRead * 100, large.size());
+
+  Bytes tiny;
+  for (int i = 0; i < 100000; ++i) tiny.entry(Bytes{200});
+  testing::CountingReader tinyReader(tiny.bytes());
+  ASSERT_TRUE(scanLibrary(tinyReader, Path, table, log));
+  EXPECT_EQ(tinyReader.bytesRead, tiny.size());
+  EXPECT_LE(tinyReader.reads, 15u);
+}
+
+// A long run of entries that are not listed moves the share on, one percent
+// at a time, and the counter never changes under it.
+TEST(LibraryScan, LongRunOfSkippedEntriesShowsTheShareOfTheFile) {
+  Bytes file;
+  file.entry(Bytes{}.title("A"));
+  for (int i = 0; i < 10000; ++i) file.entry(Bytes{200});
+  file.entry(Bytes{}.title("B"));
+  LibraryTable table;
+  Scan s = scan(file, table);
+  ASSERT_TRUE(s.ok);
+  EXPECT_EQ(names(table), (std::vector<kit::Text>{"A", "B"}));
+  const kit::Text& w = s.log.written();
+  std::vector<int> percents;
+  for (std::size_t at = 0; (at = w.find("2 (", at)) != kit::Text::npos; ++at) {
+    percents.push_back(std::stoi(w.substr(at + 3)));
+  }
+  ASSERT_GE(percents.size(), 95u);
+  for (std::size_t i = 1; i < percents.size(); ++i) EXPECT_EQ(percents[i], percents[i - 1] + 1);
+  EXPECT_LE(percents.back(), 100);
+  EXPECT_EQ(w.find("1 ("), kit::Text::npos) << "the share stands behind the slot being read";
 }
 
 TEST(LibraryScan, LibraryWithNoListedTestLoadsEmpty) {
@@ -175,16 +211,12 @@ class HugeLibrary final : public LibraryReader {
  public:
   static constexpr std::int64_t EntrySize = 2 + 65535;
   std::int64_t size() override { return std::int64_t{5} << 30; }
-  std::int64_t position() override { return position_; }
-  void seek(std::int64_t p) override { position_ = p; }
-  ByteRead readByte() override {
-    const std::int64_t at = position_++ % EntrySize;
-    return {static_cast<kit::Byte>(at < 2 ? 0xFF : 200), ReadStatus::Ok};
+  ReadResult readAt(std::int64_t position, std::span<kit::Byte> out) override {
+    for (kit::Byte& b : out) b = (position++ % EntrySize) < 2 ? 0xFF : 200;
+    furthest = std::max(furthest, position);
+    return {out.size(), 0};
   }
-  std::size_t read(std::span<kit::Byte>) override { return 0; }
-
- private:
-  std::int64_t position_ = 0;
+  std::int64_t furthest = 0;
 };
 
 TEST(LibraryScan, LibraryBeyondThirtyTwoBitOffsetsEndsThere) {
@@ -193,7 +225,7 @@ TEST(LibraryScan, LibraryBeyondThirtyTwoBitOffsetsEndsThere) {
   RecordingConsole log;
   ASSERT_TRUE(scanLibrary(file, Path, table, log));
   EXPECT_EQ(table.count, 0);
-  EXPECT_LE(file.position(), (std::int64_t{1} << 31) + HugeLibrary::EntrySize);
+  EXPECT_LE(file.furthest, (std::int64_t{1} << 31) + HugeLibrary::EntrySize);
 }
 
 TEST(LibraryNames, ExtensionAndBareName) {
@@ -214,6 +246,30 @@ TEST(LibraryNames, ExtensionAndBareName) {
       {"/" + "Тесты.bib"_866, "Тесты.bib"_866},
   };
   for (const Case& c : cases) EXPECT_EQ(bareLibraryName(c.full), c.bare) << c.full;
+}
+
+// What the system hands over, counted in the file layer: under 1% of a
+// library of 100 bodies of 65,000 bytes for the scan, the body alone for a load.
+TEST(FileLibraryReader, ScanReadsUnderOnePercentOfLargeBodiesAndALoadTheBody) {
+  const auto path = std::filesystem::temp_directory_path() / "tst-library-bytes-read.bib";
+  Bytes file;
+  for (int i = 0; i < 100; ++i) file.entry(Bytes{}.title("Test").question(kit::Text(64991, 'x')));
+  ASSERT_EQ(file.size(), 100u * (2 + 65000));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(file.bytes().data()), file.size());
+  const kit::Text name = kit::cp866::fromUtf8(path.string());
+  auto reader = FileLibraryReader::open(name);
+  ASSERT_NE(reader, nullptr);
+  LibraryTable table;
+  RecordingConsole log;
+  ASSERT_TRUE(scanLibrary(*reader, name, table, log));
+  EXPECT_EQ(table.count, 100);
+  const std::uint64_t scanned = reader->bytesRead();
+  EXPECT_LT(scanned * 100, file.size()) << scanned;
+  TestImage image;
+  ASSERT_EQ(readTestBody(*reader, table.entries[50], image), BodyRead::Ok);
+  EXPECT_EQ(reader->bytesRead() - scanned, 65000u);
+  std::filesystem::remove(path);
 }
 
 TEST(FileLibraryReader, ScansARealFileByItsCodePageName) {

@@ -1,0 +1,88 @@
+// The bytes that bring a terminal from the screen it shows to the screen
+// wanted: a move to each run of changed cells (the shortest the terminal
+// offers), a style change only where the style differs from the one in
+// force, the glyphs as UTF-8, and runs of equal blanks erased in one go where
+// the terminal erases in the current background. Nothing is reset at the
+// end of a frame: the writer knows the style in force and gives the terminal
+// back in its normal style only when asked. No ncurses here: the terminal's
+// strings are handed in, so the writer is tested on a terminal emulator.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "kit/backend.h"
+#include "kit/types.h"
+#include "terminal/colour_map.h"
+
+namespace terminal {
+
+// What the terminal type says, as the writer needs it. Rows and columns are
+// 0-based; a function gives "" for a capability the terminal lacks.
+struct TerminalStrings {
+  std::function<std::string(int row, int column)> moveTo;  // cup
+  std::function<std::string(int column)> moveToColumn;     // hpa
+  std::function<std::string(int count)> eraseChars;        // ech
+  std::function<std::string(int colour)> foreground, background;  // setaf, setab
+  std::string normal, bold, blink, reverse;                // sgr0 and the attributes
+  std::string clear, hideCursor, showCursor;               // clear, civis, cnorm
+  std::function<std::string(int top, int bottom)> scrollRegion;  // csr
+  std::string scrollForward, scrollBack;                   // ind, ri: at the region's bottom / top
+  bool eraseInBackground = false;  // bce: an erase fills with the current background
+  bool lastCellScrolls = false;    // am without xenl: the bottom-right cell scrolls the screen
+};
+
+class FrameWriter {
+ public:
+  FrameWriter(TerminalStrings strings, ColourMode mode);
+
+  // Turns `shown` into `wanted` on a terminal of `rows` x `columns` (at
+  // least the screen); without `shown` the terminal is cleared and every
+  // cell drawn. The cursor goes to `cursor` when it is visible.
+  std::string frame(const kit::CellBuffer& wanted, const kit::CellBuffer* shown,
+                    const kit::CursorState& cursor, int rows, int columns);
+  // The terminal cleared, one line of code page 866 text at the top in the
+  // PC's normal colours.
+  std::string notice(std::string_view text, int columns);
+  // The normal style and a visible cursor, before the terminal is given back.
+  std::string normalState();
+
+ private:
+  struct Style {
+    int fg = -1, bg = -1;  // ANSI colours; -1 the terminal's own
+    bool bold = false, blink = false, reverse = false;
+    friend bool operator==(const Style&, const Style&) = default;
+  };
+  struct Position {
+    int row = 0, column = 0;
+    friend bool operator==(const Position&, const Position&) = default;
+  };
+
+  void clearAll(std::string& out);
+  // Where rows of `shown` stand again in `wanted` a few rows higher or lower,
+  // scrolls that block on the terminal and in `base`; the rows it opens are
+  // marked in `fresh` (to be drawn whole).
+  void scrollMovedRows(std::string& out, const kit::CellBuffer& wanted, kit::CellBuffer& base,
+                       std::array<bool, kit::ScreenHeight>& fresh);
+  void writeRun(std::string& out, const kit::CellBuffer& wanted, int row, int first, int last);
+  void moveTo(std::string& out, int row, int column);
+  void setStyle(std::string& out, const Style& s);
+  void setCursorVisible(std::string& out, bool visible);
+  bool erasable(const kit::Cell& c) const;
+
+  TerminalStrings strings_;
+  ColourMode mode_;
+  bool canErase_;
+  bool canScroll_;
+  std::array<Style, 256> styles_{};
+  std::array<std::string, 256> glyphs_{};
+  std::optional<Style> style_;        // in force on the terminal, when known
+  std::optional<Position> cursor_;    // where the terminal's cursor stands, when known
+  std::optional<bool> cursorVisible_;
+  int rows_ = kit::ScreenHeight, columns_ = kit::ScreenWidth;
+};
+
+}  // namespace terminal
