@@ -33,6 +33,10 @@ class CountingPty {
   CountingPty& operator=(const CountingPty&) = delete;
 
   int slave() const { return slave_; }
+  // Bytes typed at the terminal: input for the program on the slave side.
+  void type(std::string_view bytes) const {
+    [[maybe_unused]] auto n = ::write(master_, bytes.data(), bytes.size());
+  }
   // Bytes written so far, once everything before this call has been read.
   std::size_t settle() {
     const std::size_t marks = marks_.load();

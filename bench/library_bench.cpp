@@ -22,15 +22,12 @@
 #include <vector>
 
 #include "bench_util.h"
-#include "counting_pty.h"
+#include "log_screen.h"
 #include "kit/cp866.h"
-#include "kit/headless/headless_kit.h"
-#include "kit/system_services.h"
 #include "library/library_cursor.h"
 #include "library/library_scan.h"
 #include "library/test_builder.h"
 #include "library/test_image.h"
-#include "terminal/terminal_backend.h"
 
 namespace {
 
@@ -157,18 +154,7 @@ std::size_t positionalReads(const fs::path& path, std::size_t entrySize) {
   return total;
 }
 
-// A log window on the headless backend with the real clock, so the kit's
-// frame pacing works as in the program.
-struct LogScreen {
-  kit::headless::VirtualClock virtualClock;
-  kit::headless::HeadlessBackend headless{virtualClock};
-  bench::FrameCounter frames{headless};
-  kit::SystemClock clock;
-  kit::headless::TestMemory memory;
-  kit::headless::RecordingSound sound;
-  kit::Kit kit{kit::KitServices{frames, clock, memory, sound}};
-  LogScreen() { kit.screen.setWindow(2, 2, 79, 24); }
-};
+using bench::LogScreen;
 
 // Arg 1: every scan and every read starts with the file out of the cache.
 void scanBench(benchmark::State& state, const fs::path& path, const std::vector<Byte>* inMemory) {
@@ -293,16 +279,9 @@ void BuildHeadless(benchmark::State& state) {
 BENCHMARK(BuildHeadless)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BuildIntoPseudoTerminal(benchmark::State& state) {
-  bench::CountingPty pty;
-  terminal::TerminalBackend backend({pty.slave(), pty.slave(), "xterm-256color", false});
-  bench::FrameCounter frames(backend);
-  kit::SystemClock clock;
-  kit::headless::TestMemory memory;
-  kit::headless::RecordingSound sound;
-  kit::Kit kit{kit::KitServices{frames, clock, memory, sound}};
-  kit.screen.setWindow(2, 2, 79, 24);
-  buildBench(state, kit.screen, frames, 10000);
-  pty.settle();
+  bench::PtyLogScreen log;
+  buildBench(state, log.kit.screen, log.frames, 10000);
+  log.pty.settle();
 }
 BENCHMARK(BuildIntoPseudoTerminal)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

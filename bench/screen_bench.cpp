@@ -1,19 +1,24 @@
 // The real program in a pseudo-terminal, read through libvterm:
 //  - bytes written for a key that moves a highlight (main menu bar, a
-//    submenu, the pick list) beside the limit: the UTF-8 bytes of the cells
+//    submenu, the pick list, the answer bar), for a line scroll in the
+//    result viewer and for a new question's frame, beside the limit: the
+//    UTF-8 bytes of the cells
 //    that changed, plus one cursor move and one colour change per run of
 //    changed cells (counted as xterm-256color spells them);
 //  - a full repaint of the main screen (a resize to the same size);
 //  - key-to-frame latency: from the key's bytes written to the pty until the
 //    changed screen has been read back;
-//  - exec to the first frame, and the peak resident size at the main menu,
+//  - exec to the first frame, and the peak resident size at the main menu
+//    and with the largest test loaded and a result of 255 lines shown,
 //    beside a plain ncurses start/stop program built with the same flags.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -79,15 +84,18 @@ std::size_t changedCells(const Screen& before, const Screen& after) {
 
 struct Figures {
   std::vector<double> bytes, limits, latencies, cells;
-  void report(benchmark::State& state, double factor) const {
+  void report(benchmark::State& state, double factor, const std::string& what = "") const {
     const double b = bench::median(bytes), l = bench::median(limits);
     state.counters["bytes"] = b;
     state.counters["limit"] = l;
     state.counters["bytes/limit"] = b / l;
     state.counters["cells"] = bench::median(cells);
+    double worst = 0;  // the key furthest over its own limit
+    for (std::size_t i = 0; i < bytes.size(); ++i) worst = std::max(worst, bytes[i] / limits[i]);
+    state.counters["worst_bytes/limit"] = worst;
     state.counters["latency_median_us"] = bench::median(latencies);
     state.counters["latency_p99_us"] = bench::percentile(latencies, 99);
-    state.SetLabel(b > factor * l ? "OVER 1.15 x THE LIMIT" : "within 1.15 x the limit");
+    state.SetLabel(what + (b > factor * l ? "OVER 1.15 x THE LIMIT" : "within 1.15 x the limit"));
   }
 };
 
@@ -102,8 +110,20 @@ std::string escaped(std::string_view bytes) {
   return out;
 }
 
-// Sends a key, waits until the screen has changed, and takes the figures.
-void measureKey(PtySession& s, std::string_view key, Figures& f) {
+// Reads on until the program has written nothing for a while: a key may be
+// answered by more than one frame (the first change after a pause reaches
+// the terminal at once, the rest when the program next waits), and all of
+// them count.
+void settle(PtySession& s) {
+  for (;;) {
+    const std::size_t size = s.output().size();
+    if (!s.waitFor([&] { return s.output().size() > size; }, std::chrono::milliseconds(5))) return;
+  }
+}
+
+// Sends a key, waits until the screen has changed and `done` holds, and takes
+// the figures; the latency is to the first change seen.
+void measureKey(PtySession& s, std::string_view key, Figures& f, const std::function<bool()>& done) {
   s.pump();
   const Screen before = snapshot(s);
   const std::size_t written = s.output().size();
@@ -113,7 +133,8 @@ void measureKey(PtySession& s, std::string_view key, Figures& f) {
     throw std::runtime_error("the key changed nothing:\n" + s.dump());
   }
   f.latencies.push_back(bench::microsSince(start));
-  s.pump();
+  if (!s.waitFor(done)) throw std::runtime_error("the key's frame did not come:\n" + s.dump());
+  settle(s);
   const Screen after = snapshot(s);
   f.bytes.push_back(static_cast<double>(s.output().size() - written));
   if (std::getenv("TST_BENCH_SHOW_BYTES")) std::fprintf(stderr, "%s\n", escaped(s.output().substr(written)).c_str());
@@ -121,19 +142,81 @@ void measureKey(PtySession& s, std::string_view key, Figures& f) {
   f.cells.push_back(static_cast<double>(changedCells(before, after)));
 }
 
-// A working directory with a library of 25 tests.
+void measureKey(PtySession& s, std::string_view key, Figures& f) {
+  measureKey(s, key, f, [] { return true; });
+}
+
+using library::testing::Bytes;
+
+std::string cp866(const std::string& utf8) { return kit::cp866::fromUtf8(utf8); }
+
+// A library of 25 tests.
+Bytes pickListLibrary() {
+  Bytes file;
+  for (int i = 1; i <= 25; ++i) {
+    file.entry(Bytes{}.title(cp866("Тест номер " + std::to_string(i))).question("Q").endMark());
+  }
+  return file;
+}
+
+constexpr int LargestQuestions = 350;
+constexpr int ResultTextLines = 280;  // more than a result keeps
+
+const std::vector<std::string> Words{" как", " часто", " вы", " утром", " думаете", " о", " делах", " дня",
+                                     " и", " своих", " планах", " на", " вечер"};
+
+std::string questionMark(int n) { return "Вопрос " + std::to_string(n) + ":"; }
+
+// The largest test a body holds: 350 questions of four answers whose texts
+// share what a body of 65,000 bytes leaves, and one range of 280 lines that
+// every total falls in, so the result is cut to its 255 lines.
+// With ten answers of ten characters the answer bar is wider than its 67
+// columns and scrolls.
+enum class AnswerSet { Four, Ten };
+
+std::vector<std::string> answerLabels(AnswerSet set) {
+  if (set == AnswerSet::Four) return {"Да", "Нет", "Иногда", "Не знаю"};
+  std::vector<std::string> labels;
+  for (int i = 1; i <= 10; ++i) labels.push_back("Ответ " + std::to_string(i));
+  return labels;
+}
+
+// The bar's first item as shown: a blank, the label, a blank.
+std::string firstItem(AnswerSet set) { return " " + answerLabels(set).front() + " "; }
+
+Bytes largestTestLibrary(AnswerSet set = AnswerSet::Four) {
+  const std::vector<std::string> labels = answerLabels(set);
+  Bytes body;
+  body.title(cp866("Самый большой тест")).byte(1).byte(static_cast<int>(labels.size()));
+  for (std::size_t i = 0; i < labels.size(); ++i) body.shortString(cp866(labels[i])).byte(static_cast<int>('0' + (i + 1) % 10));
+  body.byte(4).byte(static_cast<int>(labels.size()));
+  for (std::size_t i = 0; i < labels.size(); ++i) body.byte(static_cast<int>(i + 1)).byte(1);
+  std::string result;
+  for (int i = 1; i <= ResultTextLines; ++i) {
+    std::string line = cp866("Строка результата " + std::to_string(i) + " ");
+    line.resize(60, '.');
+    result += line + "\r";
+  }
+  const std::string scaleName = cp866("Итог");
+  const std::size_t scaleRecords = 2 + 2 + scaleName.size() + 5 + 3 + result.size();
+  const std::size_t each = (65000 - body.size() - scaleRecords) / LargestQuestions - 3;
+  for (int q = 1; q <= LargestQuestions; ++q) {
+    // Words in an order of the question's own, so no two texts look alike.
+    std::string text = cp866(questionMark(q));
+    for (std::size_t w = 0; text.size() < each; ++w) text += cp866(Words[(w * 7 + static_cast<std::size_t>(q)) % Words.size()]);
+    text.resize(each);
+    body.question(text);
+  }
+  body.scale(1).scaleName(scaleName).range(0, 65535).rangeText(result);
+  return Bytes{}.entry(body);
+}
+
+// A working directory with a library.
 struct WorkDir {
   std::string path;
-  WorkDir() {
+  explicit WorkDir(const Bytes& file = pickListLibrary()) {
     char pattern[] = "/tmp/tstbenchXXXXXX";
     path = ::mkdtemp(pattern);
-    library::testing::Bytes file;
-    for (int i = 1; i <= 25; ++i) {
-      file.entry(library::testing::Bytes{}
-                     .title(kit::cp866::fromUtf8("Тест номер " + std::to_string(i)))
-                     .question("Q")
-                     .endMark());
-    }
     std::ofstream(path + "/tst.bib", std::ios::binary)
         .write(reinterpret_cast<const char*>(file.bytes().data()), static_cast<std::streamsize>(file.size()));
   }
@@ -309,6 +392,102 @@ void StartAndMemory(benchmark::State& state) {
   state.counters["rss/c_only_baseline"] = pk / ck;
 }
 BENCHMARK(StartAndMemory)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// --- the testing run, on the largest test ---------------------------------------
+
+// The first item of the answer bar (row 23 from column 3) stands highlighted.
+bool barShown(const PtySession& s, AnswerSet set) {
+  const std::string first = firstItem(set);
+  return s.text(3, 23, static_cast<int>(kit::cp866::fromUtf8(first).size())) == first;
+}
+
+// From the start: the largest test built and its run begun, the first
+// question asked.
+void toFirstQuestion(PtySession& s, AnswerSet set = AnswerSet::Four) {
+  goTo(s, Place::Submenu);
+  s.send(e2e::keys::Down);
+  s.send(e2e::keys::Enter);
+  need(s.waitForText(" Самый большой тест "), s, "the test in the pick list");
+  s.send(e2e::keys::Enter);
+  need(s.waitForText("Тест успешно сформирован"), s, "the build");
+  s.send(e2e::keys::Right);
+  s.send(e2e::keys::Enter);
+  need(s.waitForText("Начало  нового  тестирования"), s, "the testing submenu");
+  s.send(e2e::keys::Enter);
+  need(s.waitFor([&] { return s.contains(questionMark(1)) && barShown(s, set); }), s, "the first question");
+}
+
+// Question `n` answered with its first answer, and the next one (or the
+// result after the last) on the screen.
+bool nextQuestionShown(const PtySession& s, int n) {
+  if (n == LargestQuestions) return s.contains("ВНИМАНИЕ! РЕЗУЛЬТАТ!");
+  return s.contains(questionMark(n + 1)) && !s.contains(questionMark(n)) && barShown(s, AnswerSet::Four);
+}
+
+// Args: the answers (0: four, 1: ten of ten characters, the bar scrolling),
+// and the way the highlight goes (0: forth and back; 1: on to the right,
+// wrapping round from the last item to the first).
+void AnswerBarHighlight(benchmark::State& state) {
+  const auto set = static_cast<AnswerSet>(state.range(0));
+  const bool onward = state.range(1) == 1;
+  WorkDir dir(largestTestLibrary(set));
+  PtySession s(e2e::binPath("tst"), {}, optionsIn(dir));
+  toFirstQuestion(s, set);
+  Figures f;
+  bool forward = true;
+  for (auto _ : state) {
+    measureKey(s, forward ? e2e::keys::Right : e2e::keys::Left, f);
+    forward = onward || !forward;
+  }
+  f.report(state, 1.15,
+           std::string(set == AnswerSet::Four ? "four answers" : "ten answers, scrolling") +
+               (onward ? ", onward: " : ", forth and back: "));
+}
+BENCHMARK(AnswerBarHighlight)->Args({0, 0})->Args({0, 1})->Args({1, 1})->Iterations(200)->Unit(benchmark::kMicrosecond);
+
+// An answer's key: the question after it, the answer bar laid out anew and
+// the progress moved on.
+void NewQuestionFrame(benchmark::State& state) {
+  WorkDir dir(largestTestLibrary());
+  PtySession s(e2e::binPath("tst"), {}, optionsIn(dir));
+  toFirstQuestion(s);
+  Figures f;
+  int question = 1;
+  for (auto _ : state) {
+    measureKey(s, "1", f, [&] { return nextQuestionShown(s, question); });
+    ++question;
+  }
+  f.report(state, 1.15);
+}
+BENCHMARK(NewQuestionFrame)->Iterations(200)->Unit(benchmark::kMicrosecond);
+
+// Every question answered, the result of 255 lines in the viewer, scrolled a
+// line down and up in turn. With the largest test loaded and that result
+// shown, the program's peak resident size beside the baseline program's.
+void ResultViewerLineScroll(benchmark::State& state) {
+  WorkDir dir(largestTestLibrary());
+  PtySession s(e2e::binPath("tst"), {}, optionsIn(dir));
+  toFirstQuestion(s);
+  for (int q = 1; q <= LargestQuestions; ++q) {
+    s.send("1");
+    need(s.waitFor([&] { return nextQuestionShown(s, q); }), s, "the next question");
+  }
+  const auto lineShown = [&](int n) { return s.contains("Строка результата " + std::to_string(n) + " "); };
+  need(s.waitFor([&] { return lineShown(15); }), s, "the result's first page");
+  Figures f;
+  bool down = true;
+  for (auto _ : state) {
+    measureKey(s, down ? e2e::keys::Down : e2e::keys::Up, f, [&] { return lineShown(down ? 16 : 15); });
+    down = !down;
+  }
+  f.report(state, 1.15);
+  const double program = peakResidentKb(s.pid());
+  const double baseline = startBaseline(dir, "ncurses_baseline").peakKb;
+  state.counters["peak_rss_kb"] = program;
+  state.counters["baseline_peak_rss_kb"] = baseline;
+  state.counters["rss/baseline"] = program / baseline;
+}
+BENCHMARK(ResultViewerLineScroll)->Iterations(200)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -9,7 +9,8 @@ foreach(program tst tstbib)
   endif()
 endforeach()
 
-install(FILES ${PROJECT_SOURCE_DIR}/examples/tst.bib DESTINATION ${CMAKE_INSTALL_DATADIR}/tst)
+# The sample library as the build makes it from examples/*.tst.
+install(FILES ${TST_SAMPLE_LIBRARY} DESTINATION ${CMAKE_INSTALL_DATADIR}/tst)
 
 # man/<name>.1 for every program that is built; gzip -n keeps the output
 # free of time stamps, so two builds give the same package.

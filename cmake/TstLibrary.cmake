@@ -18,8 +18,10 @@ function(tst_add_test_dir name dir)
   endif()
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
-  # Tests that read files of the tree (the sample library) find it here.
-  target_compile_definitions(${name} PRIVATE TST_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  # Tests that read files of the tree find it here, and the built sample library.
+  target_compile_definitions(${name} PRIVATE TST_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                             TST_SAMPLE_LIBRARY="${TST_SAMPLE_LIBRARY}")
+  add_dependencies(${name} sample_library)
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60

@@ -5,24 +5,13 @@
 #include "kit/cp866.h"
 #include "kit/rounding.h"
 #include "kit/strings.h"
+#include "library/record_codes.h"
 
 namespace library {
 namespace {
 
 using namespace kit::literals;
-
-enum RecordCode : kit::Byte {
-  Answers = 1,
-  Scale = 2,
-  Question = 3,
-  Points = 4,
-  EndMark = 5,
-  ScaleName = 6,
-  Range = 7,
-  RangeText = 8,
-  Title = 9,
-  NextTable = 12,
-};
+using namespace record;
 
 // Kept between records while one build runs.
 struct BuildState {

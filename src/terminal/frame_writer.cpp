@@ -58,6 +58,28 @@ std::string glyphBytes(kit::Byte b) {
 
 bool isBlank(kit::Byte b) { return b == ' ' || b == 0x00 || b == 0xFF; }
 
+// "ESC [ n ; n ... m" with at least one parameter: an SGR that may take more.
+bool isPlainSgr(std::string_view s) {
+  if (s.size() < 4 || s.substr(0, 2) != "\x1b[" || s.back() != 'm') return false;
+  const std::string_view params = s.substr(2, s.size() - 3);
+  return std::all_of(params.begin(), params.end(), [](char c) { return (c >= '0' && c <= '9') || c == ';'; });
+}
+
+// Appends one part of a style change; where the change so far (from `start`)
+// ends in a plain SGR and the part is one, the two are joined ("ESC[37m" and
+// "ESC[40m" give "ESC[37;40m"), which every terminal with such strings reads
+// alike and is 2 bytes shorter.
+void appendStylePart(std::string& out, std::size_t start, std::string_view part) {
+  const std::size_t last = out.rfind("\x1b[");
+  if (isPlainSgr(part) && last != std::string::npos && last >= start &&
+      isPlainSgr(std::string_view(out).substr(last))) {
+    out.back() = ';';
+    out.append(part.substr(2));
+    return;
+  }
+  out.append(part);
+}
+
 }  // namespace
 
 FrameWriter::FrameWriter(TerminalStrings strings, ColourMode mode)
@@ -92,11 +114,12 @@ void FrameWriter::clearAll(std::string& out) {
   cursor_ = Position{0, 0};
 }
 
-std::string FrameWriter::frame(const kit::CellBuffer& wanted, const kit::CellBuffer* shown,
-                               const kit::CursorState& cursor, int rows, int columns) {
+const std::string& FrameWriter::frame(const kit::CellBuffer& wanted, const kit::CellBuffer* shown,
+                                      const kit::CursorState& cursor, int rows, int columns) {
   rows_ = rows;
   columns_ = columns;
-  std::string out;
+  std::string& out = frame_;
+  out.clear();
   if (!cursor.visible) setCursorVisible(out, false);
   if (!shown) clearAll(out);
   kit::CellBuffer base{};
@@ -225,11 +248,12 @@ void FrameWriter::setStyle(std::string& out, const Style& s) {
     out += strings_.normal;
     now = Style{};
   }
-  if (s.bold && !now.bold) out += strings_.bold;
-  if (s.blink && !now.blink) out += strings_.blink;
-  if (s.reverse && !now.reverse) out += strings_.reverse;
-  if (s.fg >= 0 && s.fg != now.fg) out += strings_.foreground(s.fg);
-  if (s.bg >= 0 && s.bg != now.bg) out += strings_.background(s.bg);
+  const std::size_t start = out.size();
+  if (s.bold && !now.bold) appendStylePart(out, start, strings_.bold);
+  if (s.blink && !now.blink) appendStylePart(out, start, strings_.blink);
+  if (s.reverse && !now.reverse) appendStylePart(out, start, strings_.reverse);
+  if (s.fg >= 0 && s.fg != now.fg) appendStylePart(out, start, strings_.foreground(s.fg));
+  if (s.bg >= 0 && s.bg != now.bg) appendStylePart(out, start, strings_.background(s.bg));
   style_ = s;
 }
 

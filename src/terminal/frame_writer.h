@@ -41,8 +41,10 @@ class FrameWriter {
 
   // Turns `shown` into `wanted` on a terminal of `rows` x `columns` (at
   // least the screen); without `shown` the terminal is cleared and every
-  // cell drawn. The cursor goes to `cursor` when it is visible.
-  std::string frame(const kit::CellBuffer& wanted, const kit::CellBuffer* shown,
+  // cell drawn. The cursor goes to `cursor` when it is visible. The bytes
+  // stay valid until the next call (one buffer, reused: a frame allocates
+  // nothing once the buffer has grown to the frames' size).
+  const std::string& frame(const kit::CellBuffer& wanted, const kit::CellBuffer* shown,
                     const kit::CursorState& cursor, int rows, int columns);
   // The terminal cleared, one line of code page 866 text at the top in the
   // PC's normal colours.
@@ -83,6 +85,7 @@ class FrameWriter {
   std::optional<Position> cursor_;    // where the terminal's cursor stands, when known
   std::optional<bool> cursorVisible_;
   int rows_ = kit::ScreenHeight, columns_ = kit::ScreenWidth;
+  std::string frame_;  // the last frame's bytes
 };
 
 }  // namespace terminal

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <charconv>
-#include <vector>
 
 #include "kit/cp866.h"
 #include "terminal/scan_codes.h"
@@ -93,18 +92,25 @@ KeyWord tildeKey(int n, Mods m) {
   }
 }
 
-std::vector<int> numbers(std::string_view params) {
-  std::vector<int> out;
-  std::size_t i = 0;
-  while (i <= params.size() && out.size() < 8) {
-    const std::size_t j = std::min(params.find(';', i), params.size());
-    int v = 0;
-    std::from_chars(params.data() + i, params.data() + j, v);
-    out.push_back(v);
-    i = j + 1;
+// The parameters of a sequence, at most eight, in place: a key decodes
+// without allocating.
+class Numbers {
+ public:
+  explicit Numbers(std::string_view params) {
+    std::size_t i = 0;
+    while (i <= params.size() && size_ < values_.size()) {
+      const std::size_t j = std::min(params.find(';', i), params.size());
+      std::from_chars(params.data() + i, params.data() + j, values_[size_++]);
+      i = j + 1;
+    }
   }
-  return out;
-}
+  std::size_t size() const { return size_; }
+  int operator[](std::size_t i) const { return values_[i]; }
+
+ private:
+  std::array<int, 8> values_{};
+  std::size_t size_ = 0;
+};
 
 Parsed mousePress(int button, int x, int y, std::size_t used) {
   // Motion, wheel and the extra buttons are not presses the kit knows.
@@ -127,7 +133,7 @@ Parsed sgrMouse(std::string_view b) {
   for (std::size_t j = 3; j < b.size(); ++j) {
     const char c = b[j];
     if (c == 'M' || c == 'm') {
-      const auto v = numbers(b.substr(3, j - 3));
+      const Numbers v(b.substr(3, j - 3));
       if (c == 'm' || v.size() != 3) return skip(j + 1);
       return mousePress(v[0], v[1], v[2], j + 1);
     }
@@ -139,7 +145,7 @@ Parsed sgrMouse(std::string_view b) {
 
 KeyWord csiKey(std::string_view params, char final) {
   if (!params.empty() && (params[0] < '0' || params[0] > ';')) return 0;  // private replies
-  const auto v = numbers(params);
+  const Numbers v(params);
   const Mods m = xtermMods(v.size() >= 2 ? v[1] : 1);
   if (const auto nav = cursorLetter(final)) return navKey(*nav, m);
   switch (final) {

@@ -107,7 +107,7 @@ void TerminalBackend::draw() {
   }
   if (!havePresent_) return;
   noticeShown_ = false;
-  const std::string frame = writer_->frame(wanted_, dirtyAll_ ? nullptr : &shown_, wantedCursor_,
+  const std::string& frame = writer_->frame(wanted_, dirtyAll_ ? nullptr : &shown_, wantedCursor_,
                                            screen_->rows(), screen_->columns());
   if (!frame.empty()) screen_->writeRaw(frame);
   shown_ = wanted_;
@@ -137,7 +137,7 @@ void TerminalBackend::throwIfEnding() const {
 void TerminalBackend::decode(std::uint64_t now) {
   while (auto e = decoder_.next(now)) {
     if (e->mouse && !kit::FullScreen.contains(e->x, e->y)) continue;  // beside the screen
-    events_.push_back(*e);
+    events_.push(*e);
   }
   if (tooSmall()) events_.clear();  // keys typed blind are not taken
 }
@@ -168,10 +168,7 @@ void TerminalBackend::waitAndRead(int timeoutMs) {
 
 std::optional<kit::InputEvent> TerminalBackend::takeEvent() {
   decode(nowMs());
-  if (events_.empty()) return std::nullopt;
-  const kit::InputEvent e = events_.front();
-  events_.pop_front();
-  return e;
+  return events_.take();
 }
 
 std::optional<kit::InputEvent> TerminalBackend::waitInput(int timeoutMs) {

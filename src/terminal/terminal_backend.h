@@ -17,13 +17,13 @@
 
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "kit/backend.h"
+#include "terminal/event_queue.h"
 #include "terminal/key_decoder.h"
 #include "terminal/terminal_signal.h"
 
@@ -90,7 +90,7 @@ class TerminalBackend : public kit::Backend {
   std::unique_ptr<FrameWriter> writer_;  // what goes to the terminal, from the cells
   bool mouse_ = false;
   KeyDecoder decoder_;
-  std::deque<kit::InputEvent> events_;
+  EventQueue events_;
   kit::CellBuffer wanted_{};
   kit::CursorState wantedCursor_{};
   kit::CellBuffer shown_{};

@@ -4,9 +4,16 @@
 #include <utility>
 
 namespace testrun {
+namespace {
+
+// Made once: a key that scrolls the bar allocates nothing.
+const kit::Text BlankBar(BarWidth, ' ');
+
+}  // namespace
 
 std::vector<BarItem> barItems(std::uint8_t count, const Answers& answers) {
   std::vector<BarItem> items;
+  items.reserve(std::min<std::size_t>(count, answers.size()));
   int start = 1;
   for (std::size_t k = 0; k < std::min<std::size_t>(count, answers.size()); ++k) {
     BarItem item;
@@ -32,7 +39,7 @@ void AnswerBar::draw(std::size_t highlighted) {
     const BarItem& h = items_[highlighted];
     const int left = h.start - 1;
     offset_ = std::clamp(offset_, left + h.width() - BarWidth, left);
-    screen_.writeAt(kit::Text(BarWidth, ' '), BarRow, BarColumn, colours_.body);
+    screen_.writeAt(BlankBar, BarRow, BarColumn, colours_.body);
   }
   for (const BarItem& item : items_) drawItem(item, colours_.body);
   drawItem(items_[highlighted], colours_.select);

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include "pty_harness.h"
 
@@ -45,17 +46,28 @@ class InstalledTree : public ::testing::Test {
   fs::path root, prefix;
   void expectFilesInPlace() const;
   void runInstalledProgram() const;
+  void runInstalledTool() const;
+
+  // The installed tstbib with arguments: its exit status and standard output.
+  std::pair<int, std::string> tool(const std::string& args) const {
+    const std::string out = (root / "tool.out").string();
+    const std::string command = quoted((prefix / "bin/tstbib").string()) + " " + args + " >" + quoted(out);
+    const int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readAll(out)};
+  }
 };
 
 void InstalledTree::expectFilesInPlace() const {
   const fs::path program = prefix / "bin/tst";
   ASSERT_TRUE(fs::is_regular_file(program));
   EXPECT_NE(fs::status(program).permissions() & fs::perms::others_exec, fs::perms::none);
-  EXPECT_EQ(readAll(prefix / "share/tst/tst.bib"), readAll(fs::path(TST_SOURCE_DIR) / "examples/tst.bib"));
+  EXPECT_EQ(readAll(prefix / "share/tst/tst.bib"), readAll(TST_SAMPLE_LIBRARY));
   // Compressed as Debian wants manual pages: the gzip magic number.
   EXPECT_TRUE(readAll(prefix / "share/man/man1/tst.1.gz").starts_with("\x1f\x8b"));
+  EXPECT_TRUE(fs::is_regular_file(prefix / "bin/tstbib"));
+  EXPECT_TRUE(readAll(prefix / "share/man/man1/tstbib.1.gz").starts_with("\x1f\x8b"));
   for (const char* doc : {"README.md", "copyright", "changelog.gz", "docs/README.md", "docs/shell.md",
-                          "docs/packaging.md"}) {
+                          "docs/packaging.md", "docs/authoring.md"}) {
     EXPECT_TRUE(fs::is_regular_file(prefix / "share/doc/tst" / doc)) << doc;
   }
 }
@@ -94,9 +106,24 @@ void InstalledTree::runInstalledProgram() const {
   EXPECT_TRUE(s.normalMode());
 }
 
-TEST_F(InstalledTree, HoldsTheFilesAndTheInstalledProgramRunsOnTheInstalledSample) {
+// The installed tstbib answers --help and --version and lists the installed sample.
+void InstalledTree::runInstalledTool() const {
+  const auto [helpStatus, help] = tool("--help");
+  EXPECT_EQ(helpStatus, 0);
+  EXPECT_TRUE(help.starts_with("usage: tstbib COMMAND")) << help;
+  EXPECT_EQ(tool("--version"), std::make_pair(0, std::string("tstbib 1.0\n")));
+  const auto [listStatus, listing] = tool("list " + quoted((prefix / "share/tst/tst.bib").string()));
+  EXPECT_EQ(listStatus, 0);
+  for (const char* title : {"Режим дня", "Ваш характер", "Столицы", "Что вы за путешественник?",
+                            "Знаток пословиц"}) {
+    EXPECT_NE(listing.find(title), std::string::npos) << title << "\n" << listing;
+  }
+}
+
+TEST_F(InstalledTree, HoldsTheFilesAndTheInstalledProgramsRunOnTheInstalledSample) {
   expectFilesInPlace();
   runInstalledProgram();
+  runInstalledTool();
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ class TestingEndToEnd : public e2e::ProgramTest {
   void SetUp() override {
     ProgramTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    fs::copy_file(fs::path(TST_SOURCE_DIR) / "examples/tst.bib", dir + "/tst.bib");
+    fs::copy_file(TST_SAMPLE_LIBRARY, dir + "/tst.bib");
   }
 
   std::string readFile(const std::string& name) const {

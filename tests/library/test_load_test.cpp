@@ -153,19 +153,20 @@ TEST(TestLoad, BodyOfTheFullImageSizeLoads) {
   EXPECT_EQ(lib.test->question(1).textLength(), MaxTextLength);
 }
 
-// The sample library shipped in examples/ scans and its tests build whole.
+// The sample library built from examples/ scans and its tests build whole.
 TEST(SampleLibrary, ScansAndBuildsEveryTest) {
-  const std::filesystem::path source = TST_SOURCE_DIR;  // set by the build
-  const kit::Text path = kit::cp866::fromUtf8((source / "examples/tst.bib").string());
+  const kit::Text path = kit::cp866::fromUtf8(TST_SAMPLE_LIBRARY);  // set by the build
   const auto file = FileLibraryReader::open(path);
-  ASSERT_NE(file, nullptr) << source;
+  ASSERT_NE(file, nullptr) << TST_SAMPLE_LIBRARY;
   LibraryTable table;
   RecordingConsole log;
   ASSERT_TRUE(scanLibrary(*file, path, table, log));
-  ASSERT_EQ(table.count, 3);
+  ASSERT_EQ(table.count, 5);
   EXPECT_EQ(table.entries[0].name, "Режим дня (ветвление и возврат)"_866);
   EXPECT_EQ(table.entries[1].name, "Ваш характер (пример теста с ветвлением)"_866);
   EXPECT_EQ(table.entries[2].name, "Столицы"_866);
+  EXPECT_EQ(table.entries[3].name, "Что вы за путешественник?"_866);
+  EXPECT_EQ(table.entries[4].name, "Знаток пословиц (случайный порядок)"_866);
 
   using Nexts = std::array<std::uint16_t, MaxAnswers>;
   const auto all = [](std::uint16_t n) {
@@ -215,6 +216,10 @@ TEST(SampleLibrary, ScansAndBuildsEveryTest) {
   EXPECT_EQ(test->question(3).next, all(EndOfTest));
   EXPECT_EQ(test->scale(1).name, "Правильные ответы"_866);
   EXPECT_EQ(test->scale(1).ranges[2].text, "Отлично!"_866);
+  for (const auto& [number, questions] : {std::pair{4, 4}, std::pair{5, 8}}) {
+    ASSERT_TRUE(loadTest(table, number, *test, log));
+    EXPECT_EQ(test->questionCount, questions);
+  }
   EXPECT_EQ(log.written().find("Библиотека повреждена"_866), kit::Text::npos);
 }
 

@@ -200,6 +200,10 @@ TEST(FrameWriter, WritesOnlyWhatChanged) {
   kit::CellBuffer next = screen;
   next[5 * 80 + 10] = {'A', 0x1E};
   EXPECT_EQ(writer.frame(next, &screen, {1, 1, false}, 25, 80), csi("6;11H") + "A");
+  // Both colours change: one sequence, not setaf and setab apart.
+  kit::CellBuffer highlighted = next;
+  highlighted[5 * 80 + 11] = {'B', 0x70};
+  EXPECT_EQ(writer.frame(highlighted, &next, {1, 1, false}, 25, 80), csi("30;47m") + "B");
 }
 
 }  // namespace

@@ -1,0 +1,68 @@
+# Режим дня: branching, and a loop back to the morning questions.
+# The sample's first test; it shows overlapping ranges on purpose.
+title "Режим дня (ветвление и возврат)"
+
+scale 1 "Организованность"
+range 0 2
+  "Вы живёте без плана."
+  "Попробуйте с утра записывать три главных дела."
+range 3 4
+  "Вы неплохо организованы, но дела"
+  "иногда застают вас врасплох."
+range 5 65535
+  "Вы прекрасно организованы!"
+
+scale 2 "Бодрость"
+range 0 2
+  "Вам не хватает движения и утренней бодрости."
+range 3 5
+  "Вы достаточно бодры."
+range 6 65535
+  "Вы полны энергии!"
+range 10 65535
+  "Об утре вы рассказали не один раз."
+
+question
+  "Вы планируете свой день заранее?"
+  answer "Да" points 2 next 2
+  answer "Иногда" points 1 next 2
+  answer "Нет" next 3
+
+question
+  "Вы записываете свои планы"
+  "на бумаге или в телефоне?"
+  answer "Да" points 2
+  answer "Нет"
+
+question
+  "Во сколько вы обычно встаёте?"
+  answer "До 7" points 2 scale 2
+  answer "С 7 до 9" points 1 scale 2
+  answer "После 9" scale 2
+
+question
+  "Вы делаете зарядку по утрам?"
+  answer "Да" points 2 scale 2 next 5
+  answer "Нет" scale 2 next 6
+
+question
+  "Сколько минут длится ваша зарядка?"
+  answer "Меньше 10" points 1 scale 2
+  answer "10-30" points 2 scale 2
+  answer "Больше 30" points 3 scale 2
+
+question
+  "Вы успеваете сделать всё,"
+  "что наметили на день?"
+  answer "Да" points 2
+  answer "Почти" points 1
+  answer "Нет"
+
+question
+  "Ваше утро сегодня было необычным?"
+  ""
+  "Если да, ответьте на вопросы об утре ещё раз."
+  answer "Да" next 3
+  answer "Нет" next end
+end
+

@@ -1,0 +1,151 @@
+#include <charconv>
+
+#include "commands.h"
+#include "decompiler.h"
+#include "files.h"
+#include "help.h"
+#include "kit/cp866.h"
+#include "library_entries.h"
+#include "listing.h"
+#include "source_reader.h"
+
+namespace tstbib {
+
+std::optional<Bytes> readLibraryFile(const std::string& path, std::ostream& err) {
+  const auto text = readWholeFile(path);
+  if (!text) {
+    err << "tstbib: cannot read " << path << "\n";
+    return std::nullopt;
+  }
+  return Bytes(text->begin(), text->end());
+}
+
+std::optional<int> numberArgument(const std::string& text, int low, int high) {
+  int value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc{} || end != text.data() + text.size() || value < low || value > high)
+    return std::nullopt;
+  return value;
+}
+
+std::vector<std::string> logLines(const std::string& cp866Log) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = cp866Log.find("\r\n", start);
+    if (end == std::string::npos) break;
+    std::string line = cp866Log.substr(start, end - start);
+    if (const std::size_t cr = line.rfind('\r'); cr != std::string::npos) line.erase(0, cr + 1);
+    lines.push_back(kit::cp866::toUtf8(line));
+    start = end + 2;
+  }
+  return lines;
+}
+
+int buildCommand(const Args& args, std::ostream&, std::ostream& err) {
+  std::vector<std::string> sources;
+  std::string output;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "-o" && i + 1 < args.size()) output = args[++i];
+    else if (args[i] == "-o") {
+      err << "tstbib build: -o needs the library's file name\n";
+      return Errors;
+    } else if (args[i].starts_with("-")) {
+      err << "tstbib build: unknown option " << args[i] << "\n" << helpText("build");
+      return Errors;
+    } else sources.push_back(args[i]);
+  }
+  if (sources.empty() || output.empty()) {
+    err << helpText("build");
+    return Errors;
+  }
+  std::vector<SourceFile> files;
+  for (const std::string& path : sources) {
+    const auto text = readWholeFile(path);
+    if (!text) {
+      err << "tstbib: cannot read " << path << "\n";
+      return Errors;
+    }
+    ReadResult r = readSource(*text, path);
+    if (r.error) {
+      err << r.error->describe() << "\n";
+      return Errors;
+    }
+    files.push_back(std::move(*r.file));
+  }
+  const CompileResult c = compileLibrary(files);
+  if (c.error) {
+    err << c.error->describe() << "\n";
+    return Errors;
+  }
+  std::string why;
+  if (!writeWholeFile(output, c.library, why)) {
+    err << "tstbib: cannot write " << output << ": " << why << "\n";
+    return Errors;
+  }
+  return Clean;
+}
+
+int dumpCommand(const Args& args, std::ostream& out, std::ostream& err) {
+  std::string path;
+  std::optional<int> test;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "-t" && i + 1 < args.size()) {
+      test = numberArgument(args[++i], 1, 100);
+      if (!test) {
+        err << "tstbib dump: -t takes a test number 1..100\n";
+        return Errors;
+      }
+    } else if (args[i].starts_with("-") || !path.empty()) {
+      err << helpText("dump");
+      return Errors;
+    } else path = args[i];
+  }
+  if (path.empty()) {
+    err << helpText("dump");
+    return Errors;
+  }
+  const auto file = readLibraryFile(path, err);
+  if (!file) return Errors;
+  if (!test) {
+    out << dumpLibrary(*file);
+    return Clean;
+  }
+  const Listing listing = scanListing(*file, path);
+  if (!listing.loaded || *test > listing.table->count) {
+    err << "tstbib dump: " << path << " lists no test " << *test << "\n";
+    return Errors;
+  }
+  for (const RawEntry& e : splitLibrary(*file).entries) {
+    if (listing.numberAt(e.offset) == *test) {
+      out << dumpEntry(e, "test " + std::to_string(*test) + " of " + path);
+      return Clean;
+    }
+  }
+  return Errors;  // every listed entry is one of the split entries
+}
+
+int listCommand(const Args& args, std::ostream& out, std::ostream& err) {
+  if (args.size() != 1 || args[0].starts_with("-")) {
+    err << helpText("list");
+    return Errors;
+  }
+  const auto file = readLibraryFile(args[0], err);
+  if (!file) return Errors;
+  const Listing listing = scanListing(*file, args[0]);
+  const auto lines = logLines(listing.log);
+  if (!listing.loaded) {
+    err << args[0] << ": " << (lines.empty() ? "not loaded" : lines.back()) << "\n";
+    return Errors;
+  }
+  for (int k = 0; k < listing.table->count; ++k) {
+    const library::LibraryEntry& e = listing.table->entries[k];
+    out << (k + 1) << "\t" << kit::cp866::toUtf8(e.name) << "\t(offset " << e.offset
+        << ", length " << e.length << ")\n";
+  }
+  // What the scan says beyond its announcement and its success line.
+  for (std::size_t i = 1; i + 1 < lines.size(); ++i) out << lines[i] << "\n";
+  return Clean;
+}
+
+}  // namespace tstbib
