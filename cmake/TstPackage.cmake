@@ -14,7 +14,8 @@ the result on the screen and in a results file. Tests are branching
 questionnaires with up to ten answers per question, points on five scales,
 optional random order and a time limit. The interface is Russian, in code
 page 866, on an 80x25 colour terminal screen with pull-down menus, windows,
-pick lists and the mouse.")
+pick lists and the mouse. The authoring tool tstbib builds libraries from
+UTF-8 text, writes them back as text, lists and checks them.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
