@@ -1,5 +1,7 @@
-# Режим дня: branching, and a loop back to the morning questions.
-# The sample's first test; it shows overlapping ranges on purpose.
+# Режим дня: branching forward, and a loop back that adds no points.
+# "Когда как" at the waking question leads to a hint and back to the same
+# question; neither scores, so the loop can be taken any number of times
+# without changing a total.
 title "Режим дня (ветвление и возврат)"
 
 scale 1 "Организованность"
@@ -19,14 +21,12 @@ range 3 5
   "Вы достаточно бодры."
 range 6 65535
   "Вы полны энергии!"
-range 10 65535
-  "Об утре вы рассказали не один раз."
 
 question
   "Вы планируете свой день заранее?"
   answer "Да" points 2 next 2
   answer "Иногда" points 1 next 2
-  answer "Нет" next 3
+  answer "Нет" next wake
 
 question
   "Вы записываете свои планы"
@@ -34,16 +34,23 @@ question
   answer "Да" points 2
   answer "Нет"
 
-question
+question wake
   "Во сколько вы обычно встаёте?"
-  answer "До 7" points 2 scale 2
-  answer "С 7 до 9" points 1 scale 2
-  answer "После 9" scale 2
+  answer "До 7" points 2 scale 2 next sport
+  answer "С 7 до 9" points 1 scale 2 next sport
+  answer "После 9" scale 2 next sport
+  answer "Когда как" next hint
 
-question
+question hint
+  "Если вы встаёте в разное время,"
+  "вспомните обычный будний день"
+  "и ответьте на вопрос ещё раз."
+  answer "Хорошо" next wake   # back, no points
+
+question sport
   "Вы делаете зарядку по утрам?"
-  answer "Да" points 2 scale 2 next 5
-  answer "Нет" scale 2 next 6
+  answer "Да" points 2 scale 2 next 6
+  answer "Нет" scale 2 next 7
 
 question
   "Сколько минут длится ваша зарядка?"
@@ -57,12 +64,4 @@ question
   answer "Да" points 2
   answer "Почти" points 1
   answer "Нет"
-
-question
-  "Ваше утро сегодня было необычным?"
-  ""
-  "Если да, ответьте на вопросы об утре ещё раз."
-  answer "Да" next 3
-  answer "Нет" next end
 end
-

@@ -4,6 +4,7 @@
 
 #include "shell/app_context.h"
 #include "shell/builtin_commands.h"
+#include "shell/config_wiring.h"
 #include "shell/library_wiring.h"
 #include "shell/testing_wiring.h"
 
@@ -24,6 +25,7 @@ void installCommands(AppContext& ctx) {
   installToggleCommands(ctx.commands);
   installLibraryCommands(ctx.commands);
   installTestingCommands(ctx.commands);
+  installConfigCommands(ctx.commands);
 }
 
 }  // namespace shell

@@ -70,22 +70,19 @@ class TestingEndToEnd : public e2e::ProgramTest {
     s.send(e2e::keys::Enter);
 
     const std::string plan = "Вы планируете свой день заранее?", notes = "Вы записываете свои планы",
-                      wake = "Во сколько вы обычно встаёте?", sport = "Вы делаете зарядку по утрам?",
-                      minutes = "Сколько минут длится ваша зарядка?", done = "Вы успеваете сделать всё,",
-                      again = "Ваше утро сегодня было необычным?";
+                      wake = "Во сколько вы обычно встаёте?", hint = "Если вы встаёте в разное время,",
+                      sport = "Вы делаете зарядку по утрам?", minutes = "Сколько минут длится ваша зарядка?",
+                      done = "Вы успеваете сделать всё,";
     answer(s, plan, "1");
     ASSERT_TRUE(s.waitForText(" Окно тестирования ")) << s.dump();
     answer(s, notes, "1", plan);
-    answer(s, wake, "1", notes);
+    answer(s, wake, "4", notes);               // "Когда как" leads to the hint
+    answer(s, hint, e2e::keys::Enter, wake);   // and back to the same question
+    answer(s, wake, "1", hint);
     answer(s, sport, e2e::keys::Enter, wake);  // "Да" stands highlighted
     answer(s, minutes, e2e::keys::Right, sport);
     s.send(e2e::keys::Enter);                  // "10-30"
     answer(s, done, "1", minutes);
-    answer(s, again, "1", done);               // back to the morning questions
-    answer(s, wake, "3", again);
-    answer(s, sport, "2", wake);               // "Нет" skips the minutes
-    answer(s, done, "3", sport);
-    answer(s, again, "2", done);
   }
 };
 
@@ -105,7 +102,7 @@ TEST_F(TestingEndToEnd, AWholeRunAnsweredWithTheKeysIsShownAgainAndWrittenToTheF
     return true;
   };
   ASSERT_TRUE(s.waitFor(resultShown)) << s.dump();
-  EXPECT_FALSE(s.contains("Об утре вы рассказали")) << "a range the totals did not reach";
+  EXPECT_FALSE(s.contains("Вы достаточно бодры.")) << "a range the totals did not reach";
   s.send(e2e::keys::Esc);
   ASSERT_TRUE(s.waitForText("Результаты успешно выведены в файл tstout.txt")) << s.dump();
   EXPECT_FALSE(s.contains(Heading)) << s.dump();

@@ -182,11 +182,14 @@ TEST(SampleLibrary, ScansAndBuildsEveryTest) {
   EXPECT_EQ(test->question(1).answerCount, 3);
   EXPECT_EQ((std::array{test->question(1).next[0], test->question(1).next[2]}),
             (std::array<std::uint16_t, 2>{2, 3}));
-  EXPECT_EQ(test->question(4).next[1], 6);
-  EXPECT_EQ((std::array{test->question(7).next[0], test->question(7).next[1]}),
-            (std::array<std::uint16_t, 2>{3, EndOfTest}));
+  EXPECT_EQ(test->question(3).answerCount, 4);
+  EXPECT_EQ((std::array{test->question(3).next[0], test->question(3).next[3]}),
+            (std::array<std::uint16_t, 2>{5, 4}));
+  EXPECT_EQ(test->question(4).next[0], 3);  // the loop back
+  EXPECT_EQ(test->question(5).next[1], 7);
+  EXPECT_EQ(test->question(7).next[0], EndOfTest);
   EXPECT_EQ(test->scale(1).rangeCount, 3);
-  EXPECT_EQ(test->scale(2).rangeCount, 4);
+  EXPECT_EQ(test->scale(2).rangeCount, 3);
 
   ASSERT_TRUE(loadTest(table, 2, *test, log));
   EXPECT_EQ(log.shownLines().back(), "Тест успешно сформирован"_866);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kit/cp866.h"
@@ -42,6 +43,17 @@ class RecordingBackend : public kit::headless::HeadlessBackend {
   kit::headless::VirtualClock& clock_;
 };
 
+// Runs f until it returns or the script runs out; false for the latter.
+template <typename F>
+bool untilScriptRunsOut(F&& f) {
+  try {
+    f();
+    return true;
+  } catch (const kit::headless::ScriptExhausted&) {
+    return false;
+  }
+}
+
 struct ShellRig {
   ShellRig() {
     installShellCommands(ctx.commands);
@@ -62,12 +74,7 @@ struct ShellRig {
   // Runs f until it returns or the script runs out; false for the latter.
   template <typename F>
   bool until(F&& f) {
-    try {
-      f();
-      return true;
-    } catch (const kit::headless::ScriptExhausted&) {
-      return false;
-    }
+    return untilScriptRunsOut(std::forward<F>(f));
   }
 
   kit::headless::VirtualClock clock;

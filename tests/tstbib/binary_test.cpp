@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -39,7 +40,12 @@ TEST(TstbibBinary, ExitStatusesAndOutput) {
   EXPECT_EQ(help.out.rfind("usage: tstbib COMMAND", 0), 0u);
   EXPECT_EQ(run("").status, 2);
   const std::string sample = std::string("'") + TST_SAMPLE_LIBRARY + "'";
-  EXPECT_EQ(run("check " + sample).status, 1);
+  EXPECT_EQ(run("check " + sample).status, 0);
+  // A source without its end mark warns.
+  const auto source = std::filesystem::temp_directory_path() / ("tstbib_binary_" + std::to_string(getpid()) + ".tst");
+  std::ofstream(source) << "title \"T\"\nquestion \"q\"\n  answer \"a\"\n";
+  EXPECT_EQ(run("check '" + source.string() + "'").status, 1);
+  std::filesystem::remove(source);
   const Ran result = run("run " + sample + " -t 3 --answers 2,1,3");
   EXPECT_EQ(result.status, 0);
   EXPECT_NE(result.out.find("Отлично!"), std::string::npos) << result.out;

@@ -125,20 +125,15 @@ TEST_F(ToolFixture, TheReadmeExample) {
 }
 
 TEST_F(ToolFixture, TheSampleLibraryChecks) {
-  // The new tests are clean, also in random runs; the first test reports
-  // the loop back and the overlapping ranges it was made to show.
+  // The whole sample is clean; the tests made for a random order stay
+  // clean in random runs too.
   const std::string examples = std::string(TST_SOURCE_DIR) + "/examples/";
-  EXPECT_EQ(tool({"check", "--random", "10", examples + "04_traveller.tst", examples + "05_proverbs.tst"}), Clean)
+  EXPECT_EQ(tool({"check", TST_SAMPLE_LIBRARY}), Clean) << out();
+  EXPECT_EQ(out(), std::string(TST_SAMPLE_LIBRARY) + ": no warnings\n");
+  EXPECT_EQ(tool({"check", "--random", "10", examples + "01_daily_routine.tst", examples + "04_traveller.tst",
+                  examples + "05_proverbs.tst"}),
+            Clean)
       << out();
-  EXPECT_EQ(tool({"check", TST_SAMPLE_LIBRARY}), Warnings);
-  std::istringstream lines(out());
-  int count = 0;
-  for (std::string line; std::getline(lines, line);) {
-    if (line.find(": test ") == std::string::npos) continue;
-    EXPECT_NE(line.find(": test 1 \"Режим дня (ветвление и возврат)\": scale "), std::string::npos) << line;
-    ++count;
-  }
-  EXPECT_EQ(count, 3) << out();
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ TEST_F(ToolFixture, RunGivesTheResultLinesOfTheProgramOnSeveralPaths) {
   };
   // Branches both ways, a loop back taken twice, every test of the sample.
   const std::vector<Path> paths{
-      {1, {1, 1, 1, 1, 2, 1, 2}}, {1, {3, 3, 2, 2, 2}}, {1, {2, 2, 1, 1, 3, 3, 1, 2, 2, 1, 2}},
+      {1, {1, 1, 1, 1, 2, 1}}, {1, {3, 3, 2, 2}}, {1, {2, 2, 4, 1, 4, 1, 2, 1, 3, 3}},
       {2, {1, 1, 1, 1}}, {2, {3, 2, 2, 2}}, {3, {2, 1, 3}}, {3, {1, 2, 1}}};
   for (const Path& p : paths) {
     const std::vector<std::string> run{"run", Sample, "-t", std::to_string(p.test), "--answers", joined(p.answers)};
