@@ -3,6 +3,9 @@
 // run-time error, and no file that was there loses its contents. Run without
 // root's privileges (root writes whatever the mode bits say).
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <string>
@@ -115,6 +118,61 @@ TEST(ResultsFileFaults, AMissingFileInAReadOnlyDirectoryCannotBeMade) {
         << append;
     fs::permissions(".", Open);
     EXPECT_FALSE(fs::exists("tstout.txt"));
+  }
+}
+
+// A file-size limit makes writes past it fail as a full disk would (the
+// process's limit; every test runs in a process of its own).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) : previous_(::signal(SIGXFSZ, SIG_IGN)) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    struct rlimit small = saved_;
+    small.rlim_cur = bytes;
+    ok_ = ::setrlimit(RLIMIT_FSIZE, &small) == 0;
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    ::signal(SIGXFSZ, previous_);
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  struct rlimit saved_ {};
+  void (*previous_)(int);
+  bool ok_ = false;
+};
+
+TEST(ResultsFileFaults, AFullDiskPartWayLosesNeitherTheFileNorTheBackup) {
+  const std::string earlier(200, 'e'), older = "older\r\n";
+  struct Case {
+    const char* what;
+    bool append;
+    rlim_t limit;
+  };
+  const Case cases[] = {
+      {"the backup copy cut short", false, 100},
+      {"an append cut short part-way", true, 205},
+      {"an append with no room at all", true, 200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WorkDirectory dir;
+    ASSERT_TRUE(dir.ok());
+    writeFile("tstout.txt", earlier);
+    writeFile("tstout.bak", older);
+    Outcome outcome;
+    {
+      const FileSizeLimit limit(c.limit);
+      ASSERT_TRUE(limit.ok());
+      outcome = writeResults("tstout.txt", c.append);
+    }
+    EXPECT_EQ(outcome, (Outcome{"", 101}));
+    EXPECT_EQ(readFile("tstout.txt"), earlier);
+    EXPECT_EQ(readFile("tstout.bak"), older);
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(".")) ++entries;
+    EXPECT_EQ(entries, 2u) << "no temporary file is left";
   }
 }
 
