@@ -1,20 +1,27 @@
 // The real program: the shell over the terminal backend and the system's
 // clock, memory and sound.
+#include <unistd.h>
+
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "kit/kit.h"
 #include "kit/runtime_error.h"
 #include "kit/system_services.h"
 #include "shell/app_context.h"
+#include "shell/command_line.h"
 #include "shell/commands.h"
 #include "shell/program.h"
 #include "terminal/terminal_backend.h"
+#include "terminal/terminal_check.h"
 #include "ui/file_system.h"
 
 namespace {
@@ -60,13 +67,52 @@ int run() {
   }
 }
 
+// Each line of text after the program's name, as the tools of the system do.
+void writeLines(std::ostream& out, std::string_view text) {
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    out << "tst: " << text.substr(0, end) << '\n';
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  }
+}
+
+// Text on standard output; a failed write (a full disk, a closed pipe) is
+// not reported as success.
+int answer(const std::string& text) {
+  std::cout << text << std::flush;
+  if (std::cout) return EXIT_SUCCESS;
+  std::cerr << "tst: cannot write to standard output\n";
+  return EXIT_FAILURE;
+}
+
+// --help, --version and usage errors; nothing when the program is to run.
+std::optional<int> answerCommandLine(int argc, char** argv) {
+  const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const shell::CommandLine line = shell::parseCommandLine(args);
+  switch (line.action) {
+    case shell::CommandLineAction::Help: return answer(shell::helpText());
+    case shell::CommandLineAction::Version: return answer(shell::versionText());
+    case shell::CommandLineAction::Usage:
+      std::cerr << shell::usageErrorText(line.offending);
+      return shell::UsageStatus;
+    case shell::CommandLineAction::Run: break;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (const auto status = answerCommandLine(argc, argv)) return *status;
+  const char* term = std::getenv("TERM");
+  if (const auto problem = terminal::unusableTerminal(STDIN_FILENO, STDOUT_FILENO, term ? term : "")) {
+    writeLines(std::cerr, *problem);
+    return shell::NoTerminalStatus;
+  }
   try {
     return run();
   } catch (const kit::RunTimeError& error) {
-    // Only before the shell runs, e.g. an unknown terminal type.
+    // Only before the shell runs, e.g. a terminal that cannot be set up.
     std::cerr << "tst: " << error.what() << '\n';
     return error.code();
   } catch (const std::exception& error) {

@@ -67,6 +67,23 @@ class NewFile {
   std::string path_;
 };
 
+bool directoryWritable(const std::string& file) {
+  const fs::path dir = fs::path(file).parent_path();
+  return ::access(dir.empty() ? "." : dir.c_str(), W_OK) == 0;
+}
+
+// A device or a pipe is written where it is: there is no file to keep whole.
+void writeInPlace(const std::string& path, const ContentWriter& write) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC);
+  if (fd < 0) kit::throwRunTimeError(errno, true, path);
+  const bool written = write(fd);
+  const int err = errno;
+  if (::close(fd) != 0 && written) kit::throwRunTimeError(errno, true, path);
+  if (!written) kit::throwRunTimeError(err, true, path);
+}
+
+}  // namespace
+
 bool writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -80,31 +97,25 @@ bool writeAll(int fd, std::string_view bytes) {
   return true;
 }
 
-// A device or a pipe is written where it is: there is no file to keep whole.
-void writeInPlace(const std::string& path, std::string_view contents) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC);
-  if (fd < 0) kit::throwRunTimeError(errno, true, path);
-  const bool written = writeAll(fd, contents);
-  const int err = errno;
-  if (::close(fd) != 0 && written) kit::throwRunTimeError(errno, true, path);
-  if (!written) kit::throwRunTimeError(err, true, path);
+void replaceFile(const std::string& path, std::string_view contents) {
+  replaceFile(path, [contents](int fd) { return writeAll(fd, contents); });
 }
 
-}  // namespace
-
-void replaceFile(const std::string& path, std::string_view contents) {
+void replaceFile(const std::string& path, const ContentWriter& write, InPlace inPlace) {
   if (path.empty()) kit::throwRunTimeError(ENOENT, true, path);
   const std::string target = targetOf(path);
   struct stat old {};
   const bool exists = ::stat(target.c_str(), &old) == 0;
   if (exists && S_ISDIR(old.st_mode)) kit::throwRunTimeError(EISDIR, true, path);
   if (exists && ::access(target.c_str(), W_OK) != 0) kit::throwRunTimeError(errno, true, path);
-  if (exists && !S_ISREG(old.st_mode)) return writeInPlace(target, contents);
+  if (exists && !S_ISREG(old.st_mode)) return writeInPlace(target, write);
+  if (exists && inPlace == InPlace::WhenDirectoryIsClosed && !directoryWritable(target))
+    return writeInPlace(target, write);
 
   NewFile file(target);
   const auto fail = [&] { kit::throwRunTimeError(errno, true, path); };
   if (::fchmod(file.fd(), modeFor(exists ? &old : nullptr)) != 0) fail();
-  if (!writeAll(file.fd(), contents)) fail();
+  if (!write(file.fd())) fail();
   if (::fsync(file.fd()) != 0) fail();
   if (!file.close()) fail();
   if (::rename(file.path().c_str(), target.c_str()) != 0) fail();

@@ -2,6 +2,7 @@
 
 #include "kit/cp866.h"
 #include "kit/strings.h"
+#include "shell/version.h"
 
 namespace shell {
 
@@ -12,7 +13,8 @@ constexpr int PresentationWidth = 34;
 }
 
 std::array<kit::Text, 2> bannerLines() {
-  return {"Система тестирования TST, версия 1.0"_866, "Тесты с ветвлением и пятью шкалами"_866};
+  return {"Система тестирования TST, версия "_866 + kit::Text(programVersion()),
+          "Тесты с ветвлением и пятью шкалами"_866};
 }
 
 kit::Text presentationLine() {

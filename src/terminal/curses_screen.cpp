@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "kit/runtime_error.h"
+#include "terminal/terminfo_strings.h"
 #include "terminal/write_all.h"
 
 namespace terminal {
@@ -34,7 +35,9 @@ CursesScreen::CursesScreen(int inputFd, int outputFd, const std::string& term)
     : outputFd_(outputFd) {
   in_.reset(reopen(inputFd, "r"));
   out_.reset(reopen(outputFd, "w"));
-  SCREEN* s = newterm(term.empty() ? nullptr : term.c_str(), out_.get(), in_.get());
+  SCREEN* s = terminalTypeKnown(term, outputFd)
+                  ? newterm(term.empty() ? nullptr : term.c_str(), out_.get(), in_.get())
+                  : nullptr;
   if (!s) kit::throwRunTimeError(ENOTTY, false, "unknown terminal type");
   screen_ = s;
   set_term(s);
@@ -61,6 +64,11 @@ int CursesScreen::columns() const { return COLS; }
 void CursesScreen::takeTerminal() { wrefresh(stdscr); }
 
 void CursesScreen::resize(int rows, int columns) { resizeterm(rows, columns); }
+
+void CursesScreen::suspend() {
+  std::fflush(out_.get());
+  endwin();
+}
 
 void CursesScreen::bell() { beep(); }
 

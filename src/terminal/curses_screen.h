@@ -28,6 +28,9 @@ class CursesScreen {
   void takeTerminal();
   // Takes the new window size.
   void resize(int rows, int columns);
+  // Gives the terminal back to the shell for a while (endwin: the shell's tty
+  // modes, the primary screen); takeTerminal() takes it again.
+  void suspend();
   void bell();
   // Bytes sent straight to the terminal, after everything drawn so far.
   void writeRaw(std::string_view bytes);

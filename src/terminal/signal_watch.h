@@ -1,7 +1,8 @@
-// The signals a terminal session answers: a window resize (SIGWINCH) and the
-// requests to end (SIGTERM, SIGHUP, SIGINT). They are blocked except while the
-// backend waits (ppoll with waitMask()), so they are seen at a known point
-// and never interrupt the program's own system calls.
+// The signals a terminal session answers: a window resize (SIGWINCH), the
+// requests to end (SIGTERM, SIGHUP, SIGINT) and job control (SIGTSTP sent from
+// outside, SIGCONT). They are blocked except while the backend waits (ppoll
+// with waitMask()), so they are seen at a known point and never interrupt the
+// program's own system calls. A SIGTSTP the parent ignores stays ignored.
 #pragma once
 
 #include <signal.h>
@@ -23,8 +24,15 @@ class SignalWatch {
   bool takeResize();
   // The ending signal that arrived, or 0.
   int endingSignal() const;
+  // Whether a stop (SIGTSTP) was asked for since the last call.
+  bool takeStop();
+  // Whether the process was continued (SIGCONT) since the last call.
+  bool takeContinue();
+  // Stops the process until it is continued; the SIGCONT that continues it
+  // is taken here, so takeContinue() does not report it again.
+  void stopUntilContinued();
 
-  static constexpr std::array<int, 4> Watched{SIGWINCH, SIGTERM, SIGHUP, SIGINT};
+  static constexpr std::array<int, 6> Watched{SIGWINCH, SIGTERM, SIGHUP, SIGINT, SIGTSTP, SIGCONT};
 
  private:
   sigset_t oldMask_;

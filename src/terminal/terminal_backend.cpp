@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <exception>
 
 #include "kit/cp866.h"
 #include "kit/runtime_error.h"
@@ -129,6 +130,37 @@ void TerminalBackend::handleResize() {
   draw();
 }
 
+void TerminalBackend::handleJobControl() {
+  if (!signals_ || !screen_) return;
+  if (signals_->takeStop()) {
+    giveBack();
+    signals_->stopUntilContinued();
+    takeBack();
+  } else if (signals_->takeContinue()) {
+    // Stopped by a signal no program can catch: the shell may have had the
+    // terminal meanwhile, so it is given back and taken again as a whole.
+    giveBack();
+    takeBack();
+  }
+}
+
+void TerminalBackend::giveBack() {
+  screen_->writeRaw(writer_->normalState() + std::string(mouse_ ? MouseOff : ""));
+  screen_->suspend();
+}
+
+void TerminalBackend::takeBack() {
+  screen_->takeTerminal();
+  if (mouse_) screen_->writeRaw(MouseOn);
+  dirtyAll_ = true;  // the alternate screen comes back cleared
+  noticeShown_ = false;
+  draw();
+}
+
+bool TerminalBackend::endRequested() const {
+  return (signals_ && signals_->endingSignal() != 0) || hungUp_;
+}
+
 void TerminalBackend::throwIfEnding() const {
   if (signals_ && signals_->endingSignal() != 0) throw TerminalSignal(signals_->endingSignal());
   if (hungUp_) throw TerminalSignal(SIGHUP);
@@ -175,6 +207,7 @@ std::optional<kit::InputEvent> TerminalBackend::waitInput(int timeoutMs) {
   if (!screen_) throw TerminalSignal(SIGHUP);  // no terminal left to read
   const std::uint64_t start = nowMs();
   for (;;) {
+    handleJobControl();
     handleResize();
     throwIfEnding();
     if (auto e = takeEvent()) return e;
@@ -194,6 +227,7 @@ std::optional<kit::InputEvent> TerminalBackend::waitInput(int timeoutMs) {
 
 bool TerminalBackend::inputPending() {
   if (!screen_) return false;
+  handleJobControl();
   handleResize();
   throwIfEnding();
   waitAndRead(0);
@@ -207,9 +241,16 @@ void TerminalBackend::beep() {
 }
 
 void TerminalBackend::sleepMs(int ms) {
+  // Windows closing in destructors pace their animation here. While an
+  // exception unwinds the stack a request to end must not be thrown (that
+  // would be std::terminate, with the terminal never given back): the pause
+  // just ends, and the request is answered at the next wait.
+  const bool unwinding = std::uncaught_exceptions() > 0;
   const std::uint64_t until = nowMs() + static_cast<std::uint64_t>(std::max(ms, 0));
   for (;;) {
+    handleJobControl();
     handleResize();
+    if (unwinding && endRequested()) return;
     throwIfEnding();
     const std::uint64_t now = nowMs();
     if (now >= until) return;

@@ -10,7 +10,9 @@
 // cursor, mouse reporting off, the shell's tty modes) by end(), by the
 // destructor, and so on every exception that unwinds past the backend.
 // SIGTERM, SIGHUP and SIGINT are answered at the next wait by throwing
-// TerminalSignal: catch it in main, end the backend, then reraise().
+// TerminalSignal: catch it in main, end the backend, then reraise(). SIGTSTP
+// from outside gives the terminal back and stops; SIGCONT takes it again and
+// redraws everything. Ctrl+Z is a key (raw mode).
 #pragma once
 
 #include <unistd.h>
@@ -76,6 +78,11 @@ class TerminalBackend : public kit::Backend {
   std::uint64_t nowMs() const;
   void draw();
   void handleResize();
+  // A stop asked for from outside, or a continue after any stop.
+  void handleJobControl();
+  void giveBack();
+  void takeBack();
+  bool endRequested() const;
   void throwIfEnding() const;
   // Waits up to timeoutMs (< 0: no limit) for input or a signal; reads what came.
   void waitAndRead(int timeoutMs);

@@ -56,6 +56,13 @@ std::function<std::string(Args...)> parameterised(const char* name) {
 
 }  // namespace
 
+bool terminalTypeKnown(const std::string& term, int outputFd) {
+  int error = 0;
+  if (setupterm(term.empty() ? nullptr : term.c_str(), outputFd, &error) != OK) return false;
+  del_curterm(cur_term);
+  return true;
+}
+
 TerminalStrings currentTerminalStrings() {
   TerminalStrings t;
   t.moveTo = parameterised<int, int>("cup");

@@ -2,9 +2,15 @@
 // writer needs them.
 #pragma once
 
+#include <string>
+
 #include "terminal/frame_writer.h"
 
 namespace terminal {
+
+// Whether terminfo describes the terminal type (empty: $TERM). Asked before
+// newterm, which leaks its set-up when it fails; this lookup frees what it took.
+bool terminalTypeKnown(const std::string& term, int outputFd);
 
 // Of the current ncurses terminal (after newterm, set_term and start_color).
 TerminalStrings currentTerminalStrings();

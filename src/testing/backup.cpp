@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "config/replace_file.h"
 #include "kit/runtime_error.h"
 #include "testing/stdio_file.h"
 #include "ui/case866.h"
@@ -45,18 +46,20 @@ std::uintmax_t sizeOf(std::FILE* f, const std::string& what) {
   return static_cast<std::uintmax_t>(st.st_size);
 }
 
-// Copies the first `size` bytes (the size taken when the file was opened).
-void copyPieces(std::FILE* from, std::FILE* to, std::uintmax_t size, const std::string& what) {
+// Copies the first `size` bytes (the size taken when the file was opened)
+// into the descriptor; false, errno set, when a write fails.
+bool copyPieces(std::FILE* from, int to, std::uintmax_t size, const std::string& what) {
   std::array<char, PieceSize> piece{};
   while (size > 0) {
     const std::size_t want = size < PieceSize ? static_cast<std::size_t>(size) : PieceSize;
     errno = 0;
     const std::size_t got = std::fread(piece.data(), 1, want, from);
     if (got < want && std::ferror(from)) kit::throwRunTimeError(errno != 0 ? errno : EIO, false, what);
-    writeAll(to, {piece.data(), got}, what);
-    if (got < want) return;  // the file became shorter meanwhile
+    if (!config::writeAll(to, {piece.data(), got})) return false;
+    if (got < want) return true;  // the file became shorter meanwhile
     size -= got;
   }
+  return true;
 }
 
 }  // namespace
@@ -81,10 +84,12 @@ bool MakeBackup(kit::Text& name) {
   FilePtr in = openFile(source, "rb");
   if (!in) kit::throwRunTimeError(errno, false, source);
   const std::uintmax_t size = sizeOf(in.get(), source);
-  FilePtr out = openFile(target, "wb");
-  if (!out) kit::throwRunTimeError(errno, true, target);
-  copyPieces(in.get(), out.get(), size, target);
-  closeChecked(std::move(out), target);
+  // The copy replaces the old backup whole, or not at all: a failure (a full
+  // disk) leaves the previous backup as it was. In a read-only directory the
+  // old backup is rewritten where it is, as before.
+  config::replaceFile(
+      target, [&](int fd) { return copyPieces(in.get(), fd, size, source); },
+      config::InPlace::WhenDirectoryIsClosed);
   return true;
 }
 

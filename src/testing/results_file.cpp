@@ -1,8 +1,10 @@
 #include "testing/results_file.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 
 #include "kit/cp866.h"
 #include "kit/rounding.h"
@@ -51,6 +53,19 @@ FilePtr openForAppend(const kit::Text& name, const std::string& path) {
   return file;
 }
 
+// The size of a regular file; nothing for a device or a pipe, which has no
+// earlier contents to keep.
+std::optional<off_t> sizeOf(std::FILE* f) {
+  struct stat st {};
+  if (::fstat(::fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return st.st_size;
+}
+
+void cutBack(const std::string& path, off_t size) {
+  // Best effort: the run-time error being reported is the one that matters.
+  [[maybe_unused]] const int ignored = ::truncate(path.c_str(), size);
+}
+
 void reportBackup(const ResultsFileJob& job) {
   job.log.writeLine("Файл "_866 + job.fileName + " найден!"_866);
   job.log.write("Формируется резервная копия..."_866);
@@ -94,8 +109,17 @@ void WriteResultsFile(const ResultsFileJob& job) {
     job.log.writeLine("Невозможно открыть файл!"_866);
     return;
   }
-  writeLines(job, file.get(), path);
-  closeChecked(std::move(file), path);
+  // An append that fails part-way is cut back, so the file keeps exactly
+  // its earlier contents; the overwrite form's old contents are in the backup.
+  const std::optional<off_t> before = job.append ? sizeOf(file.get()) : std::nullopt;
+  try {
+    writeLines(job, file.get(), path);
+    closeChecked(std::move(file), path);
+  } catch (const kit::RunTimeError&) {
+    file.reset();
+    if (before) cutBack(path, *before);
+    throw;
+  }
   job.log.writeLine("Результаты успешно выведены в файл "_866 + job.fileName);
 }
 

@@ -17,6 +17,7 @@
 #include "config/config_format.h"
 #include "kit/headless/headless_kit.h"
 #include "kit/runtime_error.h"
+#include "support/unprivileged.h"
 
 namespace config {
 namespace {
@@ -73,6 +74,22 @@ TEST_F(ConfigFile, ARejectedLineFollowsTheProgressTextWhichThenStays) {
 TEST_F(ConfigFile, ADirectoryNamedLikeTheFileExistsAndReadingItIsTheRunTimeError) {
   std::filesystem::create_directory(dir.path("config.tst"));
   EXPECT_THROW(load(), kit::RunTimeError);
+}
+
+TEST_F(ConfigFile, AnUnreadableFileIsTheRunTimeErrorAndStaysAsItIs) {
+  dir.write("config.tst", "framecolor=1\r\n");
+  ::chmod(dir.currentDirectory().c_str(), 0755);
+  ::chmod(dir.path("config.tst").c_str(), 0);
+  EXPECT_TRUE(test_support::asUnprivileged([&] {
+    try {
+      load();
+    } catch (const kit::RunTimeError& e) {
+      return e.code() == 5 && settings.framecolor != 0x01;
+    }
+    return false;
+  }));
+  ::chmod(dir.path("config.tst").c_str(), 0644);
+  EXPECT_EQ(dir.read("config.tst"), "framecolor=1\r\n");
 }
 
 TEST_F(ConfigFile, LinesEndInCrLfLfOrCrAndCtrlZEndsTheRead) {

@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <csignal>
 #include <filesystem>
+#include <functional>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
 
 #include "pty_harness.h"
@@ -32,6 +36,38 @@ class ProgramTest : public ::testing::Test {
   void writeFile(const std::string& name, const Bytes& bytes) const {
     std::ofstream(dir + "/" + name, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+
+  // Every file of the working directory (relative name -> contents), to
+  // show that a run left each one whole and wrote nothing else.
+  std::map<std::string, std::string> snapshot() const {
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+      if (!e.is_regular_file()) continue;
+      std::ifstream in(e.path(), std::ios::binary);
+      files[std::filesystem::relative(e.path(), dir).string()] =
+          std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return files;
+  }
+
+  // Brings the program to a point with `reach`, sends each request to end
+  // there, and checks that it ends by the signal with the terminal in its
+  // normal mode and every file of the working directory as it was.
+  void expectEndRequestsLeaveEveryFileWhole(const std::function<void(PtySession&)>& reach) {
+    for (const int sig : {SIGTERM, SIGHUP}) {
+      SCOPED_TRACE(sig);
+      const auto before = snapshot();
+      PtySession s(binPath("tst"), {}, options);
+      reach(s);
+      if (HasFatalFailure()) return;
+      s.signal(sig);
+      const auto status = s.waitExit();
+      ASSERT_TRUE(status);
+      EXPECT_EQ(*status, (ExitStatus{true, sig}));
+      EXPECT_TRUE(s.normalMode()) << s.output();
+      EXPECT_EQ(snapshot(), before);
+    }
   }
 
   // Waits for the about window (columns 20-60, rows 11-16) after the splash,

@@ -14,7 +14,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
+#include <string>
 
 #include "kit/cp866.h"
 
@@ -167,6 +169,16 @@ void PtySession::resize(int columns, int rows) {
 
 void PtySession::signal(int sig) {
   if (pid_ > 0 && !status_) ::kill(pid_, sig);
+}
+
+bool PtySession::stopped() const {
+  if (pid_ <= 0 || status_) return false;
+  std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  // pid (comm) state ...: the name may hold blanks and parentheses.
+  const auto close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'T';
 }
 
 bool PtySession::readSome(int timeoutMs) {

@@ -96,6 +96,8 @@ class PtySession {
   void resize(int columns, int rows);
   void signal(int sig);
   pid_t pid() const { return pid_; }
+  // The program is stopped (job control), as /proc tells.
+  bool stopped() const;
 
   // --- waiting (each reads output while it waits) ---------------------------
   bool waitFor(const std::function<bool()>& condition,

@@ -47,14 +47,16 @@ TEST_F(ShellEndToEnd, StartsThroughTheSplashAndEndsWithTheBannerLinesOnTheNormal
 }
 
 // A terminal type that cannot place the cursor cannot show the screen: the
-// program says so and ends with the disk-read number, as for an unknown type.
+// program says so and ends with the status of an unusable terminal, as for an
+// unknown type.
 TEST_F(ShellEndToEnd, ATerminalWithoutCursorAddressingIsRefused) {
   options.environment["TERM"] = "dumb";
   e2e::PtySession s(e2e::binPath("tst"), {}, options);
   const auto status = s.waitExit();
   ASSERT_TRUE(status.has_value()) << s.dump();
-  EXPECT_EQ(*status, (e2e::ExitStatus{false, 100}));
-  EXPECT_NE(s.output().find("tst: terminal type cannot place the cursor"), std::string::npos) << s.output();
+  EXPECT_EQ(*status, (e2e::ExitStatus{false, 69}));
+  EXPECT_NE(s.output().find("tst: terminal type 'dumb' cannot place the cursor"), std::string::npos)
+      << s.output();
 }
 
 TEST_F(ShellEndToEnd, CtrlCDuringTheSplashEndsTheProgramBeforeTheAboutWindow) {

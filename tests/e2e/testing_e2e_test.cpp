@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kit/cp866.h"
@@ -21,6 +22,7 @@ using namespace kit::literals;
 
 const char* const Title = "Режим дня (ветвление и возврат)";
 const char* const Heading = "ВНИМАНИЕ! РЕЗУЛЬТАТ!";
+const char* const FirstQuestion = "Вы планируете свой день заранее?";
 
 class TestingEndToEnd : public e2e::ProgramTest {
  protected:
@@ -45,9 +47,9 @@ class TestingEndToEnd : public e2e::ProgramTest {
     s.send(key);
   }
 
-  // From the start to the last answer of the sample test's run, with file
-  // output switched on (code 32) before it.
-  void takeTheSampleRunWithFileOutput(e2e::PtySession& s) {
+  // From the start to the first question of the sample test's run, with
+  // file output switched on (code 32) before it.
+  void startTheSampleRunWithFileOutput(e2e::PtySession& s) {
     passAboutWindow(s);
     if (HasFatalFailure()) return;
     openOfferedLibraryAndTestCommand(s);
@@ -69,7 +71,15 @@ class TestingEndToEnd : public e2e::ProgramTest {
     ASSERT_TRUE(s.waitForText("Начало  нового  тестирования")) << s.dump();
     s.send(e2e::keys::Enter);
 
-    const std::string plan = "Вы планируете свой день заранее?", notes = "Вы записываете свои планы",
+    ASSERT_TRUE(s.waitFor([&] { return s.contains(FirstQuestion) && s.contains(" Окно тестирования "); }))
+        << s.dump();
+  }
+
+  // From the start to the last answer of the sample test's run.
+  void takeTheSampleRunWithFileOutput(e2e::PtySession& s) {
+    startTheSampleRunWithFileOutput(s);
+    if (HasFatalFailure()) return;
+    const std::string plan = FirstQuestion, notes = "Вы записываете свои планы",
                       wake = "Во сколько вы обычно встаёте?", hint = "Если вы встаёте в разное время,",
                       sport = "Вы делаете зарядку по утрам?", minutes = "Сколько минут длится ваша зарядка?",
                       done = "Вы успеваете сделать всё,";
@@ -150,6 +160,31 @@ TEST_F(TestingEndToEnd, AResultsFileOnAFullDiskEndsTheProgramWithTheDiskWriteErr
   EXPECT_EQ(names, (std::vector<std::string>{"tst.bib", "tstout.txt"}));
   EXPECT_TRUE(fs::is_symlink(dir + "/tstout.txt"));
   EXPECT_EQ(readFile("tst.bib"), library);
+}
+
+// Requests to end in the middle of a run: the terminal given back, no
+// results file written, the earlier one and the library left as they were.
+TEST_F(TestingEndToEnd, EndRequestsDuringARunGiveTheTerminalBackAndLeaveEveryFileWhole) {
+  writeFile("tstout.txt", std::string("earlier\r\n"));
+  expectEndRequestsLeaveEveryFileWhole([&](e2e::PtySession& s) { startTheSampleRunWithFileOutput(s); });
+}
+
+// A storm of resizes during a run, the last back to 80 x 25: the screen is
+// then the one before the storm, cell for cell, and the run goes on.
+TEST_F(TestingEndToEnd, AStormOfResizesLeavesTheScreenRightAfterTheLast) {
+  e2e::PtySession s(e2e::binPath("tst"), {}, options);
+  startTheSampleRunWithFileOutput(s);
+  if (HasFatalFailure()) return;
+  const std::string before = s.dump();
+  const std::pair<int, int> sizes[] = {{100, 30}, {79, 24}, {80, 25}, {60, 20}, {132, 43}, {81, 25}};
+  for (int round = 0; round < 5; ++round) {
+    for (const auto& [columns, rows] : sizes) s.resize(columns, rows);
+  }
+  s.resize(80, 25);
+  ASSERT_TRUE(s.waitFor([&] { return s.dump() == before; })) << s.dump() << "\nbefore:\n" << before;
+  EXPECT_TRUE(s.altScreen());
+  s.send("1");  // the run still takes its answers
+  ASSERT_TRUE(s.waitFor([&] { return !s.contains(FirstQuestion); })) << s.dump();
 }
 
 }  // namespace

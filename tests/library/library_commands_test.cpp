@@ -4,11 +4,13 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "kit/cp866.h"
 #include "kit/headless/headless_kit.h"
 #include "library/library_bytes.h"
+#include "support/unprivileged.h"
 
 namespace library {
 namespace {
@@ -192,6 +194,101 @@ TEST_F(LibraryCommandsTest, CancelledChoiceKeepsThePreviousTest) {
   writeFile("other.bib", library(1));
   ASSERT_TRUE(open("Enter", "other.bib"));
   EXPECT_EQ(test->testTitle, "T2");
+}
+
+// Libraries the open cannot take: reported, the library scanned before kept.
+TEST_F(LibraryCommandsTest, LibrariesThatCannotBeOpenedAreReported) {
+  writeFile("tst.bib", library(2));
+  ASSERT_TRUE(open("Enter"));
+  const std::string failed = "Ошибка при попытке открыть файл " + dir + "/";
+
+  fs::create_directory(dir + "/folder.bib");
+  ASSERT_TRUE(open("Enter", "folder.bib"));
+  EXPECT_EQ(lastLogLine(), failed + "folder.bib");
+
+  // Listed as "??.bib" and picked by its position, but a code page 866 name
+  // cannot name it.
+  writeFile("日本.bib", library(1));
+  ASSERT_TRUE(open("Enter Down Enter", "*.bib"));
+  EXPECT_EQ(lastLogLine(), failed + "??.bib");
+
+  writeFile("locked.bib", library(1));
+  fs::permissions(dir, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(dir + "/locked.bib", fs::perms::none);
+  EXPECT_TRUE(test_support::asUnprivileged([&] {
+    return open("Enter", "locked.bib") && lastLogLine() == failed + "locked.bib";
+  }));
+  // A read-only directory is no obstacle: a library is only read.
+  writeFile("ro/three.bib", library(3));
+  fs::permissions(dir + "/ro", fs::perms::owner_read | fs::perms::owner_exec |
+                                   fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(dir + "/ro/three.bib", fs::perms::owner_read | fs::perms::others_read);
+  LibraryTable other;
+  kit::Text otherName = "tst.bib";
+  EXPECT_TRUE(test_support::asUnprivileged([&] {
+    return run("Enter", [&] { openLibrary(ctx, other, otherName); }, "ro/three.bib") &&
+           other.loaded && other.count == 3;
+  }));
+  fs::permissions(dir + "/ro", fs::perms::owner_all);  // for the clean-up without root
+
+  EXPECT_TRUE(table.loaded);
+  EXPECT_EQ(table.count, 2);
+  EXPECT_EQ(libraryFileName, "tst.bib");
+}
+
+// The library changes between the scan and the choice of a test: the choice
+// says so and the test built before stays; the file is never written.
+TEST_F(LibraryCommandsTest, ALibraryChangedSinceTheScanKeepsThePreviousTest) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& path)> change;
+    std::string message;
+  };
+  const std::string failed = "Ошибка при попытке открыть файл ";
+  const Case cases[] = {
+      {"removed", [](const std::string& p) { fs::remove(p); }, failed},
+      {"cut short", [](const std::string& p) { fs::resize_file(p, fs::file_size(p) - 1); },
+       "Библиотека повреждена: тест прочитан не полностью!"},
+      {"a directory in its place",
+       [](const std::string& p) {
+         fs::remove(p);
+         fs::create_directory(p);
+       },
+       failed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile("tst.bib", library(3));
+    const std::string path = dir + "/tst.bib";
+    ASSERT_TRUE(open("Enter"));
+    ASSERT_TRUE(choose("Enter"));
+    ASSERT_EQ(test->testTitle, "T1");
+
+    c.change(path);
+    const auto before = fs::is_regular_file(path) ? fs::file_size(path) : 0;
+    ASSERT_TRUE(choose("End Enter"));  // T3, the last body: cut short by the change
+    const std::string expected = c.message == failed ? failed + path : c.message;
+    EXPECT_EQ(lastLogLine(), expected);
+    EXPECT_EQ(test->testTitle, "T1");
+    EXPECT_TRUE(test->testLoaded);
+    if (fs::is_regular_file(path)) {
+      EXPECT_EQ(fs::file_size(path), before);
+    }
+    fs::remove_all(path);
+  }
+}
+
+TEST_F(LibraryCommandsTest, ALibraryMadeUnreadableSinceTheScanKeepsThePreviousTest) {
+  writeFile("tst.bib", library(2));
+  ASSERT_TRUE(open("Enter"));
+  ASSERT_TRUE(choose("Enter"));
+  fs::permissions(dir, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(dir + "/tst.bib", fs::perms::none);
+  EXPECT_TRUE(test_support::asUnprivileged([&] {
+    return choose("Down Enter") &&
+           lastLogLine() == "Ошибка при попытке открыть файл " + dir + "/tst.bib" &&
+           test->testTitle == "T1";
+  }));
 }
 
 }  // namespace

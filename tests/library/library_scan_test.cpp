@@ -10,6 +10,7 @@
 #include "library/library_bytes.h"
 #include "library/recording_console.h"
 #include "library/test_image.h"
+#include "support/temp_directory.h"
 
 namespace library {
 namespace {
@@ -251,7 +252,9 @@ TEST(LibraryNames, ExtensionAndBareName) {
 // What the system hands over, counted in the file layer: under 1% of a
 // library of 100 bodies of 65,000 bytes for the scan, the body alone for a load.
 TEST(FileLibraryReader, ScanReadsUnderOnePercentOfLargeBodiesAndALoadTheBody) {
-  const auto path = std::filesystem::temp_directory_path() / "tst-library-bytes-read.bib";
+  const test_support::TempDirectory temp("libread");
+  ASSERT_TRUE(temp.ok());
+  const std::filesystem::path path = temp.path("bytes-read.bib");
   Bytes file;
   for (int i = 0; i < 100; ++i) file.entry(Bytes{}.title("Test").question(kit::Text(64991, 'x')));
   ASSERT_EQ(file.size(), 100u * (2 + 65000));
@@ -269,12 +272,12 @@ TEST(FileLibraryReader, ScanReadsUnderOnePercentOfLargeBodiesAndALoadTheBody) {
   TestImage image;
   ASSERT_EQ(readTestBody(*reader, table.entries[50], image), BodyRead::Ok);
   EXPECT_EQ(reader->bytesRead() - scanned, 65000u);
-  std::filesystem::remove(path);
 }
 
 TEST(FileLibraryReader, ScansARealFileByItsCodePageName) {
-  const auto dir = std::filesystem::temp_directory_path() / "tst-library-scan";
-  std::filesystem::create_directories(dir);
+  const test_support::TempDirectory temp("libscan");
+  ASSERT_TRUE(temp.ok());
+  const std::filesystem::path dir = temp.root();
   const auto path = dir / "Тесты.bib";
   const Bytes file = Bytes{}.entry(Bytes{}.title("A").question("q")).entry(Bytes{}.title("B"));
   std::ofstream(path, std::ios::binary)
@@ -290,7 +293,6 @@ TEST(FileLibraryReader, ScansARealFileByItsCodePageName) {
 
   EXPECT_EQ(FileLibraryReader::open(name + "x"), nullptr);
   EXPECT_EQ(FileLibraryReader::open(kit::cp866::fromUtf8(dir.string())), nullptr);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

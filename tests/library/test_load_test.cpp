@@ -99,7 +99,7 @@ TEST(TestLoad, UnreadableBodyKeepsThePreviousTest) {
   const Case cases[] = {
       {"library removed", [](Library& l) { l.file.reset(); },
        "Ошибка при попытке открыть файл /lib/tst.bib"_866},
-      {"library cut since the scan", [](Library& l) { l.file->resize(l.file->size() - 1); },
+      {"library cut since the scan", [](Library& l) { l.file->pop_back(); },
        "Библиотека повреждена: тест прочитан не полностью!"_866},
       {"body longer than the image", [](Library& l) { l.table.entries[1].length = 65001; },
        "Тест слишком велик: в нём более 65000 байт!"_866},

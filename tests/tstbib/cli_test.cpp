@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "shell/version.h"
 #include "cli.h"
 #include "files.h"
 #include "tool_fixture.h"
@@ -46,6 +47,12 @@ TEST_F(ToolFixture, ListReportsWhatTheScanRefuses) {
   write("stray.bib", std::string("\x03\x00\x09\x01X\x07", 6));
   EXPECT_EQ(tool({"list", path("stray.bib")}), Errors);
   EXPECT_EQ(err(), path("stray.bib") + ": Произошла ошибка чтения диска!\n");
+}
+
+TEST_F(ToolFixture, VersionIsTheProgramsAndGoesToStandardOutput) {
+  EXPECT_EQ(tool({"--version"}), Clean);
+  EXPECT_EQ(out(), "tstbib " + std::string(shell::programVersion()) + "\n");
+  EXPECT_EQ(err(), "");
 }
 
 TEST_F(ToolFixture, HelpForTheToolAndEveryCommand) {

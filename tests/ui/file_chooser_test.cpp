@@ -1,6 +1,7 @@
 #include "ui/file_chooser.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -9,6 +10,7 @@
 #include "kit/cp866.h"
 #include "kit/headless/headless_kit.h"
 #include "kit/strings.h"
+#include "support/unprivileged.h"
 
 namespace {
 
@@ -130,10 +132,14 @@ TEST_F(FileChooserTest, MaskListsParentDirectoriesThenFilesWithSizesAndDates) {
 }
 
 TEST_F(FileChooserTest, HiddenEntriesAreNotListed) {
+  // The name column line by line: the header shows the random temporary
+  // directory's name, so a search of the whole screen for part of a hidden
+  // name would fail whenever that name happened to contain it.
   hk.backend.type("*").keys("Enter");
   ASSERT_TRUE(choose().stillOpen);
-  for (int y = 1; y <= 25; ++y) EXPECT_EQ(hk.backend.row(y).find("hid"), std::string::npos) << y;
-  EXPECT_EQ(hk.backend.text(X, Y + 7, 1), "╘");  // six lines: .., alpha, beta, three files
+  const char* shown[] = {"..", "alpha", "beta", "a.bib", "b.txt", "TST.BIB"};
+  for (int k = 1; k <= 6; ++k) EXPECT_EQ(listed(k, 13), kit::padRight(shown[k - 1], 13)) << k;
+  EXPECT_EQ(hk.backend.text(X, Y + 7, 1), "╘");
 }
 
 TEST_F(FileChooserTest, MaskAppliesToDirectoriesAndAMaskWithoutMatchFails) {
@@ -297,6 +303,57 @@ TEST_F(FileChooserTest, UnreadableDirectoryLeavesTheListingWhereItWas) {
   const Result r = choose(k);
   EXPECT_TRUE(r.ok);
   EXPECT_EQ(r.name, tree.path("a.bib"));
+}
+
+// The real file system refusing: a directory without read permission (for
+// a user without privileges), and a file where the directory shown was.
+TEST_F(FileChooserTest, DirectoriesTheSystemRefusesLeaveTheListingWhereItWas) {
+  fs::permissions(tree.root(), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(tree.path("beta"), fs::perms::none);
+  EXPECT_TRUE(test_support::asUnprivileged([&] {
+    hk.backend.type("*.*").keys("Enter Down Down Enter");  // beta
+    return choose().stillOpen && state.browseDirectory == tree.root() && listed(3, 4) == "beta";
+  }));
+  // Read-only is no obstacle: a listing writes nothing.
+  fs::permissions(tree.path("alpha"), fs::perms::owner_read | fs::perms::owner_exec |
+                                          fs::perms::others_read | fs::perms::others_exec);
+  EXPECT_TRUE(test_support::asUnprivileged([&] {
+    HeadlessKit k;
+    k.backend.type("*.*").keys("Enter Down Enter");  // alpha
+    return choose(k).stillOpen && state.browseDirectory == tree.path("alpha") &&
+           k.backend.text(X + 1, Y + 2, 9) == "inner.bib";
+  }));
+  for (const char* d : {"alpha", "beta"}) fs::permissions(tree.path(d), fs::perms::owner_all);
+
+  state.browseDirectory = tree.path("b.txt");
+  HeadlessKit k;
+  k.backend.type("*.*").keys("Enter");
+  ASSERT_TRUE(choose(k).stillOpen);
+  EXPECT_EQ(state.browseDirectory, tree.root());
+  EXPECT_EQ(k.backend.text(X + 1, Y + 2, 5), "alpha");
+}
+
+// Entries stat cannot answer for (a dangling link: the same as an entry
+// removed between the reading and the stat), devices and pipes are not listed.
+TEST_F(FileChooserTest, OnlyDirectoriesAndRegularFilesAreListed) {
+  fs::create_symlink(tree.path("gone.bib"), tree.path("dangling.bib"));
+  fs::create_symlink("/dev/null", tree.path("device.bib"));
+  ASSERT_EQ(mkfifo(tree.path("pipe.bib").c_str(), 0600), 0);
+  fs::create_symlink(tree.path("TST.BIB"), tree.path("link.bib"));  // followed: listed
+  hk.backend.type("*.bib").keys("Enter");
+  ASSERT_TRUE(choose().stillOpen);
+  EXPECT_EQ(listed(1, 13), kit::padRight("a.bib", 13));
+  EXPECT_EQ(listed(2, 13), kit::padRight("link.bib", 13));
+  EXPECT_EQ(listed(3, 13), kit::padRight("TST.BIB", 13));
+  EXPECT_EQ(hk.backend.text(X, Y + 4, 1), "╘");
+}
+
+TEST_F(FileChooserTest, SpaceFiguresTheSystemCannotGiveShowAsQuestionMarks) {
+  files.figures = std::nullopt;
+  hk.backend.type("*.*").keys("Enter");
+  ASSERT_TRUE(choose().stillOpen);
+  EXPECT_NE(hk.backend.row(Y + 7).find(" ? / ? "), std::string::npos) << hk.backend.row(Y + 7);
+  EXPECT_EQ(listed(2, 5), "alpha");
 }
 
 TEST_F(FileChooserTest, MoreThan255LinesShowTheFirst255AndCountTheRest) {

@@ -4,6 +4,7 @@
 
 #include "commands.h"
 #include "help.h"
+#include "shell/version.h"
 
 namespace tstbib {
 
@@ -17,6 +18,10 @@ int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     return args.empty() ? Errors : Clean;
   }
   const std::string& name = args[0];
+  if (name == "--version") {
+    out << "tstbib " << shell::programVersion() << "\n";  // one version with the program
+    return Clean;
+  }
   if (name == "help") {
     const std::string topic = args.size() > 1 ? args[1] : "";
     const std::string text = helpText(topic);

@@ -18,7 +18,8 @@ std::string helpText(const std::string& command) {
        "  run LIBRARY.bib -t N --answers A,B,...   take a test with the given answers\n"
        "  help [COMMAND]                   this text, or a command's\n"
        "\n"
-       "Every command takes --help. The source format is described in docs/authoring.md.\n"},
+       "Every command takes --help; --version shows the version. The source format is\n"
+       "described in docs/authoring.md and tstbib(1).\n"},
       {"build",
        "usage: tstbib build SOURCE... -o LIBRARY.bib\n"
        "Builds one library from the sources, in the order given; each source holds\n"

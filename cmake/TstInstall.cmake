@@ -1,0 +1,45 @@
+# What `cmake --install` puts where (GNU layout under the prefix): the
+# programs, the sample library, the manual pages (compressed, as Debian
+# wants them) and the docs.
+include(GNUInstallDirs)
+
+foreach(program tst tstbib)
+  if(TARGET ${program})
+    install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  endif()
+endforeach()
+
+# The sample library as the build makes it from examples/*.tst.
+install(FILES ${TST_SAMPLE_LIBRARY} DESTINATION ${CMAKE_INSTALL_DATADIR}/tst)
+
+# man/<name>.1 for every program that is built; gzip -n keeps the output
+# free of time stamps, so two builds give the same package.
+find_program(TST_GZIP gzip REQUIRED)
+set(compressed)
+foreach(program tst tstbib)
+  set(page ${PROJECT_SOURCE_DIR}/man/${program}.1)
+  if(TARGET ${program} AND EXISTS ${page})
+    set(out ${PROJECT_BINARY_DIR}/man/${program}.1.gz)
+    add_custom_command(OUTPUT ${out}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
+      COMMAND sh -c "\"$0\" -9 -n -c \"$1\" > \"$2\"" ${TST_GZIP} ${page} ${out}
+      DEPENDS ${page} VERBATIM)
+    list(APPEND compressed ${out})
+  endif()
+endforeach()
+add_custom_target(tst_man_pages ALL DEPENDS ${compressed})
+install(FILES ${compressed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+set(changelog ${PROJECT_BINARY_DIR}/packaging/changelog.gz)
+add_custom_command(OUTPUT ${changelog}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/packaging
+  COMMAND sh -c "\"$0\" -9 -n -c \"$1\" > \"$2\"" ${TST_GZIP} ${PROJECT_SOURCE_DIR}/packaging/changelog
+          ${changelog}
+  DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog VERBATIM)
+add_custom_target(tst_changelog ALL DEPENDS ${changelog})
+
+# The docs keep the tree's layout, so the README's "docs/..." names still hold.
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/packaging/copyright ${changelog}
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+file(GLOB docs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md)
+install(FILES ${docs} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
