@@ -4,11 +4,6 @@
 // other file stay as they were.
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <map>
 #include <string>
 
 #include "program_fixture.h"
@@ -24,17 +19,6 @@ const std::string SavedConfig =
 
 class ColourSignalsEndToEnd : public e2e::ProgramTest {
  protected:
-  // Every file of the working directory (relative name -> contents).
-  std::map<std::string, std::string> files() const {
-    std::map<std::string, std::string> out;
-    for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
-      if (!e.is_regular_file()) continue;
-      std::ifstream in(e.path(), std::ios::binary);
-      out[std::filesystem::relative(e.path(), dir).string()] = {std::istreambuf_iterator<char>(in), {}};
-    }
-    return out;
-  }
-
   // From the start to the colour dialog of "Обычный текст", its background
   // changed to blue and not yet taken.
   void reachTheColourDialog(e2e::PtySession& s) {
@@ -55,20 +39,7 @@ class ColourSignalsEndToEnd : public e2e::ProgramTest {
 
 TEST_F(ColourSignalsEndToEnd, EndRequestsDuringTheColourDialogGiveTheTerminalBackAndLeaveConfigTstWhole) {
   writeFile("config.tst", SavedConfig);
-  for (const int sig : {SIGTERM, SIGHUP}) {
-    SCOPED_TRACE(sig);
-    const auto before = files();
-    e2e::PtySession s(e2e::binPath("tst"), {}, options);
-    reachTheColourDialog(s);
-    if (HasFatalFailure()) return;
-    s.signal(sig);
-    const auto status = s.waitExit();
-    ASSERT_TRUE(status.has_value()) << s.dump();
-    EXPECT_EQ(*status, (e2e::ExitStatus{true, sig}));
-    s.pump();
-    EXPECT_TRUE(s.normalMode()) << s.output();
-    EXPECT_EQ(files(), before);
-  }
+  expectEndRequestsLeaveEveryFileWhole([&](e2e::PtySession& s) { reachTheColourDialog(s); });
 }
 
 }  // namespace
