@@ -64,27 +64,15 @@ class ConcurrentEndToEnd : public e2e::ProgramTest {
     if (HasFatalFailure()) return;
     s.send(e2e::keys::Enter);
     ASSERT_TRUE(s.waitForText("Тест успешно сформирован")) << s.dump();
-    s.send(e2e::keys::Right);
-    s.send(e2e::keys::Right);
-    s.send(e2e::keys::Enter);
-    ASSERT_TRUE(s.waitForText("Вывод в файл: Нет")) << s.dump();
-    s.send(e2e::keys::Down);
-    s.send(e2e::keys::Enter);
-    ASSERT_TRUE(s.waitForText("Вывод в файл: Да")) << s.dump();
-    s.send(e2e::keys::Left);
-    ASSERT_TRUE(s.waitForText("Начало  нового  тестирования")) << s.dump();
-    s.send(e2e::keys::Enter);
+    startTheRunWithFileOutput(s);
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(s.waitForText("Вопрос")) << s.dump();
     s.send(key);
     ASSERT_TRUE(s.waitFor([&] { return s.row(3).find(Heading) != std::string::npos; })) << s.dump();
   }
-  static void leave(e2e::PtySession& s) {
-    s.send(e2e::keys::AltX);
-    ASSERT_TRUE(s.waitForText("Вы хотите уйти? Yes No")) << s.dump();
-    s.send("y");
-    const auto status = s.waitExit();
-    ASSERT_TRUE(status.has_value()) << s.dump();
-    EXPECT_EQ(*status, (e2e::ExitStatus{false, 0}));
+  void leave(e2e::PtySession& s) {
+    leaveByAltX(s);
+    if (HasFatalFailure()) return;
     s.pump();
     EXPECT_TRUE(s.normalMode());
   }

@@ -51,12 +51,8 @@ TEST_F(ConfigEndToEnd, AChosenColourShowsIsSavedAtExitAndComesBackAtTheNextStart
     EXPECT_TRUE(logBodyIsBlue(s)) << s.dump();
     EXPECT_NE(s.cell(1, 25).bg, AnsiBlue) << "the frame keeps framecolor";
 
-    s.send(e2e::keys::AltX);
-    ASSERT_TRUE(s.waitForText("Вы хотите уйти? Yes No")) << s.dump();
-    s.send("y");
-    const auto status = s.waitExit();
-    ASSERT_TRUE(status.has_value()) << s.dump();
-    EXPECT_EQ(*status, (e2e::ExitStatus{false, 0}));
+    leaveByAltX(s);
+    if (HasFatalFailure()) return;
   }
   EXPECT_EQ(configFile(),
             "TEXTBODYCOLOR= 7/ 1/ 0\r\nTEXTSELECTCOLOR= 0/ 7/ 0\r\nFRAMECOLOR= 7/ 0/ 0\r\n"

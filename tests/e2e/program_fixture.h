@@ -96,6 +96,32 @@ class ProgramTest : public ::testing::Test {
     ASSERT_TRUE(s.waitForText("Ваш выбор:")) << s.dump();
   }
 
+  // With a test loaded: " Вывод результатов ", file output on (the submenu
+  // stays open), then Left to " Тестирование " and its first item, which
+  // starts the run.
+  static void startTheRunWithFileOutput(PtySession& s) {
+    s.send(keys::Right);
+    s.send(keys::Right);
+    s.send(keys::Enter);
+    ASSERT_TRUE(s.waitForText("Вывод в файл: Нет")) << s.dump();
+    s.send(keys::Down);
+    s.send(keys::Enter);
+    ASSERT_TRUE(s.waitForText("Вывод в файл: Да")) << s.dump();
+    s.send(keys::Left);
+    ASSERT_TRUE(s.waitForText("Начало  нового  тестирования")) << s.dump();
+    s.send(keys::Enter);
+  }
+
+  // Alt+X and "y" at the question: the program ends normally.
+  static void leaveByAltX(PtySession& s) {
+    s.send(keys::AltX);
+    ASSERT_TRUE(s.waitForText("Вы хотите уйти? Yes No")) << s.dump();
+    s.send("y");
+    const auto status = s.waitExit();
+    ASSERT_TRUE(status.has_value()) << s.dump();
+    EXPECT_EQ(*status, (ExitStatus{false, 0}));
+  }
+
   std::string dir;
   PtyOptions options;
 };

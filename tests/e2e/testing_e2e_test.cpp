@@ -57,19 +57,8 @@ class TestingEndToEnd : public e2e::ProgramTest {
     ASSERT_TRUE(s.waitForText(std::string(" ") + Title + " ")) << s.dump();
     s.send(e2e::keys::Enter);
     ASSERT_TRUE(s.waitForText("Тест успешно сформирован")) << s.dump();
-
-    // " Вывод результатов ": file output on (the submenu stays open), then
-    // Left to " Тестирование " and its first item.
-    s.send(e2e::keys::Right);
-    s.send(e2e::keys::Right);
-    s.send(e2e::keys::Enter);
-    ASSERT_TRUE(s.waitForText("Вывод в файл: Нет")) << s.dump();
-    s.send(e2e::keys::Down);
-    s.send(e2e::keys::Enter);
-    ASSERT_TRUE(s.waitForText("Вывод в файл: Да")) << s.dump();
-    s.send(e2e::keys::Left);
-    ASSERT_TRUE(s.waitForText("Начало  нового  тестирования")) << s.dump();
-    s.send(e2e::keys::Enter);
+    startTheRunWithFileOutput(s);
+    if (HasFatalFailure()) return;
 
     ASSERT_TRUE(s.waitFor([&] { return s.contains(FirstQuestion) && s.contains(" Окно тестирования "); }))
         << s.dump();
