@@ -42,7 +42,8 @@ std::size_t bytesInUse() {
 #if defined(__SANITIZE_ADDRESS__)
   return __sanitizer_get_current_allocated_bytes();
 #else
-  return mallinfo2().uordblks;
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;  // a large block is mapped apart from the heap
 #endif
 }
 
@@ -89,6 +90,8 @@ class LongUse : public ::testing::Test {
     // The rig keeps every frame; what the program keeps is what is measured.
     rig.backend.frames.clear();
     rig.backend.waits.clear();
+    rig.backend.clearPresentTimes();
+    rig.sound.tones.clear();
     return ended;
   }
 

@@ -89,6 +89,8 @@ class HeadlessBackend : public Backend {
   int beeps() const { return beeps_; }
   // Millisecond times of the presents, for pacing tests.
   const std::vector<std::uint64_t>& presentTimes() const { return presentTimes_; }
+  // Forgets them, so a long test measures the program's memory, not the record's.
+  void clearPresentTimes() { presentTimes_.clear(); presentTimes_.shrink_to_fit(); }
 
   // --- Backend -------------------------------------------------------------------
   void present(const CellBuffer& cells, const CursorState& cursor) override;
