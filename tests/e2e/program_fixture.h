@@ -70,6 +70,18 @@ class ProgramTest : public ::testing::Test {
     }
   }
 
+  // Waits for the end through the emergency exit: the run-time error's status,
+  // the terminal in its normal mode, the exit's lines and the error's number.
+  static void expectEmergencyExit(PtySession& s, int code) {
+    const auto status = s.waitExit();
+    ASSERT_TRUE(status.has_value()) << s.dump();
+    EXPECT_EQ(*status, (ExitStatus{false, code}));
+    s.pump();
+    EXPECT_TRUE(s.normalMode());
+    EXPECT_TRUE(s.contains("Программа экстренно прекратила работу в результате ошибки")) << s.dump();
+    EXPECT_TRUE(s.contains("Runtime error " + std::to_string(code))) << s.dump();
+  }
+
   // Waits for the about window (columns 20-60, rows 11-16) after the splash,
   // closes it with a key and waits for the library prompt.
   static void passAboutWindow(PtySession& s) {

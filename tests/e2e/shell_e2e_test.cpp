@@ -76,13 +76,8 @@ TEST_F(ShellEndToEnd, ARunTimeErrorEndsWithTheErrorLinesAndItsNumber) {
   e2e::PtySession s(e2e::binPath("tst"), {}, options);
   startToMenu(s);
   leave(s);
-  const auto status = s.waitExit();
-  ASSERT_TRUE(status.has_value()) << s.dump();
-  EXPECT_EQ(*status, (e2e::ExitStatus{false, 101}));
-  s.pump();
-  EXPECT_TRUE(s.normalMode());
-  EXPECT_TRUE(s.contains("Программа экстренно прекратила работу в результате ошибки")) << s.dump();
-  EXPECT_TRUE(s.contains("Runtime error 101")) << s.dump();
+  expectEmergencyExit(s, 101);
+  if (HasFatalFailure()) return;
   // The program's last screen was written first; its top rows have scrolled off.
   const auto& gone = s.scrollback();
   EXPECT_TRUE(std::any_of(gone.begin(), gone.end(),

@@ -3,7 +3,6 @@
 // shown again with code 22, and written to the results file.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -128,27 +127,16 @@ TEST_F(TestingEndToEnd, AWholeRunAnsweredWithTheKeysIsShownAgainAndWrittenToTheF
 
 TEST_F(TestingEndToEnd, AResultsFileOnAFullDiskEndsTheProgramWithTheDiskWriteErrorAndTouchesNoOtherFile) {
   fs::create_symlink("/dev/full", dir + "/tstout.txt");
-  const std::string library = readFile("tst.bib");
+  const auto before = snapshot();
   e2e::PtySession s(e2e::binPath("tst"), {}, options);
   takeTheSampleRunWithFileOutput(s);
   if (HasFatalFailure()) return;
   ASSERT_TRUE(s.waitFor([&] { return s.row(3).find(Heading) != std::string::npos; })) << s.dump();
   s.send(e2e::keys::Esc);
 
-  const auto status = s.waitExit();
-  ASSERT_TRUE(status.has_value()) << s.dump();
-  EXPECT_EQ(*status, (e2e::ExitStatus{false, 101}));
-  s.pump();
-  EXPECT_TRUE(s.normalMode());
-  EXPECT_TRUE(s.contains("Программа экстренно прекратила работу в результате ошибки")) << s.dump();
-  EXPECT_TRUE(s.contains("Runtime error 101")) << s.dump();
-
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"tst.bib", "tstout.txt"}));
+  expectEmergencyExit(s, 101);
+  EXPECT_EQ(snapshot(), before) << "tst.bib as it was, and no other file made";
   EXPECT_TRUE(fs::is_symlink(dir + "/tstout.txt"));
-  EXPECT_EQ(readFile("tst.bib"), library);
 }
 
 // Requests to end in the middle of a run: the terminal given back, no
