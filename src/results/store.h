@@ -1,0 +1,57 @@
+// The results store: one interface over every engine, so that the run and
+// the tools never know which engine keeps the records.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "results/run_record.h"
+
+namespace results {
+
+// A store that cannot do what was asked. what() is the reason in a few
+// words, in Russian, for the log line after a run.
+class StoreError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Which runs a query returns; every field left empty matches all.
+struct RunFilter {
+  std::optional<std::string> testTitle;
+  std::optional<std::string> respondent;
+  std::optional<std::string> login;
+  std::optional<Timestamp> since;  // started at or after
+  std::optional<Timestamp> until;  // started before
+  bool incompleteOnly = false;     // runs with no ending
+};
+
+class Store {
+ public:
+  virtual ~Store() = default;
+
+  // The three moments of a run, each its own transaction.
+  virtual void beginRun(const RunHeader& header) = 0;
+  virtual void addAnswer(const std::string& runId, const AnswerRecord& answer) = 0;
+  virtual void endRun(const std::string& runId, const RunEnd& end) = 0;
+
+  // A whole run at once (merge, push, the spool); false when a run of that
+  // id is already there, which is left as it is.
+  virtual bool insertRun(const RunRecord& run) = 0;
+
+  // Runs that match, oldest first by start time.
+  virtual void forEachRun(const RunFilter& filter,
+                          const std::function<void(const RunRecord&)>& visit) = 0;
+  virtual std::optional<RunRecord> loadRun(const std::string& runId) = 0;
+};
+
+enum class OpenMode { ReadWrite, ReadOnly };
+
+// A target names the store: an SQLite file path (created on first use when
+// writing). Throws StoreError.
+std::unique_ptr<Store> openStore(const std::string& target, OpenMode mode);
+
+}  // namespace results
