@@ -39,7 +39,7 @@ std::optional<std::string> systemReason(int rc, sqlite3* db) {
     case EDQUOT: return "нет места на диске";
     case EACCES:
     case EPERM: return "нет доступа к файлу базы";
-    case EROFS: return "файловая система доступна только для чтения";
+    case EROFS: return "файловая система только для чтения";
     default: return std::nullopt;
   }
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "kit/cp866.h"
+#include "kit/strings.h"
 #include "pty_harness.h"
 
 namespace e2e::sample {
@@ -45,6 +47,20 @@ inline void answerEveryQuestion(PtySession& s) {
 // The result stands in the testing window, every line of it.
 inline bool resultShown(const PtySession& s) {
   return s.row(3).find(Heading) != std::string::npos && s.contains("Вы полны энергии!");
+}
+
+// The results file (append form) after the run of answerEveryQuestion into
+// a directory without one: an empty line, then the result lines, in code
+// page 866.
+inline std::string resultsFileText() {
+  using namespace kit::literals;
+  std::string text = "\r\n";
+  for (const kit::Text& line :
+       {kit::centre("ВНИМАНИЕ! РЕЗУЛЬТАТ!"_866, 76), kit::centre(kit::cp866::fromUtf8(Title), 76),
+        kit::centre("Организованность"_866, 76), "Вы прекрасно организованы!"_866, kit::Text(),
+        kit::centre("Бодрость"_866, 76), "Вы полны энергии!"_866, kit::Text()})
+    text += line + "\r\n";
+  return text;
 }
 
 }  // namespace e2e::sample
