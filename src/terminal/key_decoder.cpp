@@ -156,7 +156,8 @@ KeyWord charKey(char32_t c, bool alt) {
   const auto byte = kit::cp866::fromCodePoint(c);
   if (!byte) return metaKey(c);
   if (*byte < 0x80) return 0;  // the PC symbols are shown, never typed
-  return alt ? makeKey(russianLayoutScan(*byte), 0) : makeKey(0, *byte);  // no scan code: the layout is the terminal's
+  // Without Alt no scan code: the layout is the terminal's.
+  return alt ? makeKey(russianLayoutScan(*byte), 0) : makeKey(0, *byte);
 }
 
 // A key by its character code and xterm modifier parameter: modifyOtherKeys
@@ -166,7 +167,8 @@ KeyWord otherKey(int code, int modifiers) {
   const Mods m = xtermMods(modifiers);
   const auto c = static_cast<char32_t>(code);
   if (m.ctrl && m.alt) return 0;
-  if (m.ctrl) return c >= 0x40 && c < 0x80 ? asciiKey(static_cast<Byte>(c & 0x1F)) : charKey(c, false);
+  if (m.ctrl && c >= 0x40 && c < 0x80) return asciiKey(static_cast<Byte>(c & 0x1F));
+  if (m.ctrl) return charKey(c, false);
   return charKey(c, m.alt);
 }
 
