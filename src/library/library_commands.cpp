@@ -7,7 +7,7 @@
 #include "library/library_scan.h"
 #include "library/test_load.h"
 #include "ui/file_chooser.h"
-#include "ui/full_name.h"
+#include "files/full_name.h"
 #include "ui/pick_list.h"
 
 namespace library {
@@ -20,10 +20,10 @@ constexpr int ListColumn = 4, ListRow = 4;
 
 // The chooser matched the name as typed; with ".bib" appended the name must
 // be matched again (TST.BIB copied from DOS for a typed "tst").
-kit::Text withExtensionMatched(const ui::FileSystem& files, const kit::Text& chosen) {
+kit::Text withExtensionMatched(const files::FileSystem& files, const kit::Text& chosen) {
   const kit::Text name = withLibraryExtension(chosen);
   if (name == chosen) return name;
-  return ui::shownName(ui::matchTypedCase(files, ui::diskName(name)));
+  return files::shownName(files::matchTypedCase(files, files::diskName(name)));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "files/descriptor.h"
 #include "kit/types.h"
 
 namespace library {
@@ -33,9 +34,6 @@ class FileLibraryReader final : public LibraryReader {
  public:
   // Empty when the file cannot be opened (or is not a regular file).
   static std::unique_ptr<FileLibraryReader> open(const kit::Text& name);
-  ~FileLibraryReader() override;
-  FileLibraryReader(const FileLibraryReader&) = delete;
-  FileLibraryReader& operator=(const FileLibraryReader&) = delete;
 
   std::int64_t size() override;
   ReadResult readAt(std::int64_t position, std::span<kit::Byte> out) override;
@@ -45,9 +43,9 @@ class FileLibraryReader final : public LibraryReader {
   const kit::Text& name() const { return name_; }
 
  private:
-  FileLibraryReader(int fd, kit::Text name) : fd_(fd), name_(std::move(name)) {}
+  FileLibraryReader(files::Descriptor fd, kit::Text name) : fd_(std::move(fd)), name_(std::move(name)) {}
 
-  int fd_;
+  files::Descriptor fd_;
   kit::Text name_;
   std::uint64_t bytesRead_ = 0;
 };

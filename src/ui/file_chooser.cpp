@@ -7,10 +7,16 @@
 #include "kit/kit.h"
 #include "kit/saved_area.h"
 #include "kit/strings.h"
-#include "ui/full_name.h"
+#include "files/full_name.h"
 #include "ui/list_directory.h"
 
 namespace ui {
+
+using files::FileSystem;
+using files::diskName;
+using files::shownName;
+using files::fullPath;
+using files::matchTypedCase;
 namespace {
 
 using namespace kit::literals;

@@ -7,7 +7,7 @@
 #include "kit/kit_fwd.h"
 #include "kit/types.h"
 #include "ui/browse_state.h"
-#include "ui/file_system.h"
+#include "files/file_system.h"
 
 namespace ui {
 
@@ -24,7 +24,7 @@ struct ChooserColours {
 // directory, a picked one in the directory listed. True when a name was
 // obtained; false on Esc, a failed listing or a screen that could not be
 // saved. A listing that would cross the right edge stands further left.
-bool fileChooser(kit::Kit& kit, const FileSystem& files, BrowseState& state, int x, int y, int w,
+bool fileChooser(kit::Kit& kit, const files::FileSystem& files, BrowseState& state, int x, int y, int w,
                  const ChooserColours& colours, std::string_view header, kit::Text& name);
 
 }  // namespace ui

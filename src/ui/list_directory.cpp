@@ -10,11 +10,19 @@
 #include "kit/strings.h"
 #include "ui/directory_order.h"
 #include "ui/dos_mask.h"
-#include "ui/full_name.h"
+#include "files/full_name.h"
 #include "ui/listing_lines.h"
 #include "ui/pick_list.h"
 
 namespace ui {
+
+using files::FileSystem;
+using files::DirEntry;
+using files::EntryKind;
+using files::diskName;
+using files::shownName;
+using files::fullPath;
+using files::parentDirectory;
 namespace {
 
 using namespace kit::literals;

@@ -74,7 +74,7 @@ class LibraryCommandsTest : public ::testing::Test {
 
   std::string dir;
   HeadlessKit hk;
-  ui::RealFileSystem files;
+  files::RealFileSystem files;
   ui::BrowseState browse;
   LibraryCommandContext ctx{hk.kit, hk.kit.screen, files, browse, LibraryColours{}};
   LibraryTable table;

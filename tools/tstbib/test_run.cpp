@@ -12,7 +12,7 @@
 #include "shell/menu_codes.h"
 #include "shell/shell_windows.h"
 #include "shell/testing_wiring.h"
-#include "ui/file_system.h"
+#include "files/file_system.h"
 
 namespace tstbib {
 namespace {
@@ -119,7 +119,7 @@ RunOutcome takeTest(std::span<const kit::Byte> library, const RunRequest& reques
   kit::headless::TestMemory memory;
   kit::headless::RecordingSound sound;
   kit::Kit kit{kit::KitServices{backend, clock, memory, sound}};
-  const ui::RealFileSystem files;
+  const files::RealFileSystem files;
   auto ctx = std::make_unique<shell::AppContext>(kit, files);
   if (auto why = load(library, request.test, *ctx)) {
     out.error = std::move(why);

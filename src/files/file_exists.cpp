@@ -1,8 +1,8 @@
-#include "ui/file_exists.h"
+#include "files/file_exists.h"
 
-#include "ui/full_name.h"
+#include "files/full_name.h"
 
-namespace ui {
+namespace files {
 
 bool fileExists(const FileSystem& files, std::string_view name) {
   const std::string path = diskName(name);
@@ -11,4 +11,4 @@ bool fileExists(const FileSystem& files, std::string_view name) {
 
 bool fileExists(std::string_view name) { return fileExists(RealFileSystem{}, name); }
 
-}  // namespace ui
+}  // namespace files

@@ -1,12 +1,13 @@
-#include "ui/full_name.h"
+#include "files/full_name.h"
 
 #include <filesystem>
 #include <optional>
 
 #include "kit/cp866.h"
-#include "ui/case866.h"
+#include "kit/strings.h"
+#include "kit/case866.h"
 
-namespace ui {
+namespace files {
 namespace {
 
 namespace fs = std::filesystem;
@@ -17,7 +18,7 @@ std::string withoutTrailingSlash(std::string path) {
 }
 
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  return upperCase866(shownName(a)) == upperCase866(shownName(b));
+  return kit::upperCase866(shownName(a)) == kit::upperCase866(shownName(b));
 }
 
 // The one entry of `directory` spelt like `name` but for case, if exactly one.
@@ -37,8 +38,7 @@ std::optional<std::string> uniqueCaseMatch(const FileSystem& files, const std::s
 }  // namespace
 
 std::string diskName(std::string_view name) {
-  const auto end = name.find_last_not_of(' ');
-  return kit::cp866::toUtf8(name.substr(0, end == std::string_view::npos ? 0 : end + 1));
+  return kit::cp866::toUtf8(kit::trimRight(name));
 }
 
 kit::Text shownName(std::string_view diskName) { return kit::cp866::fromUtf8(diskName); }
@@ -70,4 +70,4 @@ std::string matchTypedCase(const FileSystem& files, const std::string& path) {
   return built;
 }
 
-}  // namespace ui
+}  // namespace files

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace ui {
+namespace files {
 
 // Only directories and regular files are ever listed; Other covers devices,
 // pipes and sockets, which a test library can never be.
@@ -55,4 +55,4 @@ class RealFileSystem final : public FileSystem {
   std::string currentDirectory() const override;
 };
 
-}  // namespace ui
+}  // namespace files

@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "kit/types.h"
-#include "ui/file_system.h"
+#include "files/file_system.h"
 
-namespace ui {
+namespace files {
 
 // A code page 866 name as the file system spells it: trailing blanks
 // dropped, converted to UTF-8.
@@ -30,4 +30,4 @@ std::string parentDirectory(std::string_view directory);
 // path is returned as typed.
 std::string matchTypedCase(const FileSystem& files, const std::string& path);
 
-}  // namespace ui
+}  // namespace files

@@ -3,13 +3,13 @@
 
 #include <string_view>
 
-#include "ui/file_system.h"
+#include "files/file_system.h"
 
-namespace ui {
+namespace files {
 
 // `name` in code page 866, relative names against the current directory.
 // A directory exists too.
 bool fileExists(const FileSystem& files, std::string_view name);
 bool fileExists(std::string_view name);
 
-}  // namespace ui
+}  // namespace files
