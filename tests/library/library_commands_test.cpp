@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
@@ -205,6 +206,14 @@ TEST_F(LibraryCommandsTest, LibrariesThatCannotBeOpenedAreReported) {
   fs::create_directory(dir + "/folder.bib");
   ASSERT_TRUE(open("Enter", "folder.bib"));
   EXPECT_EQ(lastLogLine(), failed + "folder.bib");
+  // A pipe is refused at once, not waited on for a writer; a device is not
+  // read for ever.
+  ASSERT_EQ(::mkfifo((dir + "/pipe.bib").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", dir + "/zero.bib");
+  for (const char* name : {"pipe.bib", "zero.bib"}) {
+    ASSERT_TRUE(open("Enter", name));
+    EXPECT_EQ(lastLogLine(), failed + name);
+  }
 
   // Listed as "??.bib" and picked by its position, but a code page 866 name
   // cannot name it.
