@@ -12,6 +12,7 @@
 #include "files/stdio_file.h"
 #include "kit/cp866.h"
 #include "kit/runtime_error.h"
+#include "files/disk_path.h"
 #include "files/full_name.h"
 
 namespace config {
@@ -23,7 +24,7 @@ namespace {
 // The name as the file system spells it, a typed one matched to the one
 // entry that differs only in case.
 std::string configPath(const Settings& settings, const files::FileSystem& files) {
-  const std::string disk = files::diskName(settings.configFileName);
+  const std::string disk = files::DiskPath::fromShown(settings.configFileName).bytes;
   if (disk.empty()) return disk;
   return files::matchTypedCase(files, files::fullPath(disk, files.currentDirectory()));
 }

@@ -1,14 +1,11 @@
 #include "files/file_exists.h"
 
-#include "files/full_name.h"
-
 namespace files {
 
-bool fileExists(const FileSystem& files, std::string_view name) {
-  const std::string path = diskName(name);
-  return !path.empty() && files.stat(path).has_value();
+bool fileExists(const FileSystem& files, const DiskPath& path) {
+  return !path.empty() && files.stat(path.bytes).has_value();
 }
 
-bool fileExists(std::string_view name) { return fileExists(RealFileSystem{}, name); }
+bool fileExists(const DiskPath& path) { return fileExists(RealFileSystem{}, path); }
 
 }  // namespace files

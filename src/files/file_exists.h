@@ -1,15 +1,13 @@
 // The existence test: a name that is not empty and that stat accepts.
 #pragma once
 
-#include <string_view>
-
+#include "files/disk_path.h"
 #include "files/file_system.h"
 
 namespace files {
 
-// `name` in code page 866, relative names against the current directory.
-// A directory exists too.
-bool fileExists(const FileSystem& files, std::string_view name);
-bool fileExists(std::string_view name);
+// Relative names against the current directory. A directory exists too.
+bool fileExists(const FileSystem& files, const DiskPath& path);
+bool fileExists(const DiskPath& path);
 
 }  // namespace files

@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "kit/cp866.h"
-#include "kit/strings.h"
 #include "kit/case866.h"
 
 namespace files {
@@ -36,10 +35,6 @@ std::optional<std::string> uniqueCaseMatch(const FileSystem& files, const std::s
 }
 
 }  // namespace
-
-std::string diskName(std::string_view name) {
-  return kit::cp866::toUtf8(kit::trimRight(name));
-}
 
 kit::Text shownName(std::string_view diskName) { return kit::cp866::fromUtf8(diskName); }
 

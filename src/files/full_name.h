@@ -10,10 +10,8 @@
 
 namespace files {
 
-// A code page 866 name as the file system spells it: trailing blanks
-// dropped, converted to UTF-8.
-std::string diskName(std::string_view name);
-// The code page 866 form of a name read from the file system.
+// The code page 866 form of a name read from the file system, for display
+// (the other way is DiskPath::fromShown).
 kit::Text shownName(std::string_view diskName);
 
 // `name` (disk form) taken against the absolute directory `base`; an empty

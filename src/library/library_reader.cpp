@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "files/full_name.h"
 #include "files/open_regular.h"
 #include "kit/runtime_error.h"
 
@@ -17,13 +16,12 @@ namespace {
 
 }  // namespace
 
-std::unique_ptr<FileLibraryReader> FileLibraryReader::open(const kit::Text& name) {
-  const std::string path = files::diskName(name);
+std::unique_ptr<FileLibraryReader> FileLibraryReader::open(const files::DiskPath& path) {
   if (path.empty()) return nullptr;
   // Never waits for a pipe's writer; only a regular file is a library.
-  files::OpenedFile opened = files::openRegular(path, O_RDONLY);
+  files::OpenedFile opened = files::openRegular(path.bytes, O_RDONLY);
   if (!opened.ok()) return nullptr;
-  return std::unique_ptr<FileLibraryReader>(new FileLibraryReader(std::move(opened.fd), name));
+  return std::unique_ptr<FileLibraryReader>(new FileLibraryReader(std::move(opened.fd), path.shown()));
 }
 
 std::int64_t FileLibraryReader::size() {

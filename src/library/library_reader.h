@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "files/descriptor.h"
+#include "files/disk_path.h"
 #include "kit/types.h"
 
 namespace library {
@@ -29,11 +30,11 @@ class LibraryReader {
   virtual ReadResult readAt(std::int64_t position, std::span<kit::Byte> out) = 0;
 };
 
-// The library file on disk; the name is code page 866.
+// The library file on disk.
 class FileLibraryReader final : public LibraryReader {
  public:
   // Empty when the file cannot be opened (or is not a regular file).
-  static std::unique_ptr<FileLibraryReader> open(const kit::Text& name);
+  static std::unique_ptr<FileLibraryReader> open(const files::DiskPath& path);
 
   std::int64_t size() override;
   ReadResult readAt(std::int64_t position, std::span<kit::Byte> out) override;

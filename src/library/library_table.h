@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "files/disk_path.h"
 #include "kit/types.h"
 
 namespace library {
@@ -26,7 +27,8 @@ struct LibraryTable {
   std::array<LibraryEntry, MaxLibraryEntries> entries;
   std::uint8_t count = 0;
   bool loaded = false;    // true only after a complete scan
-  kit::Text libraryPath;  // full name as opened by the scan (code page 866)
+  kit::Text libraryPath;  // full name as opened by the scan (code page 866), shown
+  files::DiskPath diskPath;  // the same as the file system knows it, to open it again
 };
 
 // No library loaded: loaded false, count 0, every entry empty.

@@ -14,11 +14,11 @@ namespace {
 using namespace kit::literals;
 
 // The file is open only while the body is read.
-bool readImage(const kit::Text& path, const LibraryEntry& entry, TestImage& image,
+bool readImage(const LibraryTable& table, const LibraryEntry& entry, TestImage& image,
                kit::Console& log, const LibraryOpener& open) {
-  const std::unique_ptr<LibraryReader> file = open(path);
+  const std::unique_ptr<LibraryReader> file = open(table.diskPath);
   if (!file) {
-    log.writeLine("Ошибка при попытке открыть файл "_866 + path);
+    log.writeLine("Ошибка при попытке открыть файл "_866 + table.libraryPath);
     return false;
   }
   switch (readTestBody(*file, entry, image)) {
@@ -36,8 +36,8 @@ bool readImage(const kit::Text& path, const LibraryEntry& entry, TestImage& imag
 
 }  // namespace
 
-std::unique_ptr<LibraryReader> openLibraryFile(const kit::Text& name) {
-  return FileLibraryReader::open(name);
+std::unique_ptr<LibraryReader> openLibraryFile(const files::DiskPath& path) {
+  return FileLibraryReader::open(path);
 }
 
 std::vector<kit::Text> testNameList(const LibraryTable& table) {
@@ -58,7 +58,7 @@ bool loadTest(const LibraryTable& table, std::size_t number, TestStructure& test
   const LibraryEntry& entry = table.entries[number - 1];
   log.writeLine("Загружается тест \""_866 + entry.name + "\" ...");
   TestImage image;
-  if (!readImage(table.libraryPath, entry, image, log, open)) return false;
+  if (!readImage(table, entry, image, log, open)) return false;
   WorkBuffer work;
   buildTestStructure(image, work, test, log);
   return true;

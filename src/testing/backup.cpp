@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "files/disk_path.h"
 #include "files/file_exists.h"
 #include "files/full_name.h"
 #include "files/open_regular.h"
@@ -67,15 +68,15 @@ bool MakeBackup(kit::Text& name, const files::ByteWriter& write) {
   if (lowered.empty() || isDeviceName(lowered)) return false;
   // The file system tells case apart: the file is read under its own name,
   // only the backup is named in lower case.
-  if (!files::fileExists(name)) return false;
-  const std::string source = files::diskName(name);
+  const std::string source = files::DiskPath::fromShown(name).bytes;
+  if (!files::fileExists(files::DiskPath{source})) return false;
   // Only a regular file has contents to keep: a pipe would wait for a
   // writer, a device has no size to copy, and a directory cannot be read.
   const files::OpenedFile in = files::openRegular(source, O_RDONLY);
   if (in.notRegular) return false;
   if (!in.ok()) kit::throwRunTimeError(in.error, false, source);
   name = BackupName(name);
-  const std::string target = files::diskName(name);
+  const std::string target = files::DiskPath::fromShown(name).bytes;
   if (sameFile(source, target)) return true;
 
   const std::uintmax_t size = sizeOf(in.fd.get(), source);

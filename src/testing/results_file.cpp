@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "files/directory_lock.h"
+#include "files/disk_path.h"
 #include "files/file_exists.h"
 #include "files/full_name.h"
 #include "files/open_regular.h"
@@ -57,7 +58,7 @@ std::string resultBlock(const ResultsFileJob& job) {
 // is not there; only that open decides whether the file can be written.
 // Neither open waits, and only a regular file is taken.
 bool appendResults(const ResultsFileJob& job, const std::string& path) {
-  const bool exists = files::fileExists(job.fileName);
+  const bool exists = files::fileExists(files::DiskPath{path});
   if (!files::openRegular(path, exists ? O_RDONLY : O_WRONLY | O_CREAT).ok()) return false;
   const files::OpenedFile file = files::openRegular(path, O_WRONLY | O_APPEND);
   if (file.notRegular) return false;  // replaced by a pipe or a device meanwhile
@@ -97,7 +98,7 @@ bool rewriteInPlace(const ResultsFileJob& job, const std::string& target, std::s
 // file that may not be written, or that is not a regular file, and a new
 // file the directory refuses.
 bool overwriteResults(const ResultsFileJob& job, const std::string& path) {
-  if (files::fileExists(job.fileName)) reportBackup(job);
+  if (files::fileExists(files::DiskPath{path})) reportBackup(job);
   const std::string target = files::linkTarget(path);
   struct stat st {};
   const bool exists = ::stat(target.c_str(), &st) == 0;
@@ -120,7 +121,7 @@ void WriteResultsFile(const ResultsFileJob& job) {
     job.log.writeLine("Неверное имя файла!"_866);
     return;
   }
-  const std::string path = files::diskName(job.fileName);
+  const std::string path = files::DiskPath::fromShown(job.fileName).bytes;
   // Held to the end: the file is whole before another copy writes to it.
   const files::DirectoryLock lock(path);
   // A copy killed while appending left a note: its torn result goes first.

@@ -28,9 +28,9 @@ TEST(FileExists, NonEmptyNamesThatStatAccepts) {
   };
   const files::RealFileSystem files;
   for (const Case& c : cases) {
-    const kit::Text name = kit::cp866::fromUtf8(c.name);
-    EXPECT_EQ(files::fileExists(name), c.exists) << c.name;
-    EXPECT_EQ(files::fileExists(files, name), c.exists) << c.name;
+    const auto path = files::DiskPath::fromShown(kit::cp866::fromUtf8(c.name));
+    EXPECT_EQ(files::fileExists(path), c.exists) << c.name;
+    EXPECT_EQ(files::fileExists(files, path), c.exists) << c.name;
   }
 }
 

@@ -8,6 +8,7 @@
 #include "kit/headless/headless_backend.h"
 #include "ui/directory_order.h"
 #include "ui/dos_mask.h"
+#include "files/disk_path.h"
 #include "files/full_name.h"
 #include "ui/listing_lines.h"
 
@@ -119,8 +120,8 @@ TEST(FullName, AbsolutePathsWithDotsResolvedAndCaseKept) {
 }
 
 TEST(FullName, NamesCrossToTheDiskInUtf8WithoutTrailingBlanks) {
-  EXPECT_EQ(files::diskName("Тест.bib  "_866), "Тест.bib");
-  EXPECT_EQ(files::diskName("   "), "");
+  EXPECT_EQ(files::DiskPath::fromShown("Тест.bib  "_866).bytes, "Тест.bib");
+  EXPECT_EQ(files::DiskPath::fromShown("   ").bytes, "");
   EXPECT_EQ(files::shownName("Тест"), "Тест"_866);
   EXPECT_EQ(files::shownName("日本"), "??");
 }

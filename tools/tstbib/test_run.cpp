@@ -88,7 +88,7 @@ std::optional<std::string> load(std::span<const kit::Byte> file, int number, she
   if (number < 1 || number > listing.table->count) return "the library lists no test " + std::to_string(number);
   ctx.libraryTable = *listing.table;
   CaptureConsole log;
-  const auto open = [&](const kit::Text&) -> std::unique_ptr<library::LibraryReader> {
+  const auto open = [&](const files::DiskPath&) -> std::unique_ptr<library::LibraryReader> {
     return std::make_unique<library::MemoryLibraryReader>(std::vector<kit::Byte>(file.begin(), file.end()));
   };
   if (library::loadTest(ctx.libraryTable, static_cast<std::size_t>(number), ctx.testStructure, log, open))
