@@ -1,7 +1,8 @@
-// The file-system service under the file chooser: directory listings,
-// attributes, space figures and the current directory. Paths and names here
-// are in the file system's own form (UTF-8 bytes, absolute POSIX paths);
-// conversion to and from code page 866 happens in the callers.
+// The file-system service under the file chooser and the name matching:
+// directory listings, attributes, space figures and the current directory.
+// Paths and names here are in the file system's own form (the bytes of a
+// DiskPath, absolute POSIX paths); code page 866 text is made a disk path
+// only by DiskPath::fromShown.
 #pragma once
 
 #include <cstdint>
