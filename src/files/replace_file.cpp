@@ -83,17 +83,18 @@ Replacement::~Replacement() {
   if (!path_.empty()) ::unlink(path_.c_str());
 }
 
-int Replacement::commit(mode_t mode) {
+int Replacement::commit(mode_t mode, Flush flush) {
   if (!fd_) return error_ != 0 ? error_ : EBADF;
+  const bool toDisk = flush == Flush::ToTheDisk;
   if (::fchmod(fd_.get(), mode) != 0) return errno;
-  if (::fsync(fd_.get()) != 0) return errno;
+  if (toDisk && ::fsync(fd_.get()) != 0) return errno;
   if (!fd_.close()) return errno;
   if (::rename(path_.c_str(), target_.c_str()) != 0) return errno;
   path_.clear();
-  return syncDirectory(target_);
+  return toDisk ? syncDirectory(target_) : 0;
 }
 
-int tryReplaceFile(const std::string& path, const ContentWriter& write, InPlace inPlace) {
+int tryReplaceFile(const std::string& path, const ContentWriter& write, InPlace inPlace, Flush flush) {
   if (path.empty()) return ENOENT;
   const std::string target = linkTarget(path);
   struct stat old {};
@@ -107,15 +108,15 @@ int tryReplaceFile(const std::string& path, const ContentWriter& write, InPlace 
   Replacement file(target);
   if (!file.ok()) return file.error();
   if (!write(file.fd())) return errno;
-  return file.commit(exists ? (old.st_mode & 07777) : replacementMode(target));
+  return file.commit(exists ? (old.st_mode & 07777) : replacementMode(target), flush);
 }
 
 void replaceFile(const std::string& path, std::string_view contents) {
   replaceFile(path, [contents](int fd) { return writeAll(fd, contents); });
 }
 
-void replaceFile(const std::string& path, const ContentWriter& write, InPlace inPlace) {
-  if (const int error = tryReplaceFile(path, write, inPlace); error != 0)
+void replaceFile(const std::string& path, const ContentWriter& write, InPlace inPlace, Flush flush) {
+  if (const int error = tryReplaceFile(path, write, inPlace, flush); error != 0)
     kit::throwRunTimeError(error, true, path);
 }
 

@@ -20,6 +20,11 @@ using ByteWriter = std::function<bool(int fd, std::string_view bytes)>;
 // Puts the whole contents into the descriptor it is given.
 using ContentWriter = std::function<bool(int fd)>;
 
+// Whether a replacement is flushed to the disk (the new file before the
+// rename, the directory after it), so that it also outlives a power
+// failure. A kill needs no flush: the rename alone keeps the file whole.
+enum class Flush { ToTheDisk, No };
+
 // Where no file can be made beside an existing one (its directory is
 // read-only), `InPlace::WhenDirectoryIsClosed` writes the file where it is,
 // as a plain rewrite would; by default that is a failure.
@@ -38,9 +43,10 @@ class Replacement {
   bool ok() const { return static_cast<bool>(fd_); }
   int error() const { return error_; }
   int fd() const { return fd_.get(); }
-  // Gives it `mode`, flushes and closes it, renames it over the target and
-  // flushes the directory; errno of the first failure, 0 when all went.
-  int commit(mode_t mode);
+  // Gives it `mode`, flushes it (unless Flush::No), closes it, renames it
+  // over the target and flushes the directory; errno of the first failure,
+  // 0 when all went.
+  int commit(mode_t mode, Flush flush = Flush::ToTheDisk);
 
  private:
   std::string target_;
@@ -62,10 +68,10 @@ mode_t replacementMode(const std::string& path);
 // is written where it is, without waiting: a pipe nobody reads, or one that
 // is full, fails. The errno of a failure, 0 on success.
 [[nodiscard]] int tryReplaceFile(const std::string& path, const ContentWriter& write,
-                                 InPlace inPlace = InPlace::Never);
+                                 InPlace inPlace = InPlace::Never, Flush flush = Flush::ToTheDisk);
 // The same; every failure is a run-time error (kit::RunTimeError).
 void replaceFile(const std::string& path, std::string_view contents);
 void replaceFile(const std::string& path, const ContentWriter& write,
-                 InPlace inPlace = InPlace::Never);
+                 InPlace inPlace = InPlace::Never, Flush flush = Flush::ToTheDisk);
 
 }  // namespace files

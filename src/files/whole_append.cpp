@@ -61,7 +61,7 @@ class AppendNote {
     Descriptor fd(::mkostemp(name.data(), O_CLOEXEC));
     if (!fd) return;
     path_ = name.data();
-    if (!writeAll(fd.get(), noteText(st, length)) || ::fsync(fd.get()) != 0) {
+    if (!writeAll(fd.get(), noteText(st, length))) {
       ::unlink(path_.c_str());
       path_.clear();
     }
@@ -85,7 +85,7 @@ int appendWhole(int fd, const std::string& path, std::string_view block, const B
   // Where no note can be made (a directory closed to new files) the block
   // goes out without one, as one write.
   const AppendNote note(path, before, block.size());
-  if (write(fd, block) && ::fsync(fd) == 0) return 0;
+  if (write(fd, block)) return 0;
   const int error = errno;
   // Best effort: the failure being reported is the one that matters.
   [[maybe_unused]] const int ignored = ::ftruncate(fd, before.st_size);

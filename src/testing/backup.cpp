@@ -85,7 +85,7 @@ bool MakeBackup(kit::Text& name, const files::ByteWriter& write) {
   // old backup is rewritten where it is, as before.
   files::replaceFile(
       target, [&](int fd) { return copyPieces(in.fd.get(), fd, size, source, write); },
-      files::InPlace::WhenDirectoryIsClosed);
+      files::InPlace::WhenDirectoryIsClosed, files::Flush::No);
   return true;
 }
 

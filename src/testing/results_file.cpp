@@ -109,7 +109,10 @@ bool overwriteResults(const ResultsFileJob& job, const std::string& path) {
   files::Replacement file(target);
   if (!file.ok()) return false;
   if (!job.write(file.fd(), contents)) fail(errno, path);
-  if (const int error = file.commit(files::replacementMode(target)); error != 0) fail(error, path);
+  // Not flushed to the disk, as the design's file was not: the rename alone
+  // keeps it whole against a kill.
+  if (const int error = file.commit(files::replacementMode(target), files::Flush::No); error != 0)
+    fail(error, path);
   return true;
 }
 
