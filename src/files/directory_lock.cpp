@@ -5,24 +5,20 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <filesystem>
 #include <thread>
+
+#include "files/full_name.h"
 
 namespace files {
 namespace {
 
 constexpr std::chrono::milliseconds Retry{10};
 
+}  // namespace
+
 // The directory, not the file: the overwrite form backs up and recreates
 // the file, and a lock on the directory covers all of it without a lock
 // file of its own beside the results.
-std::string directoryOf(const std::string& path) {
-  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-  return parent.empty() ? "." : parent.string();
-}
-
-}  // namespace
-
 DirectoryLock::DirectoryLock(const std::string& path, std::chrono::milliseconds patience) {
   fd_ = Descriptor(::open(directoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!fd_) return;

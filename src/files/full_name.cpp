@@ -1,5 +1,7 @@
 #include "files/full_name.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <optional>
 
@@ -47,6 +49,13 @@ std::string fullPath(std::string_view name, std::string_view base) {
 std::string parentDirectory(std::string_view directory) {
   return fullPath("..", directory);
 }
+
+std::string directoryOf(const std::string& file) {
+  const fs::path dir = fs::path(file).parent_path();
+  return dir.empty() ? "." : dir.string();
+}
+
+bool directoryWritable(const std::string& file) { return ::access(directoryOf(file).c_str(), W_OK) == 0; }
 
 std::string matchTypedCase(const FileSystem& files, const std::string& path) {
   if (files.stat(path)) return path;

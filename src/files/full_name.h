@@ -20,6 +20,10 @@ std::string fullPath(std::string_view name, std::string_view base);
 
 // The parent of an absolute directory; "/" is its own parent.
 std::string parentDirectory(std::string_view directory);
+// The directory a file's path names it in: "." for a bare name.
+std::string directoryOf(const std::string& file);
+// Whether that directory takes new files (a file beside `file`).
+bool directoryWritable(const std::string& file);
 
 // A typed path whose components do not exist as spelt: each missing
 // component that matches exactly one entry of its directory

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "files/full_name.h"
 #include "files/temporary_files.h"
 #include "files/write_all.h"
 #include "kit/runtime_error.h"
@@ -18,15 +19,6 @@ namespace files {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string directoryOf(const std::string& file) {
-  const fs::path dir = fs::path(file).parent_path();
-  return dir.empty() ? "." : dir.string();
-}
-
-bool directoryWritable(const std::string& file) {
-  return ::access(directoryOf(file).c_str(), W_OK) == 0;
-}
 
 // A rename is on the disk only once its directory is.
 int syncDirectory(const std::string& file) {

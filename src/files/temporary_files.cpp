@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <optional>
 
+#include "files/full_name.h"
+
 namespace files {
 namespace {
 
@@ -22,11 +24,6 @@ std::string prefixOf(const std::string& target, std::string_view kind) {
   std::string prefix = "." + fs::path(target).filename().string() + ".";
   if (!kind.empty()) prefix += std::string(kind) + ".";
   return prefix;
-}
-
-fs::path directoryOf(const std::string& target) {
-  const fs::path dir = fs::path(target).parent_path();
-  return dir.empty() ? fs::path(".") : dir;
 }
 
 // The process id of a name "PREFIX<pid>.XXXXXX"; nothing for another form.
@@ -51,7 +48,7 @@ bool isStale(const fs::path& path, pid_t owner) {
 }  // namespace
 
 std::string temporaryPattern(const std::string& target, std::string_view kind) {
-  return (directoryOf(target) / (prefixOf(target, kind) + std::to_string(::getpid()) + ".XXXXXX")).string();
+  return (fs::path(directoryOf(target)) / (prefixOf(target, kind) + std::to_string(::getpid()) + ".XXXXXX")).string();
 }
 
 std::vector<std::string> staleTemporaries(const std::string& target, std::string_view kind) {

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <filesystem>
 
 #include "files/directory_lock.h"
 #include "files/disk_path.h"
@@ -78,11 +77,6 @@ void reportBackup(const ResultsFileJob& job) {
                          : "Невозможно сформировать резервную копию!"_866);
 }
 
-bool directoryWritable(const std::string& file) {
-  const std::string dir = std::filesystem::path(file).parent_path().string();
-  return ::access(dir.empty() ? "." : dir.c_str(), W_OK) == 0;
-}
-
 // A read-only directory takes no new file: a writable results file there
 // is rewritten where it is, as the design's plain rewrite would.
 bool rewriteInPlace(const ResultsFileJob& job, const std::string& target, std::string_view contents) {
@@ -105,7 +99,7 @@ bool overwriteResults(const ResultsFileJob& job, const std::string& path) {
   if (exists && (!S_ISREG(st.st_mode) || ::access(target.c_str(), W_OK) != 0)) return false;
   const std::string contents = job.bannerLine + LineEnd + LineEnd + dateLine(job.startDate) +
                                LineEnd + resultBlock(job);
-  if (exists && !directoryWritable(target)) return rewriteInPlace(job, target, contents);
+  if (exists && !files::directoryWritable(target)) return rewriteInPlace(job, target, contents);
   files::Replacement file(target);
   if (!file.ok()) return false;
   if (!job.write(file.fd(), contents)) fail(errno, path);
