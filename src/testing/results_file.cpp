@@ -77,12 +77,17 @@ void reportBackup(const ResultsFileJob& job) {
                          : "Невозможно сформировать резервную копию!"_866);
 }
 
+// The whole overwrite form: the header, then the result.
+std::string overwriteContents(const ResultsFileJob& job) {
+  return job.bannerLine + LineEnd + LineEnd + dateLine(job.startDate) + LineEnd + resultBlock(job);
+}
+
 // A read-only directory takes no new file: a writable results file there
 // is rewritten where it is, as the design's plain rewrite would.
-bool rewriteInPlace(const ResultsFileJob& job, const std::string& target, std::string_view contents) {
+bool rewriteInPlace(const ResultsFileJob& job, const std::string& target) {
   files::OpenedFile file = files::openRegular(target, O_WRONLY | O_TRUNC);
   if (!file.ok()) return false;
-  if (!job.write(file.fd.get(), contents) || !file.fd.close()) fail(errno, target);
+  if (!job.write(file.fd.get(), overwriteContents(job)) || !file.fd.close()) fail(errno, target);
   return true;
 }
 
@@ -97,12 +102,10 @@ bool overwriteResults(const ResultsFileJob& job, const std::string& path) {
   struct stat st {};
   const bool exists = ::stat(target.c_str(), &st) == 0;
   if (exists && (!S_ISREG(st.st_mode) || ::access(target.c_str(), W_OK) != 0)) return false;
-  const std::string contents = job.bannerLine + LineEnd + LineEnd + dateLine(job.startDate) +
-                               LineEnd + resultBlock(job);
-  if (exists && !files::directoryWritable(target)) return rewriteInPlace(job, target, contents);
+  if (exists && !files::directoryWritable(target)) return rewriteInPlace(job, target);
   files::Replacement file(target);
   if (!file.ok()) return false;
-  if (!job.write(file.fd(), contents)) fail(errno, path);
+  if (!job.write(file.fd(), overwriteContents(job))) fail(errno, path);
   // Not flushed to the disk, as the design's file was not: the rename alone
   // keeps it whole against a kill.
   if (const int error = file.commit(files::replacementMode(target), files::Flush::No); error != 0)
