@@ -51,7 +51,7 @@ void repair(const std::string& path, const Note& note) {
     [[maybe_unused]] const int ignored = ::truncate(path.c_str(), static_cast<off_t>(note.before));
 }
 
-// The note, on the disk before the block; removed on every way out.
+// The note, written before the block; removed on every way out.
 class AppendNote {
  public:
   AppendNote(const std::string& path, const struct stat& st, std::uint64_t length) {
