@@ -12,6 +12,7 @@
 #include "files/full_name.h"
 #include "files/open_regular.h"
 #include "files/replace_file.h"
+#include "files/temporary_files.h"
 #include "files/whole_append.h"
 #include "kit/cp866.h"
 #include "kit/rounding.h"
@@ -124,8 +125,11 @@ void WriteResultsFile(const ResultsFileJob& job) {
   const std::string path = files::DiskPath::fromShown(job.fileName).bytes;
   // Held to the end: the file is whole before another copy writes to it.
   const files::DirectoryLock lock(path);
-  // A copy killed while appending left a note: its torn result goes first.
+  // What a copy killed while writing left goes first, in either form: the
+  // torn end of an append, the new files of an overwrite and of a backup.
   files::repairTornAppends(path);
+  files::removeStaleTemporaries(path, "");
+  files::removeStaleTemporaries(files::DiskPath::fromShown(BackupName(job.fileName)).bytes, "");
   if (!(job.append ? appendResults(job, path) : overwriteResults(job, path))) {
     job.log.writeLine("Невозможно открыть файл!"_866);
     return;

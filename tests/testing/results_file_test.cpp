@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -143,6 +145,25 @@ TEST_F(ResultsFileTest, DevicesAndPipesAreRefusedInBothFormsWithoutWaiting) {
       EXPECT_EQ(readFile("tstout.bak"), "earlier backup") << "a device is not copied over a backup";
     }
     EXPECT_EQ(log.shownLines().at(2), "Невозможно сформировать резервную копию!"_866) << device;
+  }
+}
+
+// The new files a killed writer left beside the results file and its
+// backup go with the next write of either form; a running writer's stay.
+TEST_F(ResultsFileTest, TemporariesAKilledWriterLeftGoWithTheNextWrite) {
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ::waitpid(gone, nullptr, 0);
+  const std::string dead = std::to_string(gone), alive = std::to_string(::getpid());
+  for (const bool append : {true, false}) {
+    for (const char* name : {".tstout.txt.", ".tstout.bak."}) {
+      writeFile(name + dead + ".Ab1234", "left");
+      writeFile(name + alive + ".Ab1234", "a running writer's");
+    }
+    write("tstout.txt", append);
+    Names expected{"tstout.txt", ".tstout.txt." + alive + ".Ab1234", ".tstout.bak." + alive + ".Ab1234"};
+    if (!append) expected.insert("tstout.bak");
+    EXPECT_EQ(dir.names(), expected) << "append " << append;
   }
 }
 
