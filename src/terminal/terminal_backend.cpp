@@ -10,14 +10,15 @@
 #include <csignal>
 #include <exception>
 
+#include "files/write_all.h"
 #include "kit/cp866.h"
 #include "kit/runtime_error.h"
+#include "kit/strings.h"
 #include "terminal/curses_screen.h"
 #include "terminal/frame_writer.h"
 #include "terminal/signal_watch.h"
 #include "terminal/terminfo_strings.h"
 #include "terminal/utf8_locale.h"
-#include "terminal/write_all.h"
 
 namespace terminal {
 namespace {
@@ -65,7 +66,8 @@ void TerminalBackend::end() {
 
 void TerminalBackend::writeLine(std::string_view text) {
   end();
-  writeAll(options_.outputFd, kit::cp866::toUtf8(text) + "\n");
+  // A terminal that has gone away can take nothing more: the failure is not reported.
+  files::writeAll(options_.outputFd, kit::cp866::toUtf8(text) + "\n");
 }
 
 void TerminalBackend::writeScreen(const kit::CellBuffer& cells) {
@@ -73,9 +75,7 @@ void TerminalBackend::writeScreen(const kit::CellBuffer& cells) {
   for (int y = 0; y < kit::ScreenHeight; ++y) {
     std::string row;
     for (int x = 0; x < kit::ScreenWidth; ++x) row += static_cast<char>(cells[y * kit::ScreenWidth + x].ch);
-    std::string line = kit::cp866::glyphsToUtf8(row);
-    line.erase(line.find_last_not_of(' ') + 1);
-    writeAll(options_.outputFd, line + "\n");
+    files::writeAll(options_.outputFd, kit::trimRight(kit::cp866::glyphsToUtf8(row)) + "\n");
   }
 }
 

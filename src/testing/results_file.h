@@ -3,6 +3,8 @@
 // date. Every step is reported as a line of the log.
 #pragma once
 
+#include "files/replace_file.h"
+#include "files/write_all.h"
 #include "kit/console.h"
 #include "kit/services.h"
 #include "kit/types.h"
@@ -18,6 +20,8 @@ struct ResultsFileJob {
   kit::LocalTime startDate;   // the day the program started
   kit::Text bannerLine;       // first line of the overwrite form
   const ResultLines& lines;
+  // Every byte of the file and its backup goes through it (tests slow it).
+  files::ByteWriter write = files::writeAll;
 };
 
 // Outcomes the program survives (a refused name, a file that cannot be

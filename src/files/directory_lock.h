@@ -6,9 +6,11 @@
 #include <chrono>
 #include <string>
 
-namespace testrun {
+#include "files/descriptor.h"
 
-class ResultsLock {
+namespace files {
+
+class DirectoryLock {
  public:
   // How long a copy waits for another one that holds the lock: writing a
   // result takes milliseconds, so a longer hold means a copy that hangs,
@@ -18,16 +20,15 @@ class ResultsLock {
   // Locks the directory of `path` (disk form), waiting at most `patience`.
   // Without the lock (timed out, no such directory, a file system without
   // locks) the writer goes on as it would alone.
-  explicit ResultsLock(const std::string& path, std::chrono::milliseconds patience = Patience);
-  ~ResultsLock();
-  ResultsLock(const ResultsLock&) = delete;
-  ResultsLock& operator=(const ResultsLock&) = delete;
+  explicit DirectoryLock(const std::string& path, std::chrono::milliseconds patience = Patience);
+  DirectoryLock(const DirectoryLock&) = delete;
+  DirectoryLock& operator=(const DirectoryLock&) = delete;
 
   bool held() const { return held_; }
 
  private:
-  int fd_ = -1;
+  Descriptor fd_;  // closing it releases the lock
   bool held_ = false;
 };
 
-}  // namespace testrun
+}  // namespace files

@@ -1,34 +1,30 @@
-#include "testing/results_lock.h"
+#include "files/directory_lock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <filesystem>
 #include <thread>
 
-namespace testrun {
+#include "files/full_name.h"
+
+namespace files {
 namespace {
 
 constexpr std::chrono::milliseconds Retry{10};
 
+}  // namespace
+
 // The directory, not the file: the overwrite form backs up and recreates
 // the file, and a lock on the directory covers all of it without a lock
 // file of its own beside the results.
-std::string directoryOf(const std::string& path) {
-  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-  return parent.empty() ? "." : parent.string();
-}
-
-}  // namespace
-
-ResultsLock::ResultsLock(const std::string& path, std::chrono::milliseconds patience) {
-  fd_ = ::open(directoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd_ < 0) return;
+DirectoryLock::DirectoryLock(const std::string& path, std::chrono::milliseconds patience) {
+  fd_ = Descriptor(::open(directoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd_) return;
   const auto deadline = std::chrono::steady_clock::now() + patience;
   for (;;) {
-    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+    if (::flock(fd_.get(), LOCK_EX | LOCK_NB) == 0) {
       held_ = true;
       return;
     }
@@ -38,8 +34,4 @@ ResultsLock::ResultsLock(const std::string& path, std::chrono::milliseconds pati
   }
 }
 
-ResultsLock::~ResultsLock() {
-  if (fd_ >= 0) ::close(fd_);  // closing the last descriptor releases the lock
-}
-
-}  // namespace testrun
+}  // namespace files
