@@ -11,11 +11,6 @@
 #include "kit/runtime_error.h"
 
 namespace library {
-namespace {
-
-
-}  // namespace
-
 std::unique_ptr<FileLibraryReader> FileLibraryReader::open(const files::DiskPath& path) {
   if (path.empty()) return nullptr;
   // Never waits for a pipe's writer; only a regular file is a library.
@@ -32,7 +27,7 @@ std::int64_t FileLibraryReader::size() {
 
 std::optional<FileIdentity> FileLibraryReader::identity() {
   struct stat st {};
-  if (::fstat(fd_, &st) != 0) return std::nullopt;
+  if (::fstat(fd_.get(), &st) != 0) return std::nullopt;
   return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
                       st.st_size,  st.st_mtim.tv_sec, st.st_mtim.tv_nsec, st.st_ctim.tv_sec,
                       st.st_ctim.tv_nsec};

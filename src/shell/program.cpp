@@ -1,5 +1,6 @@
 #include "shell/program.h"
 
+#include "config/config_file.h"
 #include "kit/cp866.h"
 #include "kit/runtime_error.h"
 #include "kit/scoped_window.h"
@@ -18,12 +19,32 @@ void writeLines(kit::Console& out, const std::vector<kit::Text>& lines) {
   for (const kit::Text& line : lines) out.writeLine(line);
 }
 
+// The save at exit is left out when the file already holds the settings, and
+// a file or directory that may not be written (another user's, in a shared
+// directory) is reported and the exit goes on; any other failure of the
+// save is the run-time error. The note, if any, for the restored terminal.
+std::optional<kit::Text> saveAtExit(AppContext& ctx) {
+  if (!ctx.commands.saveConfig) return std::nullopt;
+  if (ctx.commands.configUnchanged && ctx.commands.configUnchanged(ctx)) return std::nullopt;
+  try {
+    ctx.commands.saveConfig(ctx);
+  } catch (const kit::RunTimeError& error) {
+    if (!config::isWriteRefusal(error.code())) throw;
+    const kit::Text note =
+        "Конфигурация не сохранена: нет права записи в файл "_866 + ctx.settings.configFileName;
+    ctx.log().writeLine(note);
+    return note;
+  }
+  return std::nullopt;
+}
+
 // The log window comes off by its own handle, whatever else is on the screen.
-void shutDown(AppContext& ctx) {
-  if (ctx.commands.saveConfig) ctx.commands.saveConfig(ctx);
+std::optional<kit::Text> shutDown(AppContext& ctx) {
+  std::optional<kit::Text> note = saveAtExit(ctx);
   kit::hideWindow(ctx.kit.windows, ctx.windows.log);
   ctx.kit.windows.destroy(ctx.windows.log);
   ctx.windows.log = kit::NoWindow;
+  return note;
 }
 
 void restoreStartScreen(AppContext& ctx) {
@@ -51,9 +72,13 @@ Ending endAfterError(AppContext& ctx, const kit::RunTimeError& error) {
   return ending;
 }
 
-Ending endNormally(AppContext& ctx, int status) {
+Ending endNormally(AppContext& ctx, int status, const std::optional<kit::Text>& note = std::nullopt) {
   Ending ending{status, std::nullopt, {}};
   if (ctx.exitProcedureInstalled) ending.lines = emergencyExit(ctx, false);
+  if (note) {
+    ctx.log().writeLine(*note);
+    ending.lines.push_back(*note);
+  }
   ctx.screen().flush();
   return ending;
 }
@@ -82,8 +107,8 @@ Ending runProgram(AppContext& ctx) {
       return Ending{0, std::nullopt, {"Out of memory", "Program too big to fit in memory"}};
     }
     mainLoop(ctx);
-    shutDown(ctx);
-    return endNormally(ctx, 0);
+    const std::optional<kit::Text> note = shutDown(ctx);
+    return endNormally(ctx, 0, note);
   } catch (const kit::RunTimeError& error) {
     return endAfterError(ctx, error);
   } catch (const kit::BreakRequested&) {
