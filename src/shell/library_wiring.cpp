@@ -7,8 +7,6 @@
 
 namespace shell {
 
-namespace {
-
 library::LibraryCommandContext libraryContext(AppContext& ctx) {
   const config::Settings& s = ctx.settings;
   return {ctx.kit,
@@ -18,6 +16,8 @@ library::LibraryCommandContext libraryContext(AppContext& ctx) {
           {s.textbodycolor, s.textselectcolor, s.framecolor, s.headercolor, s.menubodycolor,
            s.menuselectcolor}};
 }
+
+namespace {
 
 // The scan's name of the library as the file system spells it.
 std::string libraryFileSystemName(kit::Text name) {

@@ -39,11 +39,15 @@ std::optional<kit::Text> saveAtExit(AppContext& ctx) {
 }
 
 // The log window comes off by its own handle, whatever else is on the screen.
-std::optional<kit::Text> shutDown(AppContext& ctx) {
-  std::optional<kit::Text> note = saveAtExit(ctx);
+void closeLogWindow(AppContext& ctx) {
   kit::hideWindow(ctx.kit.windows, ctx.windows.log);
   ctx.kit.windows.destroy(ctx.windows.log);
   ctx.windows.log = kit::NoWindow;
+}
+
+std::optional<kit::Text> shutDown(AppContext& ctx) {
+  std::optional<kit::Text> note = saveAtExit(ctx);
+  closeLogWindow(ctx);
   return note;
 }
 
@@ -63,7 +67,7 @@ kit::Text runTimeErrorLine(int code, const char* what) {
 }
 
 Ending endAfterError(AppContext& ctx, const kit::RunTimeError& error) {
-  Ending ending{error.code(), ctx.screen().cells(), {}};
+  Ending ending{error.code(), ctx.screen().cells(), {}, std::nullopt};
   if (ctx.exitProcedureInstalled) ending.lines = emergencyExit(ctx, true);
   const kit::Text report = runTimeErrorLine(error.code(), error.what());
   ctx.log().writeLine(report);
@@ -73,7 +77,7 @@ Ending endAfterError(AppContext& ctx, const kit::RunTimeError& error) {
 }
 
 Ending endNormally(AppContext& ctx, int status, const std::optional<kit::Text>& note = std::nullopt) {
-  Ending ending{status, std::nullopt, {}};
+  Ending ending{status, std::nullopt, {}, std::nullopt};
   if (ctx.exitProcedureInstalled) ending.lines = emergencyExit(ctx, false);
   if (note) {
     ctx.log().writeLine(*note);
@@ -104,11 +108,31 @@ Ending runProgram(AppContext& ctx) {
   try {
     if (!startUp(ctx)) {
       ctx.screen().flush();
-      return Ending{0, std::nullopt, {"Out of memory", "Program too big to fit in memory"}};
+      return Ending{0, std::nullopt, {"Out of memory", "Program too big to fit in memory"}, std::nullopt};
     }
     mainLoop(ctx);
     const std::optional<kit::Text> note = shutDown(ctx);
     return endNormally(ctx, 0, note);
+  } catch (const kit::RunTimeError& error) {
+    return endAfterError(ctx, error);
+  } catch (const kit::BreakRequested&) {
+    return endNormally(ctx, BreakExitStatus);
+  }
+}
+
+Ending runTakeMode(AppContext& ctx, const std::function<int(AppContext&, std::optional<std::string>&)>& take) {
+  try {
+    if (!startUp(ctx, StartForm::Take)) {
+      ctx.screen().flush();
+      // Take mode ends with 0 only when the run reached its end.
+      return Ending{1, std::nullopt, {"Out of memory", "Program too big to fit in memory"}, std::nullopt};
+    }
+    std::optional<std::string> complaint;
+    const int status = take(ctx, complaint);
+    closeLogWindow(ctx);
+    Ending ending = endNormally(ctx, status);
+    ending.complaint = std::move(complaint);
+    return ending;
   } catch (const kit::RunTimeError& error) {
     return endAfterError(ctx, error);
   } catch (const kit::BreakRequested&) {

@@ -44,6 +44,7 @@ kit::Text dateLine(const kit::LocalTime& d) {
 // progress figure; the block then reaches the file in one write.
 std::string resultBlock(const ResultsFileJob& job) {
   std::string block = LineEnd;
+  if (!job.nameLine.empty()) block += job.nameLine + LineEnd;
   const auto n = static_cast<std::uint32_t>(job.lines.size());
   for (std::uint32_t i = 1; i <= n; ++i) {
     block += job.lines[i - 1] + LineEnd;

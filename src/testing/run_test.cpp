@@ -155,7 +155,7 @@ void outputToFile(RunContext& ctx) {
   }
   if (!s.fileOutput) return;
   WriteResultsFile({ctx.kit.screen, s.resultsFileName, s.appendResults != 0, ctx.startDate,
-                    ctx.bannerLine, ctx.resultLines});
+                    ctx.bannerLine, ctx.resultLines, files::writeAll, ctx.nameLine});
 }
 
 }  // namespace
