@@ -11,10 +11,6 @@
 #include "kit/runtime_error.h"
 
 namespace library {
-namespace {
-
-
-}  // namespace
 
 std::unique_ptr<FileLibraryReader> FileLibraryReader::open(const files::DiskPath& path) {
   if (path.empty()) return nullptr;
@@ -28,6 +24,14 @@ std::int64_t FileLibraryReader::size() {
   struct stat st {};
   if (::fstat(fd_.get(), &st) != 0) kit::throwRunTimeError(errno, false, name_);
   return st.st_size;
+}
+
+std::optional<FileIdentity> FileLibraryReader::identity() {
+  struct stat st {};
+  if (::fstat(fd_.get(), &st) != 0) return std::nullopt;
+  return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                      st.st_size,  st.st_mtim.tv_sec, st.st_mtim.tv_nsec, st.st_ctim.tv_sec,
+                      st.st_ctim.tv_nsec};
 }
 
 ReadResult FileLibraryReader::readAt(std::int64_t position, std::span<kit::Byte> out) {

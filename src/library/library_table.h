@@ -4,9 +4,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "files/disk_path.h"
 #include "kit/types.h"
+#include "library/file_identity.h"
 
 namespace library {
 
@@ -29,6 +31,9 @@ struct LibraryTable {
   bool loaded = false;    // true only after a complete scan
   kit::Text libraryPath;  // full name as opened by the scan (code page 866), shown
   files::DiskPath diskPath;  // the same as the file system knows it, to open it again
+  // The file as the scan found it before reading it: the offsets hold only
+  // for that version (nothing for bytes in memory).
+  std::optional<FileIdentity> scannedFile;
 };
 
 // No library loaded: loaded false, count 0, every entry empty.

@@ -13,12 +13,18 @@ namespace {
 
 using namespace kit::literals;
 
-// The file is open only while the body is read.
+// The file is open only while the body is read. The offsets of the scan hold
+// only in the version of the file it read: another file in its place, or the
+// same one written since, would give another test's bytes under this title.
 bool readImage(const LibraryTable& table, const LibraryEntry& entry, TestImage& image,
                kit::Console& log, const LibraryOpener& open) {
   const std::unique_ptr<LibraryReader> file = open(table.diskPath);
   if (!file) {
     log.writeLine("Ошибка при попытке открыть файл "_866 + table.libraryPath);
+    return false;
+  }
+  if (file->identity() != table.scannedFile) {
+    log.writeLine("Файл библиотеки изменён, загрузите библиотеку заново!"_866);
     return false;
   }
   switch (readTestBody(*file, entry, image)) {
