@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -103,6 +104,10 @@ std::optional<int> answerCommandLine(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file-size limit (ulimit -f) is then a failed write (EFBIG), which takes
+  // the designed path of a disk write error instead of killing the program
+  // mid-write with the terminal raw.
+  std::signal(SIGXFSZ, SIG_IGN);
   if (const auto status = answerCommandLine(argc, argv)) return *status;
   const char* term = std::getenv("TERM");
   if (const auto problem = terminal::unusableTerminal(STDIN_FILENO, STDOUT_FILENO, term ? term : "")) {
