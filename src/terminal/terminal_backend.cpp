@@ -13,6 +13,7 @@
 #include "kit/cp866.h"
 #include "kit/runtime_error.h"
 #include "terminal/curses_screen.h"
+#include "terminal/emergency_restore.h"
 #include "terminal/frame_writer.h"
 #include "terminal/signal_watch.h"
 #include "terminal/terminfo_strings.h"
@@ -42,20 +43,44 @@ timespec toTimespec(int ms) {
 TerminalBackend::TerminalBackend(const TerminalOptions& options) : options_(options) {
   locale_ = std::make_unique<Utf8Locale>();
   if (options_.watchSignals) signals_ = std::make_unique<SignalWatch>();
+  // Armed with the tty modes before curses changes them, so a fatal signal
+  // at any point from here on gives them back.
+  emergency_ = std::make_unique<EmergencyRestore>();
+  termios modes{};
+  if (::tcgetattr(options_.outputFd, &modes) == 0) shellModes_ = modes;
+  armEmergencyRestore();
   screen_ = std::make_unique<CursesScreen>(options_.inputFd, options_.outputFd, options_.term);
   TerminalStrings strings = currentTerminalStrings();
   // Without cursor addressing (TERM=dumb) no screen can be drawn.
   if (strings.moveTo(0, 0).empty()) kit::throwRunTimeError(ENOTTY, false, "terminal type cannot place the cursor");
+  restoreStyle_ = strings.normal + strings.showCursor;
+  leaveScreen_ = currentLeaveScreenString();
+  moveTo_ = strings.moveTo;
   writer_ = std::make_unique<FrameWriter>(std::move(strings), currentColourMode());
-  screen_->takeTerminal();
   mouse_ = screen_->mouseCapable();
+  armEmergencyRestore();
+  screen_->takeTerminal();
   if (mouse_) screen_->writeRaw(MouseOn);
+}
+
+void TerminalBackend::armEmergencyRestore() {
+  if (!shellModes_) return;
+  // As endwin leaves it: the normal style, the cursor shown, mouse reporting
+  // off, the primary screen (or, without one, the cursor on the last row).
+  std::string bytes = restoreStyle_ + std::string(mouse_ ? MouseOff : "");
+  if (!leaveScreen_.empty()) {
+    bytes += leaveScreen_;
+  } else if (moveTo_ && screen_) {
+    bytes += moveTo_(screen_->rows() - 1, 0);
+  }
+  emergency_->arm(options_.outputFd, bytes, *shellModes_);
 }
 
 TerminalBackend::~TerminalBackend() { end(); }
 
 void TerminalBackend::end() {
   if (!screen_) return;
+  emergency_->disarm();  // from here on the normal end gives the terminal back
   screen_->writeRaw(writer_->normalState() + std::string(mouse_ ? MouseOff : ""));
   screen_.reset();
   // Only now may a request to end that is still pending take its course.
@@ -125,6 +150,7 @@ void TerminalBackend::handleResize() {
   winsize ws{};
   if (::ioctl(options_.outputFd, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return;
   screen_->resize(ws.ws_row, ws.ws_col);
+  armEmergencyRestore();  // the last row may have moved
   dirtyAll_ = true;
   noticeShown_ = false;
   draw();
@@ -145,11 +171,13 @@ void TerminalBackend::handleJobControl() {
 }
 
 void TerminalBackend::giveBack() {
+  emergency_->disarm();  // the shell's terminal while stopped: nothing to give back
   screen_->writeRaw(writer_->normalState() + std::string(mouse_ ? MouseOff : ""));
   screen_->suspend();
 }
 
 void TerminalBackend::takeBack() {
+  armEmergencyRestore();
   screen_->takeTerminal();
   if (mouse_) screen_->writeRaw(MouseOn);
   dirtyAll_ = true;  // the alternate screen comes back cleared

@@ -15,10 +15,12 @@
 // redraws everything. Ctrl+Z is a key (raw mode).
 #pragma once
 
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,6 +34,7 @@
 namespace terminal {
 
 class CursesScreen;
+class EmergencyRestore;
 class FrameWriter;
 class SignalWatch;
 class Utf8Locale;
@@ -82,6 +85,8 @@ class TerminalBackend : public kit::Backend {
   void handleJobControl();
   void giveBack();
   void takeBack();
+  // Prepares what a fatal signal gives the terminal back with.
+  void armEmergencyRestore();
   bool endRequested() const;
   void throwIfEnding() const;
   // Waits up to timeoutMs (< 0: no limit) for input or a signal; reads what came.
@@ -93,6 +98,11 @@ class TerminalBackend : public kit::Backend {
   TerminalOptions options_;
   std::unique_ptr<Utf8Locale> locale_;
   std::unique_ptr<SignalWatch> signals_;
+  std::unique_ptr<EmergencyRestore> emergency_;
+  std::optional<termios> shellModes_;  // the tty modes before the session took them
+  std::string leaveScreen_;             // rmcup; empty where there is no alternate screen
+  std::string restoreStyle_;            // sgr0 and cnorm
+  std::function<std::string(int, int)> moveTo_;
   std::unique_ptr<CursesScreen> screen_;
   std::unique_ptr<FrameWriter> writer_;  // what goes to the terminal, from the cells
   bool mouse_ = false;

@@ -85,6 +85,8 @@ TerminalStrings currentTerminalStrings() {
   return t;
 }
 
+std::string currentLeaveScreenString() { return plain("rmcup"); }
+
 ColourMode currentColourMode() { return colourModeFor(has_colors(), COLORS, COLOR_PAIRS); }
 
 }  // namespace terminal

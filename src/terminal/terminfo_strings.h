@@ -15,5 +15,8 @@ bool terminalTypeKnown(const std::string& term, int outputFd);
 // Of the current ncurses terminal (after newterm, set_term and start_color).
 TerminalStrings currentTerminalStrings();
 ColourMode currentColourMode();
+// rmcup: the string that leaves the program's (alternate) screen; empty
+// where the terminal type has none.
+std::string currentLeaveScreenString();
 
 }  // namespace terminal
