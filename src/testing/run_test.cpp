@@ -151,8 +151,11 @@ void outputToFile(RunContext& ctx) {
     ctx.kit.screen.writeLine("Результаты никуда не выведены"_866);
   }
   if (!s.fileOutput) return;
-  WriteResultsFile({ctx.kit.screen, s.resultsFileName, s.appendResults != 0, ctx.startDate,
-                    ctx.bannerLine, ctx.resultLines});
+  // A wait for another copy's lock passes through the screen's delay, so an
+  // end request is answered there too.
+  kit::Screen& screen = ctx.kit.screen;
+  WriteResultsFile({screen, s.resultsFileName, s.appendResults != 0, ctx.startDate, ctx.bannerLine,
+                    ctx.resultLines, [&screen](int ms) { screen.delayMs(ms); }});
 }
 
 }  // namespace

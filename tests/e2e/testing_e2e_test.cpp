@@ -1,7 +1,10 @@
 // A whole testing run in the real program on the bundled sample library:
 // the test loaded, every question answered with the keys, the result shown,
 // shown again with code 22, and written to the results file.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -168,6 +171,23 @@ TEST_F(TestingEndToEnd, AFileSizeLimitMetByTheResultsFileIsTheDiskWriteError) {
       EXPECT_NE(e.path().filename().string().front(), '.') << e.path();
     }
   }
+}
+
+// Another copy holds the results lock: a request to end while the program
+// waits for it ends the program there, with no result written.
+TEST_F(TestingEndToEnd, EndRequestsWhileWaitingForTheResultsLockEndTheProgramThere) {
+  writeFile("tstout.txt", std::string("earlier\r\n"));
+  const int held = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  expectEndRequestsLeaveEveryFileWhole([&](e2e::PtySession& s) {
+    takeTheSampleRunWithFileOutput(s);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(s.waitFor([&] { return s.row(3).find(Heading) != std::string::npos; })) << s.dump();
+    s.send(e2e::keys::Esc);
+    ASSERT_TRUE(s.waitForText("Результаты выводятся в текстовый файл...")) << s.dump();
+  });
+  ::close(held);
 }
 
 // Requests to end in the middle of a run: the terminal given back, no
