@@ -8,10 +8,14 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <exception>
+#include <utility>
 
 #include "kit/cp866.h"
+#include "kit/exit_request.h"
 #include "kit/runtime_error.h"
+#include "kit/screen.h"
 #include "terminal/curses_screen.h"
 #include "terminal/emergency_restore.h"
 #include "terminal/frame_writer.h"
@@ -30,8 +34,16 @@ using namespace kit::literals;
 constexpr std::string_view MouseOn = "\x1b[?1000h\x1b[?1006h";
 constexpr std::string_view MouseOff = "\x1b[?1006l\x1b[?1000l";
 
-// Shown on row 1 while the terminal is smaller than the screen.
-kit::Text tooSmallNotice() { return "Увеличьте окно терминала до 80 x 25"_866; }
+// xterm's window operation: resize to 25 rows of 80 columns. Asked of the
+// terminal types that name themselves xterm (xterm, GNOME Terminal, Konsole,
+// PuTTY); tmux, screen and the Linux console cannot resize.
+constexpr std::string_view ResizeRequest = "\x1b[8;25;80t";
+
+bool mayAskToResize(const std::string& term) {
+  const char* env = std::getenv("TERM");
+  const std::string type = term.empty() ? std::string(env ? env : "") : term;
+  return type.rfind("xterm", 0) == 0;
+}
 
 timespec toTimespec(int ms) {
   return timespec{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
@@ -125,12 +137,17 @@ void TerminalBackend::present(const kit::CellBuffer& cells, const kit::CursorSta
 void TerminalBackend::draw() {
   if (tooSmall()) {
     if (!noticeShown_) {
-      screen_->writeRaw(writer_->notice(tooSmallNotice(), screen_->columns()));
+      const int rows = screen_->rows(), columns = screen_->columns();
+      screen_->writeRaw(writer_->notice(small_.notice(columns, rows), rows, columns));
       noticeShown_ = true;
+      // Asked once; nothing waits for it, the notice stands until a resize.
+      if (!resizeAsked_ && mayAskToResize(options_.term)) screen_->writeRaw(ResizeRequest);
+      resizeAsked_ = true;
     }
     dirtyAll_ = true;
     return;
   }
+  small_.reset();
   if (!havePresent_) return;
   noticeShown_ = false;
   const std::string& frame = writer_->frame(wanted_, dirtyAll_ ? nullptr : &shown_, wantedCursor_,
@@ -199,7 +216,25 @@ void TerminalBackend::decode(std::uint64_t now) {
     if (e->mouse && !kit::FullScreen.contains(e->x, e->y)) continue;  // beside the screen
     events_.push(*e);
   }
-  if (tooSmall()) events_.clear();  // keys typed blind are not taken
+  if (!tooSmall()) return;
+  // Keys typed blind are not taken, but for the ways out the notice names.
+  while (auto e = events_.take()) takeWhileTooSmall(*e);
+}
+
+void TerminalBackend::takeWhileTooSmall(const kit::InputEvent& e) {
+  const SmallTerminal::Outcome outcome = small_.take(e);
+  if (outcome == SmallTerminal::Outcome::Changed) {
+    noticeShown_ = false;
+    draw();
+  } else if (outcome != SmallTerminal::Outcome::None && leave_ == SmallTerminal::Outcome::None) {
+    leave_ = outcome;
+  }
+}
+
+void TerminalBackend::throwIfAskedToLeave() {
+  const SmallTerminal::Outcome leave = std::exchange(leave_, SmallTerminal::Outcome::None);
+  if (leave == SmallTerminal::Outcome::Break) throw kit::BreakRequested();
+  if (leave == SmallTerminal::Outcome::Exit) throw kit::ExitRequested();
 }
 
 void TerminalBackend::readInput() {
@@ -238,7 +273,9 @@ std::optional<kit::InputEvent> TerminalBackend::waitInput(int timeoutMs) {
     handleJobControl();
     handleResize();
     throwIfEnding();
-    if (auto e = takeEvent()) return e;
+    auto e = takeEvent();
+    throwIfAskedToLeave();
+    if (e) return e;
     const std::uint64_t now = nowMs();
     std::int64_t wait = -1;
     if (timeoutMs >= 0) {
@@ -261,6 +298,7 @@ bool TerminalBackend::inputPending() {
   waitAndRead(0);
   throwIfEnding();
   decode(nowMs());
+  throwIfAskedToLeave();
   return !events_.empty();
 }
 

@@ -12,7 +12,9 @@
 // SIGTERM, SIGHUP and SIGINT are answered at the next wait by throwing
 // TerminalSignal: catch it in main, end the backend, then reraise(). SIGTSTP
 // from outside gives the terminal back and stops; SIGCONT takes it again and
-// redraws everything. Ctrl+Z is a key (raw mode).
+// redraws everything. Ctrl+Z is a key (raw mode). While the terminal is
+// smaller than the screen, Ctrl+C makes the waits throw kit::BreakRequested,
+// and Alt+X confirmed in the notice kit::ExitRequested.
 #pragma once
 
 #include <termios.h>
@@ -29,6 +31,7 @@
 #include "kit/backend.h"
 #include "terminal/event_queue.h"
 #include "terminal/key_decoder.h"
+#include "terminal/small_terminal.h"
 #include "terminal/terminal_signal.h"
 
 namespace terminal {
@@ -89,6 +92,9 @@ class TerminalBackend : public kit::Backend {
   void armEmergencyRestore();
   bool endRequested() const;
   void throwIfEnding() const;
+  // Ctrl+C or a confirmed Alt+X taken by the too-small notice.
+  void throwIfAskedToLeave();
+  void takeWhileTooSmall(const kit::InputEvent& e);
   // Waits up to timeoutMs (< 0: no limit) for input or a signal; reads what came.
   void waitAndRead(int timeoutMs);
   void readInput();
@@ -114,6 +120,9 @@ class TerminalBackend : public kit::Backend {
   bool dirtyAll_ = true;      // shown_ is not what the terminal holds
   bool havePresent_ = false;  // nothing is drawn before the first present
   bool noticeShown_ = false;
+  SmallTerminal small_;
+  SmallTerminal::Outcome leave_ = SmallTerminal::Outcome::None;
+  bool resizeAsked_ = false;  // the terminal was asked once to take 80 x 25
   bool hungUp_ = false;       // the input reached its end: the terminal is gone
   Clock::time_point start_ = Clock::now();
 };
