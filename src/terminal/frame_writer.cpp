@@ -82,7 +82,8 @@ void appendStylePart(std::string& out, std::size_t start, std::string_view part)
 
 }  // namespace
 
-FrameWriter::FrameWriter(TerminalStrings strings, ColourMode mode)
+FrameWriter::FrameWriter(TerminalStrings strings, ColourMode mode,
+                         const std::optional<std::array<std::string, 256>>& glyphs)
     : strings_(std::move(strings)), mode_(mode),
       canErase_(strings_.eraseInBackground && !strings_.eraseChars(1).empty()),
       canScroll_(strings_.scrollRegion && !strings_.scrollRegion(0, 1).empty() &&
@@ -99,7 +100,8 @@ FrameWriter::FrameWriter(TerminalStrings strings, ColourMode mode)
       s.bg = c.background;
     }
     styles_[static_cast<std::size_t>(a)] = s;
-    glyphs_[static_cast<std::size_t>(a)] = glyphBytes(static_cast<kit::Byte>(a));
+    glyphs_[static_cast<std::size_t>(a)] = glyphs ? (*glyphs)[static_cast<std::size_t>(a)]
+                                                  : glyphBytes(static_cast<kit::Byte>(a));
   }
 }
 

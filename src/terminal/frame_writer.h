@@ -38,7 +38,10 @@ struct TerminalStrings {
 
 class FrameWriter {
  public:
-  FrameWriter(TerminalStrings strings, ColourMode mode);
+  // `glyphs`: the bytes of each code page 866 glyph on the terminal; none:
+  // UTF-8 (a glyph the locale does not show in one column as "?").
+  FrameWriter(TerminalStrings strings, ColourMode mode,
+              const std::optional<std::array<std::string, 256>>& glyphs = std::nullopt);
 
   // Turns `shown` into `wanted` on a terminal of `rows` x `columns` (at
   // least the screen); without `shown` the terminal is cleared and every

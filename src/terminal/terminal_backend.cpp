@@ -19,6 +19,7 @@
 #include "terminal/curses_screen.h"
 #include "terminal/emergency_restore.h"
 #include "terminal/frame_writer.h"
+#include "terminal/line_drawing.h"
 #include "terminal/signal_watch.h"
 #include "terminal/terminfo_strings.h"
 #include "terminal/utf8_locale.h"
@@ -52,7 +53,19 @@ timespec toTimespec(int ms) {
 }  // namespace
 
 
-TerminalBackend::TerminalBackend(const TerminalOptions& options) : options_(options) {
+namespace {
+
+// The program refuses a locale whose set cannot show its texts before it
+// makes the backend (terminal check); its other users get UTF-8 then.
+TerminalCharset charsetFor(const TerminalOptions& options) {
+  return TerminalCharset::forCodeset(options.codeset.empty() ? environmentCodeset() : options.codeset)
+      .value_or(TerminalCharset{});
+}
+
+}  // namespace
+
+TerminalBackend::TerminalBackend(const TerminalOptions& options)
+    : options_(options), charset_(charsetFor(options)) {
   locale_ = std::make_unique<Utf8Locale>();
   if (options_.watchSignals) signals_ = std::make_unique<SignalWatch>();
   // Armed with the tty modes before curses changes them, so a fatal signal
@@ -68,7 +81,9 @@ TerminalBackend::TerminalBackend(const TerminalOptions& options) : options_(opti
   restoreStyle_ = strings.normal + strings.showCursor;
   leaveScreen_ = currentLeaveScreenString();
   moveTo_ = strings.moveTo;
-  writer_ = std::make_unique<FrameWriter>(std::move(strings), currentColourMode());
+  std::optional<GlyphTable> glyphs;
+  if (!charset_.utf8()) glyphs = glyphTableFor(charset_, currentLineDrawing());
+  writer_ = std::make_unique<FrameWriter>(std::move(strings), currentColourMode(), glyphs);
   mouse_ = screen_->mouseCapable();
   armEmergencyRestore();
   screen_->takeTerminal();
@@ -102,15 +117,15 @@ void TerminalBackend::end() {
 
 void TerminalBackend::writeLine(std::string_view text) {
   end();
-  writeAll(options_.outputFd, kit::cp866::toUtf8(text) + "\n");
+  writeAll(options_.outputFd, charset_.text(text) + "\n");
 }
 
 void TerminalBackend::writeScreen(const kit::CellBuffer& cells) {
   end();
+  const GlyphTable glyphs = plainGlyphTableFor(charset_);
   for (int y = 0; y < kit::ScreenHeight; ++y) {
-    std::string row;
-    for (int x = 0; x < kit::ScreenWidth; ++x) row += static_cast<char>(cells[y * kit::ScreenWidth + x].ch);
-    std::string line = kit::cp866::glyphsToUtf8(row);
+    std::string line;
+    for (int x = 0; x < kit::ScreenWidth; ++x) line += glyphs[cells[y * kit::ScreenWidth + x].ch];
     line.erase(line.find_last_not_of(' ') + 1);
     writeAll(options_.outputFd, line + "\n");
   }
@@ -247,7 +262,7 @@ void TerminalBackend::readInput() {
   }
   const std::uint64_t now = nowMs();
   decode(now);  // an Esc held from before is decided before new bytes join it
-  decoder_.feed(std::string_view(buf.data(), static_cast<std::size_t>(n)), now);
+  decoder_.feed(charset_.typed(std::string_view(buf.data(), static_cast<std::size_t>(n))), now);
   decode(now);
 }
 

@@ -32,6 +32,7 @@
 #include "terminal/event_queue.h"
 #include "terminal/key_decoder.h"
 #include "terminal/small_terminal.h"
+#include "terminal/terminal_charset.h"
 #include "terminal/terminal_signal.h"
 
 namespace terminal {
@@ -47,6 +48,7 @@ struct TerminalOptions {
   int outputFd = STDOUT_FILENO;
   std::string term;           // terminal type; empty: $TERM
   bool watchSignals = true;   // SIGWINCH, SIGTERM, SIGHUP, SIGINT
+  std::string codeset;        // the terminal's character set; empty: the environment's locale's
 };
 
 class TerminalBackend : public kit::Backend {
@@ -102,6 +104,7 @@ class TerminalBackend : public kit::Backend {
   std::optional<kit::InputEvent> takeEvent();
 
   TerminalOptions options_;
+  TerminalCharset charset_;
   std::unique_ptr<Utf8Locale> locale_;
   std::unique_ptr<SignalWatch> signals_;
   std::unique_ptr<EmergencyRestore> emergency_;

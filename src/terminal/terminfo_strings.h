@@ -5,6 +5,7 @@
 #include <string>
 
 #include "terminal/frame_writer.h"
+#include "terminal/line_drawing.h"
 
 namespace terminal {
 
@@ -18,5 +19,7 @@ ColourMode currentColourMode();
 // rmcup: the string that leaves the program's (alternate) screen; empty
 // where the terminal type has none.
 std::string currentLeaveScreenString();
+// smacs, rmacs and acsc.
+LineDrawing currentLineDrawing();
 
 }  // namespace terminal

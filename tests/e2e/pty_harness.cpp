@@ -151,7 +151,7 @@ PtySession::PtySession(const std::string& program, const std::vector<std::string
   ::fcntl(master_, F_SETFD, FD_CLOEXEC);
   pidfd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
   vt_ = vterm_new(rows_, columns_);
-  vterm_set_utf8(vt_, 1);
+  vterm_set_utf8(vt_, options.utf8 ? 1 : 0);
   vterm_output_set_callback(vt_, VTermHooks::output, this);
   screen_ = vterm_obtain_screen(vt_);
   vterm_screen_set_callbacks(screen_, &ScreenCallbacks, this);
