@@ -47,6 +47,7 @@ class Run {
       showQuestion(q);
       ctx_.kit.windows.raise(ctx_.windows.answer);
       screen_.clearWindow();
+      const kit::Help::Place help(ctx_.kit.help, "answers");
       const kit::Byte a =
           ChooseAnswer(screen_, q.answerCount, q.answers, {s_.textbodycolor, s_.textselectcolor});
       if (a == Interrupted) return LoopEnd::Interrupted;
@@ -142,6 +143,7 @@ void showResult(RunContext& ctx) {
   BuildResultLines(ctx.test, ctx.resultLines);
   if (!ctx.settings.screenOutput) return;
   ctx.kit.windows.raise(ctx.windows.testing);
+  const kit::Help::Place help(ctx.kit.help, "viewer");
   ViewResults(screen, ctx.resultLines, ctx.settings.textbodycolor);
 }
 
