@@ -63,10 +63,13 @@ const char* localeVariable() {
 }  // namespace
 
 std::string environmentCodeset() {
-  const locale_t loc = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
-  if (loc != static_cast<locale_t>(nullptr)) {
-    std::string codeset = ::nl_langinfo_l(CODESET, loc);
-    ::freelocale(loc);
+  // Through setlocale and back, not newlocale: glibc's newlocale leaks the
+  // search path it builds from LOCPATH.
+  const char* now = ::setlocale(LC_CTYPE, nullptr);
+  const std::string previous = now ? now : "C";
+  if (::setlocale(LC_CTYPE, "") != nullptr) {
+    std::string codeset = ::nl_langinfo(CODESET);
+    ::setlocale(LC_CTYPE, previous.c_str());
     return codeset;
   }
   const std::string name = localeVariable();

@@ -17,9 +17,9 @@
 
 namespace terminal {
 
-// The codeset the environment's locale names, read without changing the
-// process's locale. When the locale is not installed, the part of its name
-// after the dot (ru_RU.KOI8-R: KOI8-R).
+// The codeset the environment's locale names; the process's own LC_CTYPE is
+// put back. When the locale is not installed, the part of its name after the
+// dot (ru_RU.KOI8-R: KOI8-R).
 std::string environmentCodeset();
 
 class TerminalCharset {
