@@ -105,7 +105,7 @@ std::optional<int> answerCommandLine(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   // A file-size limit (ulimit -f) is then a failed write (EFBIG), which takes
-  // the designed path of a disk write error instead of killing the program
+  // the path of a disk write error (run-time error 101) instead of killing the program
   // mid-write with the terminal raw.
   std::signal(SIGXFSZ, SIG_IGN);
   if (const auto status = answerCommandLine(argc, argv)) return *status;
