@@ -31,6 +31,8 @@ CREATE TABLE runs (
   time_limit_s INTEGER NOT NULL,
   CHECK ((ended_at IS NULL) = (ending IS NULL))
 ) STRICT;
+-- The parts of a run are kept in their primary key's order (WITHOUT ROWID),
+-- so reading one run's answers is one seek and a run of rows.
 CREATE TABLE answers (
   run_id TEXT NOT NULL REFERENCES runs (run_id) ON DELETE CASCADE,
   seq INTEGER NOT NULL,
@@ -40,14 +42,14 @@ CREATE TABLE answers (
   elapsed_cs INTEGER NOT NULL,
   scored INTEGER NOT NULL CHECK (scored IN (0, 1)),
   PRIMARY KEY (run_id, seq)
-) STRICT;
+) STRICT, WITHOUT ROWID;
 CREATE TABLE totals (
   run_id TEXT NOT NULL REFERENCES runs (run_id) ON DELETE CASCADE,
   scale INTEGER NOT NULL CHECK (scale BETWEEN 1 AND 5),
   name TEXT NOT NULL,
   total INTEGER NOT NULL,
   PRIMARY KEY (run_id, scale)
-) STRICT;
+) STRICT, WITHOUT ROWID;
 CREATE TABLE ranges (
   run_id TEXT NOT NULL REFERENCES runs (run_id) ON DELETE CASCADE,
   scale INTEGER NOT NULL CHECK (scale BETWEEN 1 AND 5),
@@ -56,13 +58,13 @@ CREATE TABLE ranges (
   high INTEGER NOT NULL,
   text TEXT NOT NULL,
   PRIMARY KEY (run_id, scale, "range")
-) STRICT;
+) STRICT, WITHOUT ROWID;
 CREATE TABLE result_lines (
   run_id TEXT NOT NULL REFERENCES runs (run_id) ON DELETE CASCADE,
   line INTEGER NOT NULL,
   text TEXT NOT NULL,
   PRIMARY KEY (run_id, line)
-) STRICT;
+) STRICT, WITHOUT ROWID;
 -- Times are compared as instants, whatever offset each was written with.
 CREATE INDEX runs_by_start ON runs (julianday(started_at));
 CREATE INDEX runs_by_test ON runs (test_title);
