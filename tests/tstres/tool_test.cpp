@@ -113,7 +113,7 @@ TEST_F(ToolTest, ListPrintsOneLinePerRunOldestFirstAndEachFilterNarrowsIt) {
 }
 
 TEST_F(ToolTest, ShowPrintsHeaderAnswersWithTimesTotalsRangesAndResultLines) {
-  fill("r.db", {first, third});
+  fill("r.db", {first, third, interruptedRun()});
   ASSERT_EQ(tool({"show", path("r.db"), first.header.runId}), Clean) << err();
   const std::string text = out();
   for (const char* part :
@@ -127,6 +127,9 @@ TEST_F(ToolTest, ShowPrintsHeaderAnswersWithTimesTotalsRangesAndResultLines) {
   ASSERT_EQ(tool({"show", path("r.db"), third.header.runId}), Clean) << err();
   EXPECT_NE(out().find("ended       never (incomplete)\n"), std::string::npos);
   EXPECT_EQ(out().find("result lines"), std::string::npos);
+  ASSERT_EQ(tool({"show", path("r.db"), interruptedRun().header.runId}), Clean) << err();
+  EXPECT_TRUE(out().ends_with("  1\t1\t2\t0:03.25\tНет\n\nno totals, ranges or result lines (interrupted)\n"))
+      << out();
   EXPECT_EQ(tool({"show", path("r.db"), "no-such-run"}), Errors);
   EXPECT_EQ(err(), "tstres show: " + path("r.db") + " holds no run no-such-run\n");
 }

@@ -35,11 +35,11 @@ void appendField(std::string& out, std::string_view text, const CsvStyle& style)
   out += '"';
 }
 
-// A row is built whole in one string and written at once: a stream call per
-// field costs more than the field.
+// Fields are appended to one string: a stream call per field costs more
+// than the field.
 class Row {
  public:
-  explicit Row(const CsvStyle& style) : style_(style) { line_.reserve(512); }
+  Row(std::string& line, const CsvStyle& style) : style_(style), line_(line) {}
   Row& raw(std::string_view text) {
     if (fields_ > 0) line_ += style_.separator;
     ++fields_;
@@ -49,14 +49,11 @@ class Row {
   Row& text(const std::string& value) {
     return mustGuard(value, style_) ? raw("'" + value) : raw(value);
   }
-  void end(std::ostream& out) {
-    line_ += style_.lineEnd;
-    out.write(line_.data(), static_cast<std::streamsize>(line_.size()));
-  }
+  void end() { line_ += style_.lineEnd; }
 
  private:
   const CsvStyle& style_;
-  std::string line_;
+  std::string& line_;
   int fields_ = 0;
 };
 
@@ -103,15 +100,17 @@ std::string csvField(std::string_view text, const CsvStyle& style) {
 
 void writeCsvHead(std::ostream& out, const CsvStyle& style) {
   if (style.byteOrderMark) out << "\xEF\xBB\xBF";
-  Row row(style);
+  std::string line;
+  Row row(line, style);
   for (const char* name : columns) row.raw(name);
-  row.end(out);
+  row.end();
+  out << line;
 }
 
-void writeCsvRow(std::ostream& out, const results::RunRecord& run, const CsvStyle& style) {
+void appendCsvRow(std::string& out, const results::RunRecord& run, const CsvStyle& style) {
   const results::RunHeader& h = run.header;
   const auto duration = durationCs(run);
-  Row row(style);
+  Row row(out, style);
   row.raw(h.runId)
       .raw(results::toIso(h.startedAt))
       .raw(run.end ? results::toIso(run.end->endedAt) : "")
@@ -125,7 +124,13 @@ void writeCsvRow(std::ostream& out, const results::RunRecord& run, const CsvStyl
       .raw(h.librarySha256);
   for (int scale = 1; scale <= 5; ++scale) row.raw(totalField(run, scale));
   row.raw(rangesField(run)).raw(answersField(run));
-  row.end(out);
+  row.end();
+}
+
+void writeCsvRow(std::ostream& out, const results::RunRecord& run, const CsvStyle& style) {
+  std::string line;
+  appendCsvRow(line, run, style);
+  out << line;
 }
 
 }  // namespace tstres

@@ -29,5 +29,7 @@ std::string csvField(std::string_view text, const CsvStyle& style);
 // The byte order mark (when the style has one) and the header row.
 void writeCsvHead(std::ostream& out, const CsvStyle& style);
 void writeCsvRow(std::ostream& out, const results::RunRecord& run, const CsvStyle& style);
+// The same row appended to a text.
+void appendCsvRow(std::string& out, const results::RunRecord& run, const CsvStyle& style);
 
 }  // namespace tstres

@@ -3,6 +3,7 @@
 #include "commands.h"
 #include "csv_format.h"
 #include "jsonl_format.h"
+#include "ordered_formatter.h"
 #include "output_file.h"
 
 namespace tstres {
@@ -31,14 +32,27 @@ enum class Format { Csv, Jsonl };
 void write(results::Store& store, const results::RunFilter& filter, Format format, const CsvStyle& style,
            std::ostream& out) {
   if (format == Format::Csv) {
+    // A row costs about what copying the run for another thread would.
     writeCsvHead(out, style);
-    store.forEachRun(filter, [&](const results::RunRecord& r) { writeCsvRow(out, r, style); });
-  } else {
-    // Text that is not UTF-8 (a store written by something else) is replaced, never a failure.
+    std::string rows;
     store.forEachRun(filter, [&](const results::RunRecord& r) {
-      out << runJson(r).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+      appendCsvRow(rows, r, style);
+      if (rows.size() >= 1 << 16) {
+        out.write(rows.data(), static_cast<std::streamsize>(rows.size()));
+        rows.clear();
+      }
     });
+    out.write(rows.data(), static_cast<std::streamsize>(rows.size()));
+    return;
   }
+  // A JSON line costs several times the reading of its run: formatted beside the reading.
+  OrderedFormatter formatter(out, [](std::string& t, const results::RunRecord& r) {
+    // Text that is not UTF-8 (a store written by something else) is replaced, never a failure.
+    t += runJson(r).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    t += '\n';
+  });
+  store.forEachRun(filter, [&](const results::RunRecord& r) { formatter.add(r); });
+  formatter.finish();
 }
 
 int run(const Args& args, std::ostream& out, std::ostream& err) {

@@ -52,6 +52,10 @@ void answers(std::ostream& out, const results::RunRecord& r) {
 }
 
 void ending(std::ostream& out, const results::RunEnd& end) {
+  if (end.totals.empty() && end.ranges.empty() && end.resultLines.empty()) {
+    out << "\nno totals, ranges or result lines (" << results::endingName(end.ending) << ")\n";
+    return;
+  }
   out << "\ntotals\n";
   for (const results::ScaleTotal& t : end.totals) {
     out << "  " << t.scale << "\t" << t.total << "\t" << oneLine(t.name) << "\n";
