@@ -7,7 +7,9 @@ namespace results::sqlite {
 namespace {
 
 // Step N takes a store from version N-1 to N. Steps are never edited once
-// released: a change of schema is a new step at the end.
+// released: a change of schema is a new step at the end. Tables are keyed
+// by the run's id and clustered on their keys (WITHOUT ROWID), so a run's
+// parts lie together and are read in one seek.
 const std::vector<const char*>& migrationSteps() {
   static const std::vector<const char*> steps = {
       // 1: the first schema.
@@ -30,9 +32,7 @@ CREATE TABLE runs (
   random_count INTEGER NOT NULL,
   time_limit_s INTEGER NOT NULL,
   CHECK ((ended_at IS NULL) = (ending IS NULL))
-) STRICT;
--- The parts of a run are kept in their primary key's order (WITHOUT ROWID),
--- so reading one run's answers is one seek and a run of rows.
+) STRICT, WITHOUT ROWID;
 CREATE TABLE answers (
   run_id TEXT NOT NULL REFERENCES runs (run_id) ON DELETE CASCADE,
   seq INTEGER NOT NULL,

@@ -1,5 +1,8 @@
 #include "results/sqlite_store.h"
 
+#include <memory>
+#include <unordered_map>
+
 #include "results/sqlite_handle.h"
 #include "results/sqlite_schema.h"
 
@@ -91,16 +94,22 @@ RunRecord readRun(const Statement& row, PartReaders& parts) {
 }
 
 // A consistent view over several statements: a run being ended meanwhile
-// is seen whole or not at all.
+// is seen whole or not at all. Inside another query's view (a loadRun from
+// a forEachRun visit) that view serves.
 class ReadTransaction {
  public:
-  explicit ReadTransaction(Connection& db) : db_(db) { db_.exec("BEGIN"); }
-  ~ReadTransaction() { sqlite3_exec(db_.get(), "COMMIT", nullptr, nullptr, nullptr); }
+  explicit ReadTransaction(Connection& db) : db_(db), own_(sqlite3_get_autocommit(db.get()) != 0) {
+    if (own_) db_.exec("BEGIN");
+  }
+  ~ReadTransaction() {
+    if (own_) sqlite3_exec(db_.get(), "COMMIT", nullptr, nullptr, nullptr);
+  }
   ReadTransaction(const ReadTransaction&) = delete;
   ReadTransaction& operator=(const ReadTransaction&) = delete;
 
  private:
   Connection& db_;
+  bool own_;
 };
 
 class SqliteStore final : public Store {
@@ -110,6 +119,13 @@ class SqliteStore final : public Store {
     sqlite::check(sqlite3_busy_timeout(db_.get(), SqliteBusyTimeoutMs), db_.get());
     sqlite::prepareSchema(db_, mode);
     db_.exec("PRAGMA foreign_keys = ON");
+    // A reader walks every part of many runs: pages are read in place, not
+    // copied, and more of them kept. Not for writing: a writer in the
+    // program must never meet SIGBUS from a mapped file cut short.
+    if (mode == OpenMode::ReadOnly) {
+      db_.exec("PRAGMA mmap_size = 1073741824");
+      db_.exec("PRAGMA cache_size = -65536");
+    }
     // Each answer is on disk once its transaction ends: a run cut short by
     // a power loss keeps the answers given so far.
     if (mode == OpenMode::ReadWrite) db_.exec("PRAGMA synchronous = FULL");
@@ -129,7 +145,7 @@ class SqliteStore final : public Store {
 
   void endRun(const std::string& runId, const RunEnd& end) override {
     WriteTransaction tx(db_);
-    Statement st(db_, "UPDATE runs SET ended_at = ?, ending = ? WHERE run_id = ? AND ending IS NULL");
+    Statement& st = cached("UPDATE runs SET ended_at = ?, ending = ? WHERE run_id = ? AND ending IS NULL");
     st.bind(1, toIso(end.endedAt)).bind(2, endingName(end.ending)).bind(3, runId);
     st.run();
     if (sqlite3_changes(db_.get()) != 1) throw StoreError("запуск не найден в базе или уже завершён");
@@ -139,13 +155,15 @@ class SqliteStore final : public Store {
 
   bool insertRun(const RunRecord& run) override {
     WriteTransaction tx(db_);
-    Statement exists(db_, "SELECT 1 FROM runs WHERE run_id = ?");
+    Statement& exists = cached("SELECT 1 FROM runs WHERE run_id = ?");
     exists.bind(1, run.header.runId);
-    if (exists.step()) return false;
+    const bool there = exists.step();
+    exists.reset();
+    if (there) return false;
     insertHeader(run.header);
     for (const AnswerRecord& a : run.answers) insertAnswer(run.header.runId, a);
     if (run.end) {
-      Statement st(db_, "UPDATE runs SET ended_at = ?, ending = ? WHERE run_id = ?");
+      Statement& st = cached("UPDATE runs SET ended_at = ?, ending = ? WHERE run_id = ?");
       st.bind(1, toIso(run.end->endedAt)).bind(2, endingName(run.end->ending)).bind(3, run.header.runId);
       st.run();
       insertEndParts(run.header.runId, *run.end);
@@ -157,7 +175,8 @@ class SqliteStore final : public Store {
   void forEachRun(const RunFilter& filter, const std::function<void(const RunRecord&)>& visit) override {
     std::string sql = std::string("SELECT ") + RunColumns + " FROM runs WHERE 1";
     if (filter.testTitle) sql += " AND test_title = :title";
-    if (filter.respondent) sql += " AND respondent = :respondent";
+    // No respondent is stored as NULL: an empty name asks for those runs.
+    if (filter.respondent) sql += filter.respondent->empty() ? " AND respondent IS NULL" : " AND respondent = :respondent";
     if (filter.login) sql += " AND login = :login";
     if (filter.since) sql += " AND julianday(started_at) >= julianday(:since)";
     if (filter.until) sql += " AND julianday(started_at) < julianday(:until)";
@@ -167,7 +186,7 @@ class SqliteStore final : public Store {
     ReadTransaction tx(db_);
     Statement rows(db_, sql);
     bindNamed(rows, ":title", filter.testTitle);
-    bindNamed(rows, ":respondent", filter.respondent);
+    if (filter.respondent && !filter.respondent->empty()) bindNamed(rows, ":respondent", filter.respondent);
     bindNamed(rows, ":login", filter.login);
     if (filter.since) bindNamed(rows, ":since", toIso(*filter.since));
     if (filter.until) bindNamed(rows, ":until", toIso(*filter.until));
@@ -190,7 +209,7 @@ class SqliteStore final : public Store {
   }
 
   void insertHeader(const RunHeader& h) {
-    Statement st(db_,
+    Statement& st = cached(
                  "INSERT INTO runs (run_id, started_at, respondent, login, host, terminal, program_version, "
                  "library_path, library_sha256, test_number, test_title, randomised, random_count, time_limit_s) "
                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
@@ -205,7 +224,7 @@ class SqliteStore final : public Store {
   }
 
   void insertAnswer(const std::string& runId, const AnswerRecord& a) {
-    Statement st(db_,
+    Statement& st = cached(
                  "INSERT INTO answers (run_id, seq, question, answer, label, elapsed_cs, scored) "
                  "VALUES (?, ?, ?, ?, ?, ?, ?)");
     st.bind(1, runId).bind(2, std::int64_t{a.seq}).bind(3, std::int64_t{a.question});
@@ -214,19 +233,19 @@ class SqliteStore final : public Store {
   }
 
   void insertEndParts(const std::string& runId, const RunEnd& end) {
-    Statement total(db_, "INSERT INTO totals (run_id, scale, name, total) VALUES (?, ?, ?, ?)");
+    Statement& total = cached("INSERT INTO totals (run_id, scale, name, total) VALUES (?, ?, ?, ?)");
     for (const ScaleTotal& t : end.totals) {
       total.bind(1, runId).bind(2, std::int64_t{t.scale}).bind(3, t.name).bind(4, std::int64_t{t.total});
       total.run();
     }
-    Statement range(db_,
+    Statement& range = cached(
                     "INSERT INTO ranges (run_id, scale, \"range\", low, high, text) VALUES (?, ?, ?, ?, ?, ?)");
     for (const MatchedRange& r : end.ranges) {
       range.bind(1, runId).bind(2, std::int64_t{r.scale}).bind(3, std::int64_t{r.range});
       range.bind(4, std::int64_t{r.low}).bind(5, std::int64_t{r.high}).bind(6, r.text);
       range.run();
     }
-    Statement line(db_, "INSERT INTO result_lines (run_id, line, text) VALUES (?, ?, ?)");
+    Statement& line = cached("INSERT INTO result_lines (run_id, line, text) VALUES (?, ?, ?)");
     std::int64_t n = 0;
     for (const std::string& text : end.resultLines) {
       line.bind(1, runId).bind(2, ++n).bind(3, text);
@@ -234,7 +253,17 @@ class SqliteStore final : public Store {
     }
   }
 
+  // A write statement, prepared once per connection (a merge writes
+  // thousands of runs) and reset after each use. Reading statements are not
+  // kept: a visit may load a run while its query is still stepping.
+  Statement& cached(const char* sql) {
+    auto& slot = writes_[sql];
+    if (!slot) slot = std::make_unique<Statement>(db_, sql);
+    return *slot;
+  }
+
   Connection db_;
+  std::unordered_map<const char*, std::unique_ptr<Statement>> writes_;
 };
 
 }  // namespace
