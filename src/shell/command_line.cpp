@@ -1,5 +1,6 @@
 #include "shell/command_line.h"
 
+#include "kit/utf8.h"
 #include "shell/version.h"
 
 namespace shell {
@@ -7,21 +8,12 @@ namespace {
 
 constexpr std::string_view UsageLine = "Usage: tst [--results-db PATH] [--respondent NAME] [--help | --version]\n";
 
-// Whether the bytes are well-formed UTF-8 (shortest forms, no surrogates).
+// Whether the bytes are well-formed UTF-8, by the kit's one strict reader.
 bool isUtf8(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    const std::size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-    if (n == 0 || i + n > s.size()) return false;
-    char32_t c = n == 1 ? b : b & (0x7F >> n);
-    for (std::size_t k = 1; k < n; ++k) {
-      const auto next = static_cast<unsigned char>(s[i + k]);
-      if ((next >> 6) != 2) return false;
-      c = (c << 6) | (next & 0x3F);
-    }
-    const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (c < least[n] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
-    i += n;
+  while (!s.empty()) {
+    const kit::utf8::Decoded d = kit::utf8::decode(s);
+    if (d.kind != kit::utf8::Decoded::Char) return false;
+    s.remove_prefix(d.length);
   }
   return true;
 }
