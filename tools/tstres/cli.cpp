@@ -17,7 +17,7 @@ std::string toolHelp() {
   text += "  help [COMMAND]                    this text, or a command's\n"
           "\n"
           "DB is a results store: the SQLite file tst --results-db wrote. Every command\n"
-          "takes --help; --version shows the version. See tstres(1) and docs/results.md.\n";
+          "takes --help; --version shows the version. See tstres(1) and docs/tstres.md.\n";
   return text;
 }
 
