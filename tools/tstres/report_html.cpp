@@ -18,6 +18,7 @@ h3{font-size:18px;margin:24px 0 8px}
 p.meta,p.note{color:#333;margin:4px 0}
 nav ul{margin:4px 0 16px;padding-left:20px}
 table{border-collapse:collapse;margin:8px 0}
+caption{text-align:left;padding:2px 0}
 th,td{border:1px solid #888;padding:3px 8px;text-align:left;vertical-align:top}
 th{background:#e8e8e8}
 td.n,th.n{text-align:right;font-variant-numeric:tabular-nums}
@@ -38,6 +39,8 @@ svg .band-label{font-weight:bold;paint-order:stroke;stroke:#fff;stroke-width:3px
 svg .count{font-size:11px}
 svg .label{font-size:12px}
 table.runs td{font-size:13px;padding:2px 6px}
+table.runs td:first-child{white-space:nowrap}
+tbody.chunk{content-visibility:auto;contain-intrinsic-size:auto 4400px}
 .durations b{font-variant-numeric:tabular-nums}
 footer{margin-top:40px;border-top:1px solid #888;font-size:13px;color:#333}
 @page{size:A4;margin:14mm 12mm}
@@ -49,6 +52,7 @@ footer{margin-top:40px;border-top:1px solid #888;font-size:13px;color:#333}
   h2,h3{break-after:avoid}
   tr{break-inside:avoid}
   thead{display:table-header-group}
+  tbody.chunk{content-visibility:visible}
   svg.chart{max-width:100%}
 }
 )";
@@ -192,8 +196,13 @@ class Page {
          << "<table class=\"runs\"><caption class=\"note\">Сначала новые; время местное, со сдвигом от UTC</caption>"
             "<thead><tr><th>Начало</th><th>Респондент</th><th>Логин</th><th>Окончание</th><th class=\"n\">Длит.</th>";
     for (const auto& s : t.scales) out_ << "<th class=\"n\">" << escapeHtml(scaleTitle(s)) << "</th>";
-    out_ << "</tr></thead><tbody>\n";
-    for (const RunRow& r : t.runList) {
+    out_ << "</tr></thead>";
+    // Rows in blocks that the browser lays out only when they come into
+    // view: a list of 100,000 runs still opens.
+    constexpr std::size_t block = 200;
+    for (std::size_t i = 0; i < t.runList.size(); ++i) {
+      const RunRow& r = t.runList[i];
+      if (i % block == 0) out_ << (i ? "</tbody>" : "") << "<tbody class=\"chunk\">\n";
       out_ << "<tr class=\"run\" data-run-id=\"" << escapeHtml(r.runId) << "\"><td>" << dateTimeText(r.startedAt)
            << ' ' << offsetText(r.startedAt.utcOffsetMinutes) << "</td><td>" << escapeHtml(r.respondent) << "</td><td>"
            << escapeHtml(r.login) << "</td><td>" << endingText(r) << "</td><td class=\"n\">"
@@ -205,7 +214,7 @@ class Page {
       }
       out_ << "</tr>\n";
     }
-    out_ << "</tbody></table></section>\n";
+    out_ << (t.runList.empty() ? "" : "</tbody>") << "</table></section>\n";
   }
 
   void footer() {
