@@ -1,5 +1,8 @@
 #include "results/sqlite_handle.h"
 
+#include <cerrno>
+#include <optional>
+
 #include "results/store.h"
 
 namespace results::sqlite {
@@ -15,25 +18,46 @@ std::string reason(int rc) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED: return "база занята другой программой";
     case SQLITE_CORRUPT: return "база повреждена";
-    case SQLITE_IOERR: return "ошибка ввода-вывода";
+    case SQLITE_IOERR: return "ошибка чтения или записи файла базы";
     case SQLITE_NOMEM: return "не хватает памяти";
     case SQLITE_CONSTRAINT: return "запись противоречит базе";
     default: return std::string("ошибка SQLite: ") + sqlite3_errstr(rc);
   }
 }
 
+namespace {
+
+// What the system said of a failed file operation, where it says more than
+// SQLite's code: a file-size limit and a full disk look alike to the user.
+std::optional<std::string> systemReason(int rc, sqlite3* db) {
+  const int primary = rc & 0xff;
+  if (db == nullptr || (primary != SQLITE_IOERR && primary != SQLITE_FULL && primary != SQLITE_CANTOPEN))
+    return std::nullopt;
+  switch (sqlite3_system_errno(db)) {
+    case ENOSPC:
+    case EFBIG:
+    case EDQUOT: return "нет места на диске";
+    case EACCES:
+    case EPERM: return "нет доступа к файлу базы";
+    case EROFS: return "файловая система только для чтения";
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace
+
 void check(int rc, sqlite3* db) {
-  (void)db;
   if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE) return;
-  throw StoreError(reason(rc));
+  throw StoreError(systemReason(rc, db).value_or(reason(rc)));
 }
 
 Connection::Connection(const std::string& path, int flags) {
   const int rc = sqlite3_open_v2(path.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
+    const StoreError error(systemReason(rc, db_).value_or(reason(rc)));
     sqlite3_close_v2(db_);
     db_ = nullptr;
-    throw StoreError(reason(rc));
+    throw error;
   }
   sqlite3_extended_result_codes(db_, 1);
 }

@@ -105,8 +105,7 @@ void refuseForeign(const StoreMarks& marks) {
   if (!empty && marks.applicationId != ApplicationId)
     throw StoreError("файл не является базой результатов");
   if (marks.version > latestSchemaVersion())
-    throw StoreError("база создана более новой версией программы (схема " + std::to_string(marks.version) +
-                     ")");
+    throw StoreError("база более новой версии (схема " + std::to_string(marks.version) + ")");
 }
 
 void migrate(Connection& db) {

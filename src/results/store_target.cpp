@@ -18,7 +18,7 @@ std::unique_ptr<Store> openStore(const std::string& target, OpenMode mode) {
     case EngineKind::Sqlite: return openSqliteStore(t.location, mode);
     case EngineKind::Postgres: break;
   }
-  throw StoreError("сервер PostgreSQL пока не поддерживается: укажите файл базы SQLite");
+  throw StoreError("сервер PostgreSQL пока не поддерживается");
 }
 
 }  // namespace results

@@ -52,7 +52,7 @@ TEST(StoreRefusals, FilesThatAreNotThisProgramsStoreAreLeftUntouched) {
          results::openStore(db, OpenMode::ReadWrite)->insertRun(sampleRun("0a4c1d3e-6b2f-4a8e-9c1d-2e3f4a5b6c7d"));
          runSql(db, "PRAGMA user_version = 99");
        },
-       "база создана более новой версией программы (схема 99)"},
+       "база более новой версии (схема 99)"},
       {"a text file", [](const std::string& db) { writeFile(db, std::string(5000, 'x')); },
        "файл не является базой данных"},
       {"another program's database",
@@ -75,7 +75,7 @@ TEST(StoreRefusals, FilesThatAreNotThisProgramsStoreAreLeftUntouched) {
 TEST(StoreRefusals, AServerTargetIsRefusedUntilItsEngineExists) {
   for (const char* target : {"postgresql://tst@server/results", "postgres://server"})
     EXPECT_EQ(refusal(target, OpenMode::ReadWrite),
-              "сервер PostgreSQL пока не поддерживается: укажите файл базы SQLite")
+              "сервер PostgreSQL пока не поддерживается")
         << target;
   EXPECT_EQ(refusal("", OpenMode::ReadWrite), "не указан файл базы");
 }

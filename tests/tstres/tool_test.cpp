@@ -153,6 +153,17 @@ TEST_F(ToolTest, ExportReplacesItsFileOnlyWhenWrittenWhole) {
   }
 }
 
+TEST_F(ToolTest, TextThatIsNotUtf8IsReplacedInJsonNeverAFailure) {
+  results::RunRecord odd = first;
+  odd.header.respondent = "Bad\xff\xfe byte";
+  fill("r.db", {odd, second});
+  ASSERT_EQ(tool({"export", path("r.db"), "--format", "jsonl"}), Clean) << err();
+  const std::string text = out();
+  const std::string firstLine = text.substr(0, text.find('\n') + 1);
+  EXPECT_EQ(nlohmann::json::parse(firstLine).at("respondent"), "Bad\uFFFD\uFFFD byte");
+  EXPECT_EQ(nlohmann::json::parse(text.substr(firstLine.size())).at("run_id"), second.header.runId);
+}
+
 TEST_F(ToolTest, ReadingCommandsNeverCreateAStore) {
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
            {"list", path("none.db")}, {"show", path("none.db"), "x"}, {"export", path("none.db"), "--format=csv"}}) {
