@@ -87,7 +87,10 @@ TEST_F(ResultsEndToEnd, AWholeRunLeavesOneRunWithWhatTheScreenShowed) {
 
 TEST_F(ResultsEndToEnd, EscLeavesAnInterruptedRunAndSigkillARunWithNoEnding) {
   {
-    e2e::PtySession s(e2e::binPath("tst"), {"--results-db", "r.db"}, options);
+    // The store named by the environment this time.
+    e2e::PtyOptions withVariable = options;
+    withVariable.environment["TST_RESULTS_DB"] = "r.db";
+    e2e::PtySession s(e2e::binPath("tst"), {}, withVariable);
     startTheRun(s);
     if (HasFatalFailure()) return;
     answer(s, FirstQuestion, "1");

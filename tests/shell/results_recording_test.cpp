@@ -2,10 +2,13 @@
 // and the virtual clock: what the store holds after each way a run ends, and
 // that a store that cannot take the run costs the run nothing.
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +19,7 @@
 #include "library/recording_console.h"
 #include "library/test_builder.h"
 #include "results/store.h"
+#include "shell/command_line.h"
 #include "shell/menu_codes.h"
 #include "shell/shell_windows.h"
 #include "shell/testing_wiring.h"
@@ -198,6 +202,30 @@ TEST_F(RecordedRun, AStoreThatCannotTakeTheRunCostsItNothingAndTheLogSaysWhy) {
   EXPECT_FALSE(rig.ctx.resultLines.empty());
   std::ifstream in(db, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before);
+}
+
+TEST(ResultsSetup, TheOptionWinsOverTheVariableAndAnEmptyVariableNamesNone) {
+  struct Case {
+    std::vector<std::string_view> args;
+    const char* variable;
+    std::optional<std::string> target;
+  };
+  const Case cases[] = {
+      {{}, nullptr, std::nullopt},
+      {{}, "", std::nullopt},
+      {{}, "env.db", "env.db"},
+      {{"--results-db", "opt.db"}, "env.db", "opt.db"},
+      {{"--results-db", "opt.db"}, nullptr, "opt.db"},
+  };
+  for (const Case& c : cases) {
+    const ResultsSetup setup = resultsSetup(parseCommandLine(c.args), c.variable);
+    EXPECT_EQ(setup.target, c.target) << ::testing::PrintToString(c.args) << (c.variable ? c.variable : "unset");
+  }
+  const std::string_view named[] = {"--respondent", "Петров Пётр"};
+  const ResultsSetup setup = resultsSetup(parseCommandLine(named), nullptr);
+  EXPECT_EQ(setup.respondent, "Петров Пётр");
+  EXPECT_EQ(setup.login, ::getpwuid(::getuid())->pw_name);
+  EXPECT_EQ(setup.programVersion, "1.0");
 }
 
 }  // namespace
