@@ -1,5 +1,6 @@
 // tstres export of a store of 100,000 runs, as CSV and as JSON Lines, to a
-// file. Mark: under 2 s each. Baselines, in the same run: the store's own
+// file, for runs of 10 answers (the sample library's tests) and of 30 (a long
+// classroom test). Mark: under 2 s. Baselines, in the same run: the store's own
 // read of every run (forEachRun, nothing formatted) and the formatting of the
 // same runs from memory (nothing read).
 // Counters: csv_ms, jsonl_ms, read_ms, format_csv_ms, format_jsonl_ms, and
@@ -20,8 +21,8 @@ namespace {
 
 constexpr int runCount = 100000;
 
-// A classroom run: 30 answers, five named totals, three ranges, eight lines.
-results::RunRecord run(int i) {
+// A run of the given answers, five named totals, three ranges, eight lines.
+results::RunRecord run(int i, int answers) {
   results::RunRecord r;
   char id[40];
   std::snprintf(id, sizeof id, "%08x-0000-4000-8000-%012x", i, i);
@@ -29,9 +30,9 @@ results::RunRecord run(int i) {
   r.header = {id, {start, 180}, "Студент " + std::to_string(i % 500), "student" + std::to_string(i % 25),
               "class1", "/dev/pts/" + std::to_string(i % 25), "1.0", "/srv/tst/tst.bib", std::string(64, 'c'),
               1 + i % 12, "Тест " + std::to_string(1 + i % 12) + ": \"Утро\", вечер", false, 0, 900};
-  for (int q = 1; q <= 30; ++q) r.answers.push_back({q, q, 1 + (q + i) % 4, "Ответ", q * 1234LL, true});
+  for (int q = 1; q <= answers; ++q) r.answers.push_back({q, q, 1 + (q + i) % 4, "Ответ", q * 1234LL, true});
   results::RunEnd end;
-  end.endedAt = {start + 30 * 1234 + 500, 180};
+  end.endedAt = {start + answers * 1234LL + 500, 180};
   for (int s = 1; s <= 5; ++s) end.totals.push_back({s, "Шкала " + std::to_string(s), (i + s) % 60});
   for (int s = 1; s <= 3; ++s) end.ranges.push_back({s, 2, 10, 40, "Средний уровень; \"норма\""});
   for (int l = 0; l < 8; ++l) end.resultLines.push_back("  Строка результата номер " + std::to_string(l) + "  ");
@@ -72,7 +73,7 @@ void exportStore(benchmark::State& state) {
   const std::string db = scratch.path("r.db");
   std::vector<results::RunRecord> runs;
   runs.reserve(runCount);
-  for (int i = 0; i < runCount; ++i) runs.push_back(run(i));
+  for (int i = 0; i < runCount; ++i) runs.push_back(run(i, static_cast<int>(state.range(0))));
   {
     const auto store = results::openStore(db, results::OpenMode::ReadWrite);
     for (const results::RunRecord& r : runs) store->insertRun(r);
@@ -105,7 +106,7 @@ void exportStore(benchmark::State& state) {
   state.counters["jsonl_mb"] = static_cast<double>(std::filesystem::file_size(scratch.path("out.jsonl"))) / 1e6;
 }
 
-BENCHMARK(exportStore)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(exportStore)->ArgName("answers")->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
 

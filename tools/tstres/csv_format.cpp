@@ -15,28 +15,49 @@ const std::array<const char*, 18> columns{
 
 // A spreadsheet runs a cell that starts with one of these as a formula; the
 // name a respondent typed must not become one.
-std::string guarded(const std::string& text, const CsvStyle& style) {
-  if (!style.guardFormulas || text.empty()) return text;
+bool mustGuard(const std::string& text, const CsvStyle& style) {
+  if (!style.guardFormulas || text.empty()) return false;
   const char c = text.front();
-  return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r' ? "'" + text : text;
+  return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r';
 }
 
+void appendField(std::string& out, std::string_view text, const CsvStyle& style) {
+  const char special[] = {style.separator, '"', '\r', '\n'};
+  if (text.find_first_of(std::string_view(special, sizeof special)) == std::string_view::npos) {
+    out += text;
+    return;
+  }
+  out += '"';
+  for (const char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+// A row is built whole in one string and written at once: a stream call per
+// field costs more than the field.
 class Row {
  public:
-  Row(std::ostream& out, const CsvStyle& style) : out_(out), style_(style) {}
-  Row& raw(const std::string& text) {
-    if (!first_) out_ << style_.separator;
-    first_ = false;
-    out_ << csvField(text, style_);
+  explicit Row(const CsvStyle& style) : style_(style) { line_.reserve(512); }
+  Row& raw(std::string_view text) {
+    if (fields_ > 0) line_ += style_.separator;
+    ++fields_;
+    appendField(line_, text, style_);
     return *this;
   }
-  Row& text(const std::string& value) { return raw(guarded(value, style_)); }
-  void end() { out_ << style_.lineEnd; }
+  Row& text(const std::string& value) {
+    return mustGuard(value, style_) ? raw("'" + value) : raw(value);
+  }
+  void end(std::ostream& out) {
+    line_ += style_.lineEnd;
+    out.write(line_.data(), static_cast<std::streamsize>(line_.size()));
+  }
 
  private:
-  std::ostream& out_;
   const CsvStyle& style_;
-  bool first_ = true;
+  std::string line_;
+  int fields_ = 0;
 };
 
 std::string rangesField(const results::RunRecord& run) {
@@ -51,7 +72,10 @@ std::string rangesField(const results::RunRecord& run) {
 std::string answersField(const results::RunRecord& run) {
   std::string out;
   for (const results::AnswerRecord& a : run.answers) {
-    out += (out.empty() ? "" : " ") + std::to_string(a.question) + ":" + std::to_string(a.answer);
+    if (!out.empty()) out += ' ';
+    out += std::to_string(a.question);
+    out += ':';
+    out += std::to_string(a.answer);
   }
   return out;
 }
@@ -72,28 +96,22 @@ CsvStyle plainCsv() { return {}; }
 CsvStyle spreadsheetCsv() { return {';', "\r\n", true, ',', true}; }
 
 std::string csvField(std::string_view text, const CsvStyle& style) {
-  if (text.find_first_of(std::string{style.separator, '"', '\r', '\n'}) == std::string_view::npos) {
-    return std::string(text);
-  }
-  std::string out = "\"";
-  for (const char c : text) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + "\"";
+  std::string out;
+  appendField(out, text, style);
+  return out;
 }
 
 void writeCsvHead(std::ostream& out, const CsvStyle& style) {
   if (style.byteOrderMark) out << "\xEF\xBB\xBF";
-  Row row(out, style);
+  Row row(style);
   for (const char* name : columns) row.raw(name);
-  row.end();
+  row.end(out);
 }
 
 void writeCsvRow(std::ostream& out, const results::RunRecord& run, const CsvStyle& style) {
   const results::RunHeader& h = run.header;
   const auto duration = durationCs(run);
-  Row row(out, style);
+  Row row(style);
   row.raw(h.runId)
       .raw(results::toIso(h.startedAt))
       .raw(run.end ? results::toIso(run.end->endedAt) : "")
@@ -107,7 +125,7 @@ void writeCsvRow(std::ostream& out, const results::RunRecord& run, const CsvStyl
       .raw(h.librarySha256);
   for (int scale = 1; scale <= 5; ++scale) row.raw(totalField(run, scale));
   row.raw(rangesField(run)).raw(answersField(run));
-  row.end();
+  row.end(out);
 }
 
 }  // namespace tstres
