@@ -15,6 +15,13 @@ double atRank(const std::vector<double>& sorted, double p) {
   return sorted[below] + (sorted[below + 1] - sorted[below]) * fraction;
 }
 
+std::vector<const results::AnswerRecord*> inOrderGiven(const std::vector<results::AnswerRecord>& answers) {
+  std::vector<const results::AnswerRecord*> inOrder;
+  for (const auto& a : answers) inOrder.push_back(&a);
+  std::stable_sort(inOrder.begin(), inOrder.end(), [](auto* a, auto* b) { return a->seq < b->seq; });
+  return inOrder;
+}
+
 bool later(const results::Timestamp& a, const results::Timestamp& b) { return a.unixCs > b.unixCs; }
 
 // The scales a run's result shows: every named one, and scale 1 always (the
@@ -38,12 +45,9 @@ std::optional<double> median(std::vector<double> values) {
 }
 
 std::vector<double> answerTimes(const std::vector<results::AnswerRecord>& answers) {
-  std::vector<const results::AnswerRecord*> inOrder;
-  for (const auto& a : answers) inOrder.push_back(&a);
-  std::stable_sort(inOrder.begin(), inOrder.end(), [](auto* a, auto* b) { return a->seq < b->seq; });
   std::vector<double> times;
   std::int64_t previous = 0;
-  for (const auto* a : inOrder) {
+  for (const auto* a : inOrderGiven(answers)) {
     times.push_back(static_cast<double>(a->elapsedCs - previous));
     previous = a->elapsedCs;
   }
@@ -70,9 +74,7 @@ void FigureBuilder::add(const results::RunRecord& run) {
   if (later(h.startedAt, f.lastStart)) f.lastStart = h.startedAt;
 
   const auto times = answerTimes(run.answers);
-  std::vector<const results::AnswerRecord*> inOrder;
-  for (const auto& a : run.answers) inOrder.push_back(&a);
-  std::stable_sort(inOrder.begin(), inOrder.end(), [](auto* a, auto* b) { return a->seq < b->seq; });
+  const auto inOrder = inOrderGiven(run.answers);
   for (std::size_t i = 0; i < inOrder.size(); ++i) {
     QuestionAcc& q = acc.questions[inOrder[i]->question];
     ChoiceCount& c = q.choices[inOrder[i]->answer];
@@ -146,8 +148,8 @@ TestFigures FigureBuilder::finishTest(const TestAcc& acc) {
       out.choices.push_back(c == q.choices.end() ? AnswerChoice{a, "", 0}
                                                  : AnswerChoice{a, c->second.label, c->second.count});
     }
+    // Answer 0 (Enter on a question without answers) counts, without a bar.
     for (const auto& [a, c] : q.choices) out.answers += c.count;
-    // Answer numbers below 1 (Enter on a question without answers) count, without a bar.
     f.questions.push_back(std::move(out));
   }
   f.runList = acc.rows;
