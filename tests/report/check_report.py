@@ -256,14 +256,19 @@ def main():
             expected = expected_figures(db)
             page = open_report(browser, report)
             compare(page.evaluate(READ_PAGE), expected)
+            check(page.evaluate("document.documentElement.scrollWidth <= innerWidth"), "the page is wider than 1280 px")
+            check(page.evaluate("[...document.querySelectorAll('svg.chart')].every(s => s.getBoundingClientRect().width > 600)"),
+                  "a chart is not drawn at a readable size")
             shots = section_shots(page, out / "screen")
             check(len(shots) >= 1 + 4 * len(expected), f"screenshots of only {shots}")
-            # The page as printed: A4 width at 96 px an inch, then the PDF itself.
+            # The page as printed: the width inside the A4 page's margins (186 mm
+            # at 96 px an inch), then the PDF itself.
             page.send("Emulation.setEmulatedMedia", {"media": "print"})
-            page.resize(794, 1123)
+            page.resize(703, 1123)
             check(page.evaluate("getComputedStyle(document.querySelector('nav')).display") == "none",
                   "the contents are printed")
-            (out / "print.png").write_bytes(page.screenshot({"x": 0, "y": 0, "width": 794, "height": 1123 * 3}))
+            check(page.evaluate("document.documentElement.scrollWidth <= innerWidth"), "the print is wider than A4")
+            (out / "print.png").write_bytes(page.screenshot({"x": 0, "y": 0, "width": 703, "height": 1123 * 3}))
             pdf = page.pdf()
             (out / "report.pdf").write_bytes(pdf)
             check(pdf.startswith(b"%PDF-"), "the print is not a PDF")

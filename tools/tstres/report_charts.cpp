@@ -11,7 +11,7 @@ namespace {
 
 constexpr double Width = 1000;
 constexpr int PatternCount = 4;
-constexpr double CharWidth = 6.8;  // a generous width of one character at 12 px
+constexpr double CharWidth = 8.4;  // a generous width of one character at 14 px
 
 std::string num(double v) {
   char buf[32];
@@ -131,10 +131,10 @@ std::string patternDefs() {
 }
 
 std::string histogramSvg(const ScaleFigures& s, const std::string& id) {
-  const double left = 64, right = 16, plotW = Width - left - right, laneH = 22, plotH = 220;
+  const double left = 64, right = 16, plotW = Width - left - right, laneH = 24, plotH = 220;
   int lanes = 0;
   const auto placed = placeBands(s, left, plotW, lanes);
-  const double plotTop = 8 + lanes * laneH + 6, plotBottom = plotTop + plotH, height = plotBottom + 52;
+  const double plotTop = 8 + lanes * laneH + 18, plotBottom = plotTop + plotH, height = plotBottom + 52;
   const std::string title = "Распределение итогов по шкале " + std::to_string(s.scale) +
                             (s.name.empty() ? "" : " «" + s.name + "»");
   std::string out = open(id, height, title, histogramDesc(s), "chart histogram");
@@ -155,7 +155,7 @@ std::string histogramSvg(const ScaleFigures& s, const std::string& id) {
     out += rect(p.x0, plotTop, p.x1 - p.x0, plotH, fill + " class=\"band-area\"");
     const double ly = 8 + p.lane * laneH;
     out += rect(p.x0, ly, p.x1 - p.x0, laneH - 4, fill + " class=\"band-lane\"");
-    out += text(p.labelX, ly + laneH - 9, bandLabel(*p.band), "class=\"band-label\"");
+    out += text(p.labelX, ly + laneH - 10, bandLabel(*p.band), "class=\"band-label\"");
     out += "</g>";
   }
   // The count axis and its grid.
@@ -187,17 +187,17 @@ std::string histogramSvg(const ScaleFigures& s, const std::string& id) {
     const HistogramBin& b = s.bins[i];
     const double tx = single ? (x(b.low) + x(b.low + 1)) / 2 : x(b.low);
     out += line(tx, plotBottom, tx, plotBottom + 5, "axis");
-    out += text(tx, plotBottom + 18, std::to_string(b.low), "class=\"tick\" text-anchor=\"middle\"");
+    out += text(tx, plotBottom + 20, std::to_string(b.low), "class=\"tick\" text-anchor=\"middle\"");
   }
-  out += text(left + plotW / 2, plotBottom + 42, "Итог по шкале", "class=\"axis-title\" text-anchor=\"middle\"");
+  out += text(left + plotW / 2, plotBottom + 44, "Итог по шкале", "class=\"axis-title\" text-anchor=\"middle\"");
   return out + "</svg>";
 }
 
 std::string choicesSvg(const QuestionFigures& q, const std::string& id) {
-  const double labelW = 220, left = labelW + 12, right = 150, rowH = 26, top = 6;
+  const double labelW = 220, left = labelW + 12, right = 150, rowH = 28, top = 6;
   const double plotW = Width - left - right;
   const double rows = static_cast<double>(q.choices.size());
-  const double plotBottom = top + rows * rowH + 4, height = plotBottom + 44;
+  const double plotBottom = top + rows * rowH + 4, height = plotBottom + 48;
   int most = 1;
   for (const auto& c : q.choices) most = std::max(most, c.count);
   const int step = niceStep(most, 5);
@@ -212,10 +212,10 @@ std::string choicesSvg(const QuestionFigures& q, const std::string& id) {
   std::string out = open(id, height, "Выбор ответов на вопрос " + std::to_string(q.question), desc, "chart choices");
   for (int v = 0; v <= xMax; v += step) {
     out += line(x(v), top, x(v), plotBottom, v == 0 ? "axis" : "grid");
-    out += text(x(v), plotBottom + 16, std::to_string(v), "class=\"tick\" text-anchor=\"middle\"");
+    out += text(x(v), plotBottom + 18, std::to_string(v), "class=\"tick\" text-anchor=\"middle\"");
   }
   out += line(left, plotBottom, x(xMax), plotBottom, "axis");
-  out += text(left + plotW / 2, plotBottom + 36, "Сколько раз выбран", "class=\"axis-title\" text-anchor=\"middle\"");
+  out += text(left + plotW / 2, plotBottom + 40, "Сколько раз выбран", "class=\"axis-title\" text-anchor=\"middle\"");
   double y = top + 4;
   for (const auto& c : q.choices) {
     const std::string label = std::to_string(c.answer) + ". " + (c.label.empty() ? "—" : c.label);

@@ -27,17 +27,17 @@ figure{margin:8px 0 16px;break-inside:avoid}
 figcaption{font-weight:bold;margin-bottom:4px}
 svg.chart{display:block;width:100%;max-width:1000px;height:auto}
 svg.defs{position:absolute}
-svg text{font-family:"DejaVu Sans","Liberation Sans",Arial,sans-serif;font-size:12px;fill:#111}
-svg .tick{font-size:11px}
-svg .axis-title{font-size:12px;font-style:italic}
+svg text{font-family:"DejaVu Sans","Liberation Sans",Arial,sans-serif;font-size:14px;fill:#111}
+svg .tick{font-size:13px}
+svg .axis-title{font-size:14px;font-style:italic}
 svg .axis{stroke:#111;stroke-width:1.2}
 svg .grid{stroke:#bbb;stroke-width:.6;stroke-dasharray:3 3}
 svg .bar{fill:#4a4a4a;stroke:#000;stroke-width:.8}
 svg .band-area{opacity:.55;stroke:#555;stroke-width:.8;stroke-dasharray:4 2}
 svg .band-lane{stroke:#222;stroke-width:.8}
 svg .band-label{font-weight:bold;paint-order:stroke;stroke:#fff;stroke-width:3px;stroke-linejoin:round}
-svg .count{font-size:11px}
-svg .label{font-size:12px}
+svg .count{font-size:13px}
+svg .label{font-size:14px}
 table.runs td{font-size:13px;padding:2px 6px}
 table.runs td:first-child{white-space:nowrap}
 tbody.chunk{content-visibility:auto;contain-intrinsic-size:auto 4400px}
@@ -53,6 +53,8 @@ footer{margin-top:40px;border-top:1px solid #888;font-size:13px;color:#333}
   tr{break-inside:avoid}
   thead{display:table-header-group}
   tbody.chunk{content-visibility:visible}
+  table.runs th,table.runs td{font-size:8pt;padding:1px 3px}
+  td.text{max-width:none}
   svg.chart{max-width:100%}
 }
 )";
