@@ -142,6 +142,17 @@ READ_PAGE = r"""
       order: [...t.querySelectorAll('tr.run')].map(r => r.dataset.runId),
       respondents: [...t.querySelectorAll('tr.run td:nth-child(2)')].map(c => c.textContent),
       injected: t.querySelectorAll('tr.run td *').length,
+      // What a reader sees must say what the attributes say.
+      shownAsText: [
+        [...summary.querySelectorAll('tbody td')].map(c => c.textContent).join(' ') ===
+          ['runs', 'completed', 'timeLimit', 'interrupted', 'unfinished'].map(k => summary.dataset[k]).join(' '),
+        ...[...t.querySelectorAll('tr.range, tr.no-range')].map(r =>
+          r.querySelector('td.n:nth-last-child(2)').textContent === r.dataset.runs),
+        ...[...t.querySelectorAll('g.choice')].map(c =>
+          c.querySelector('text.count').textContent.startsWith(c.dataset.count + ' (')),
+        ...[...t.querySelectorAll('g.bin')].map(b =>
+          b.dataset.runs === '0' ? !b.querySelector('text') : b.querySelector('text.count').textContent === b.dataset.runs),
+      ].every(x => x),
     };
   });
 })()
@@ -208,6 +219,7 @@ def compare(page, expected):
         check(set(t["respondents"]) == {r or "" for r in e["respondents"]},
               f"{where}: respondents shown {sorted(set(t['respondents']))}, stored {sorted(map(str, e['respondents']))}")
         check(t["injected"] == 0, f"{where}: a stored text became markup in the run list")
+        check(t["shownAsText"], f"{where}: a number shown differs from the page's data")
 
 
 def open_report(browser, report, width=1280, height=900):
