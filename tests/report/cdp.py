@@ -168,8 +168,17 @@ class Page:
                     found.append(f"request: {url}")
         return found
 
-    def screenshot(self, clip=None):
-        params = {"format": "png", "captureBeyondViewport": True}
+    def frames(self, count):
+        """Waits until the page has drawn `count` more frames."""
+        result = self.send("Runtime.evaluate", {
+            "expression": "new Promise(done => { let n = %d; const next = () => --n ? requestAnimationFrame(next)"
+                          " : done(true); requestAnimationFrame(next); })" % count,
+            "awaitPromise": True, "returnByValue": True})
+        if "exceptionDetails" in result:
+            raise BrowserError(f"frames: {result['exceptionDetails']}")
+
+    def screenshot(self, clip=None, beyond=True):
+        params = {"format": "png", "captureBeyondViewport": beyond}
         if clip:
             params["clip"] = dict(clip, scale=1)
         return base64.b64decode(self.send("Page.captureScreenshot", params)["data"])

@@ -229,14 +229,24 @@ def open_report(browser, report, width=1280, height=900):
 
 
 def section_shots(page, shots):
+    """Each section brought into a viewport as tall as it (a long run list
+    to its first 3000 px), so that the browser renders it as a reader
+    scrolling there would see it, then shot."""
     shots.mkdir(parents=True, exist_ok=True)
     names = []
     for s in page.evaluate(SECTIONS):
-        # A long run list is kept to its first screens.
-        clip = {"x": 0, "y": s["y"], "width": 1280, "height": min(max(s["height"], 1), 3000)}
+        height = min(max(round(s["height"]), 1), 3000)
+        page.resize(1280, height)
+        page.evaluate(f"document.getElementById({json.dumps(s['id'])}).scrollIntoView()")
+        page.frames(2)
+        # Measured again: blocks not yet drawn stood at an estimated height.
+        r = page.evaluate(f"(r => [r.top + scrollY, r.height])(document.getElementById({json.dumps(s['id'])})"
+                          ".getBoundingClientRect())")
+        y, height = r[0], min(max(round(r[1]), 1), height)
         name = f"{s['id']}.png"
-        (shots / name).write_bytes(page.screenshot(clip))
+        (shots / name).write_bytes(page.screenshot({"x": 0, "y": y, "width": 1280, "height": height}, beyond=False))
         names.append(name)
+    page.resize(1280, 900)
     return names
 
 

@@ -1,5 +1,7 @@
 #include "report_html.h"
 
+#include <algorithm>
+
 #include "report_charts.h"
 #include "report_text.h"
 
@@ -38,9 +40,11 @@ svg .band-lane{stroke:#222;stroke-width:.8}
 svg .band-label{font-weight:bold;paint-order:stroke;stroke:#fff;stroke-width:3px;stroke-linejoin:round}
 svg .count{font-size:13px}
 svg .label{font-size:14px}
+table.runs{table-layout:fixed;width:100%;margin:0;border-top:0}
 table.runs td{font-size:13px;padding:2px 6px}
-table.runs td:first-child{white-space:nowrap}
-tbody.chunk{content-visibility:auto;contain-intrinsic-size:auto 4400px}
+table.runs th,table.runs td{overflow-wrap:break-word;hyphens:auto}
+table.runs th{font-size:13px}
+div.chunk{content-visibility:auto;contain-intrinsic-size:auto 4800px}
 .durations b{font-variant-numeric:tabular-nums}
 footer{margin-top:40px;border-top:1px solid #888;font-size:13px;color:#333}
 @page{size:A4;margin:14mm 12mm}
@@ -52,8 +56,9 @@ footer{margin-top:40px;border-top:1px solid #888;font-size:13px;color:#333}
   h2,h3{break-after:avoid}
   tr{break-inside:avoid}
   thead{display:table-header-group}
-  tbody.chunk{content-visibility:visible}
-  table.runs th,table.runs td{font-size:8pt;padding:1px 3px}
+  div.chunk{content-visibility:visible}
+  table.runs th,table.runs td{font-size:8pt;padding:1px 3px;line-height:1.25}
+  table.runs th{font-size:7.5pt}
   td.text{max-width:none}
   svg.chart{max-width:100%}
 }
@@ -195,28 +200,46 @@ class Page {
 
   void runList(const TestFigures& t, const std::string& testId) {
     out_ << "<section class=\"runs\" id=\"" << testId << "-runs\"><h3>Прохождения</h3>"
-         << "<table class=\"runs\"><caption class=\"note\">Сначала новые; время местное, со сдвигом от UTC</caption>"
-            "<thead><tr><th>Начало</th><th>Респондент</th><th>Логин</th><th>Окончание</th><th class=\"n\">Длит.</th>";
-    for (const auto& s : t.scales) out_ << "<th class=\"n\">" << escapeHtml(scaleTitle(s)) << "</th>";
-    out_ << "</tr></thead>";
-    // Rows in blocks that the browser lays out only when they come into
-    // view: a list of 100,000 runs still opens.
+         << "<p class=\"note\">Сначала новые; время местное, со сдвигом от UTC</p>";
+    // Rows in blocks, each its own table of fixed column widths, that the
+    // browser lays out only when they come into view (table parts cannot
+    // be contained, a block around a table can): a list of 100,000 runs
+    // still opens. The header row heads the first block.
+    // Shares of the width, so that the columns fit a screen and A4 alike;
+    // the respondent takes what is left (at least 16 %).
+    const double totalShare = t.scales.empty() ? 0 : std::min(12.0, 40.0 / static_cast<double>(t.scales.size()));
+    std::string columns =
+        "<colgroup><col style=\"width:18%\"><col><col style=\"width:10%\"><col style=\"width:10%\">"
+        "<col style=\"width:6%\">";
+    for (std::size_t i = 0; i < t.scales.size(); ++i) columns += "<col style=\"width:" + numberAttr(totalShare) + "%\">";
+    columns += "</colgroup>";
     constexpr std::size_t block = 200;
-    for (std::size_t i = 0; i < t.runList.size(); ++i) {
-      const RunRow& r = t.runList[i];
-      if (i % block == 0) out_ << (i ? "</tbody>" : "") << "<tbody class=\"chunk\">\n";
-      out_ << "<tr class=\"run\" data-run-id=\"" << escapeHtml(r.runId) << "\"><td>" << dateTimeText(r.startedAt)
-           << ' ' << offsetText(r.startedAt.utcOffsetMinutes) << "</td><td>" << escapeHtml(r.respondent) << "</td><td>"
-           << escapeHtml(r.login) << "</td><td>" << endingText(r) << "</td><td class=\"n\">"
-           << (r.durationCs ? durationText(*r.durationCs) : "") << "</td>";
-      for (const auto& total : r.totals) {
-        out_ << "<td class=\"n\">";
-        if (total) out_ << *total;
-        out_ << "</td>";
+    for (std::size_t i = 0; i < t.runList.size() || i == 0; i += block) {
+      out_ << "<div class=\"chunk\"><table class=\"runs\">" << columns;
+      if (i == 0) {
+        out_ << "<thead><tr><th>Начало</th><th>Респондент</th><th>Логин</th><th>Окончание</th>"
+                "<th class=\"n\">Длит.</th>";
+        for (const auto& s : t.scales) out_ << "<th class=\"n\">" << escapeHtml(scaleTitle(s)) << "</th>";
+        out_ << "</tr></thead>";
       }
-      out_ << "</tr>\n";
+      out_ << "<tbody>\n";
+      for (std::size_t j = i; j < std::min(i + block, t.runList.size()); ++j) runRow(t.runList[j]);
+      out_ << "</tbody></table></div>\n";
     }
-    out_ << (t.runList.empty() ? "" : "</tbody>") << "</table></section>\n";
+    out_ << "</section>\n";
+  }
+
+  void runRow(const RunRow& r) {
+    out_ << "<tr class=\"run\" data-run-id=\"" << escapeHtml(r.runId) << "\"><td>" << dateTimeText(r.startedAt)
+         << ' ' << offsetText(r.startedAt.utcOffsetMinutes) << "</td><td>" << escapeHtml(r.respondent) << "</td><td>"
+         << escapeHtml(r.login) << "</td><td>" << endingText(r) << "</td><td class=\"n\">"
+         << (r.durationCs ? durationText(*r.durationCs) : "") << "</td>";
+    for (const auto& total : r.totals) {
+      out_ << "<td class=\"n\">";
+      if (total) out_ << *total;
+      out_ << "</td>";
+    }
+    out_ << "</tr>\n";
   }
 
   void footer() {
