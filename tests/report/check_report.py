@@ -270,6 +270,13 @@ def main():
         if args.open_only:
             page = open_report(browser, Path(args.open_only))
             check(page.evaluate("document.querySelectorAll('tr.run').length") > 0, "the page lists no run")
+            (out / "first-screen.png").write_bytes(page.screenshot(beyond=False))
+            # Halfway down the longest run list: its blocks are drawn once there.
+            page.evaluate("(rows => rows[rows.length >> 1].scrollIntoView())("
+                          "[...document.querySelectorAll('section.runs')].sort((a, b) => b.offsetHeight - a.offsetHeight)[0]"
+                          ".querySelectorAll('tr.run'))")
+            page.frames(2)
+            (out / "run-list-middle.png").write_bytes(page.screenshot(beyond=False))
             check(not page.problems(), f"the page has problems: {page.problems()}")
         else:
             db, report = out / "known.db", out / "report.html"
