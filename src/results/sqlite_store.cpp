@@ -91,16 +91,22 @@ RunRecord readRun(const Statement& row, PartReaders& parts) {
 }
 
 // A consistent view over several statements: a run being ended meanwhile
-// is seen whole or not at all.
+// is seen whole or not at all. Inside another query's view (a loadRun from
+// a forEachRun visit) that view serves.
 class ReadTransaction {
  public:
-  explicit ReadTransaction(Connection& db) : db_(db) { db_.exec("BEGIN"); }
-  ~ReadTransaction() { sqlite3_exec(db_.get(), "COMMIT", nullptr, nullptr, nullptr); }
+  explicit ReadTransaction(Connection& db) : db_(db), own_(sqlite3_get_autocommit(db.get()) != 0) {
+    if (own_) db_.exec("BEGIN");
+  }
+  ~ReadTransaction() {
+    if (own_) sqlite3_exec(db_.get(), "COMMIT", nullptr, nullptr, nullptr);
+  }
   ReadTransaction(const ReadTransaction&) = delete;
   ReadTransaction& operator=(const ReadTransaction&) = delete;
 
  private:
   Connection& db_;
+  bool own_;
 };
 
 class SqliteStore final : public Store {
@@ -157,7 +163,8 @@ class SqliteStore final : public Store {
   void forEachRun(const RunFilter& filter, const std::function<void(const RunRecord&)>& visit) override {
     std::string sql = std::string("SELECT ") + RunColumns + " FROM runs WHERE 1";
     if (filter.testTitle) sql += " AND test_title = :title";
-    if (filter.respondent) sql += " AND respondent = :respondent";
+    // No respondent is stored as NULL: an empty name asks for those runs.
+    if (filter.respondent) sql += filter.respondent->empty() ? " AND respondent IS NULL" : " AND respondent = :respondent";
     if (filter.login) sql += " AND login = :login";
     if (filter.since) sql += " AND julianday(started_at) >= julianday(:since)";
     if (filter.until) sql += " AND julianday(started_at) < julianday(:until)";
@@ -167,7 +174,7 @@ class SqliteStore final : public Store {
     ReadTransaction tx(db_);
     Statement rows(db_, sql);
     bindNamed(rows, ":title", filter.testTitle);
-    bindNamed(rows, ":respondent", filter.respondent);
+    if (filter.respondent && !filter.respondent->empty()) bindNamed(rows, ":respondent", filter.respondent);
     bindNamed(rows, ":login", filter.login);
     if (filter.since) bindNamed(rows, ":since", toIso(*filter.since));
     if (filter.until) bindNamed(rows, ":until", toIso(*filter.until));

@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,8 @@ struct Fault {
   const char* reason;
   std::size_t runsAfter;  // as read back (none from what cannot be read)
 };
+
+void PrintTo(const Fault& f, std::ostream* out) { *out << f.name; }
 
 // The program, and its arguments, to run tst as the fault needs.
 std::vector<std::string> commandFor(Runner runner, const char* store) {

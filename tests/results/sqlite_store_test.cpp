@@ -101,6 +101,7 @@ TEST(SqliteStore, FiltersSelectRunsOldestFirstComparingInstants) {
   b.header.login = "petrov";
   RunRecord c = begunRun(IdC, 179817880000);
   c.header.testTitle = "Другой тест";
+  c.header.respondent.clear();
   for (const RunRecord* r : {&a, &b, &c}) store->insertRun(*r);
 
   using results::RunFilter;
@@ -127,12 +128,23 @@ TEST(SqliteStore, FiltersSelectRunsOldestFirstComparingInstants) {
        },
        {IdA}},
       {"nothing", [](RunFilter& f, const RunRecord&) { f.respondent = "Никто"; }, {}},
+      {"no respondent given", [](RunFilter& f, const RunRecord&) { f.respondent = ""; }, {IdC}},
   };
   for (const Case& c2 : cases) {
     RunFilter filter;
     c2.set(filter, a);
     EXPECT_EQ(idsOf(*store, filter), c2.ids) << c2.what;
   }
+}
+
+TEST(SqliteStore, ARunCanBeLoadedWhileRunsAreVisited) {
+  StoreDir s;
+  auto store = results::openStore(s.db, OpenMode::ReadWrite);
+  store->insertRun(sampleRun(IdA));
+  store->insertRun(begunRun(IdB));
+  std::vector<RunRecord> loaded;
+  store->forEachRun({}, [&](const RunRecord& r) { loaded.push_back(*store->loadRun(r.header.runId)); });
+  EXPECT_EQ(loaded, (std::vector<RunRecord>{sampleRun(IdA), begunRun(IdB)}));
 }
 
 TEST(SqliteStore, ListFiltersUseAnIndex) {
