@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "report_command.h"
 #include "shell/version.h"
 
 namespace tstres {
@@ -36,6 +37,7 @@ const std::vector<const Command*>& commandTable() {
       &showCommand,
       &exportCommand,
       &mergeCommand,
+      &reportCommand,
   };
   return table;
 }
