@@ -11,6 +11,7 @@
 #include "kit/runtime_error.h"
 
 namespace library {
+
 std::unique_ptr<FileLibraryReader> FileLibraryReader::open(const files::DiskPath& path) {
   if (path.empty()) return nullptr;
   // Never waits for a pipe's writer; only a regular file is a library.

@@ -2,10 +2,12 @@
 
 #include "config/config_file.h"
 #include "kit/cp866.h"
+#include "kit/exit_request.h"
 #include "kit/runtime_error.h"
 #include "kit/scoped_window.h"
 #include "kit/strings.h"
 #include "shell/banner.h"
+#include "shell/command_line.h"
 #include "shell/main_loop.h"
 #include "shell/startup.h"
 
@@ -110,9 +112,17 @@ Ending runProgram(AppContext& ctx) {
       ctx.screen().flush();
       return Ending{0, std::nullopt, {"Out of memory", "Program too big to fit in memory"}, std::nullopt};
     }
-    mainLoop(ctx);
+    try {
+      mainLoop(ctx);
+    } catch (const kit::ExitRequested&) {
+      // Confirmed where the screen could not show the question (a terminal
+      // too small): the same end as "Yes" to it, wherever the program was.
+    }
     const std::optional<kit::Text> note = shutDown(ctx);
     return endNormally(ctx, 0, note);
+  } catch (const kit::ExitRequested&) {
+    // Still starting: nothing was changed that the end would save.
+    return endNormally(ctx, 0);
   } catch (const kit::RunTimeError& error) {
     return endAfterError(ctx, error);
   } catch (const kit::BreakRequested&) {
@@ -133,6 +143,10 @@ Ending runTakeMode(AppContext& ctx, const std::function<int(AppContext&, std::op
     Ending ending = endNormally(ctx, status);
     ending.complaint = std::move(complaint);
     return ending;
+  } catch (const kit::ExitRequested&) {
+    // Left through the small terminal's own question: the run did not
+    // reach its end (and its store row has no ending, as after a kill).
+    return endNormally(ctx, TakeInterruptedStatus);
   } catch (const kit::RunTimeError& error) {
     return endAfterError(ctx, error);
   } catch (const kit::BreakRequested&) {

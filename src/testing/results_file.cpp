@@ -125,7 +125,9 @@ void WriteResultsFile(const ResultsFileJob& job) {
   }
   const std::string path = files::DiskPath::fromShown(job.fileName).bytes;
   // Held to the end: the file is whole before another copy writes to it.
-  const files::DirectoryLock lock(path);
+  files::DirectoryLock::Pause pause;
+  if (job.pause) pause = [&job](std::chrono::milliseconds ms) { job.pause(static_cast<int>(ms.count())); };
+  const files::DirectoryLock lock(path, files::DirectoryLock::Patience, pause);
   // What a copy killed while writing left goes first, in either form: the
   // torn end of an append, the new files of an overwrite and of a backup.
   files::repairTornAppends(path);

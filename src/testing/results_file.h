@@ -3,6 +3,8 @@
 // date. Every step is reported as a line of the log.
 #pragma once
 
+#include <functional>
+
 #include "files/replace_file.h"
 #include "files/write_all.h"
 #include "kit/console.h"
@@ -20,6 +22,8 @@ struct ResultsFileJob {
   kit::LocalTime startDate;   // the day the program started
   kit::Text bannerLine;       // first line of the overwrite form
   const ResultLines& lines;
+  // How a wait for another copy's lock passes (see DirectoryLock); none: a sleep.
+  std::function<void(int ms)> pause = {};
   // Every byte of the file and its backup goes through it (tests slow it).
   files::ByteWriter write = files::writeAll;
   // Take mode's respondent line, written just before the result lines in

@@ -58,6 +58,7 @@ bool fileChooser(kit::Kit& kit, const FileSystem& files, BrowseState& state, int
                  const ChooserColours& colours, std::string_view header, kit::Text& name,
                  files::DiskPath& path) {
   if (x < 2 || x > kit::LastColumn - 1 || y < 2 || y > kit::LastRow - 1 || w < 1) return false;
+  const kit::Help::Place help(kit.help, "chooser");
   const Outcome outcome = askName(kit, files, state, x, y, w, colours, header, name);
 
   // A picked name is carried as the listing read it, so one without a code

@@ -77,18 +77,22 @@ TEST_F(PipesEndToEnd, APipeAsTheLibraryCannotBeOpened) {
   const std::string failed = "Ошибка при попытке открыть файл " + dir + "/tst.bib";
   atTheMessage(
       [&](e2e::PtySession& s) {
-        ASSERT_TRUE(s.waitFor([&] { return s.row(4).find("tst.bib") != std::string::npos; })) << s.dump();
-        s.send(e2e::keys::Enter);
-        // The menu bar stands over the log's first row, where that message
-        // went: the library command again (" Выбор тестов ", its first item)
-        // writes it on the next.
-        ASSERT_TRUE(s.waitForText("Выбор тестов")) << s.dump();
-        s.send(e2e::keys::Enter);
-        ASSERT_TRUE(s.waitForText("Загрузка библиотеки")) << s.dump();
-        s.send(e2e::keys::Enter);
-        ASSERT_TRUE(s.waitFor([&] { return s.row(4).find("tst.bib") != std::string::npos; })) << s.dump();
-        s.send(e2e::keys::Enter);
-        ASSERT_TRUE(s.waitForText(failed)) << s.dump();
+        const auto openTheOffer = [&] {
+          ASSERT_TRUE(s.waitFor([&] { return s.row(4).find(">tst.bib") != std::string::npos; })) << s.dump();
+          s.send(e2e::keys::Enter);
+        };
+        openTheOffer();  // at start-up
+        // The menu bar covers the log's first two rows: the library command
+        // (" Выбор тестов ", its first item) twice more puts the third
+        // message below it.
+        for (int again = 0; again < 2 && !HasFatalFailure(); ++again) {
+          ASSERT_TRUE(s.waitFor([&] { return s.text(4, 2, 14) == " Выбор тестов "; })) << s.dump();
+          s.send(e2e::keys::Enter);
+          ASSERT_TRUE(s.waitForText("Загрузка библиотеки")) << s.dump();
+          s.send(e2e::keys::Enter);
+          openTheOffer();
+        }
+        ASSERT_TRUE(s.waitFor([&] { return s.row(4).find(failed) != std::string::npos; })) << s.dump();
       },
       [](e2e::PtySession& s) { leaveByAltX(s); });
   EXPECT_EQ(fs::status(dir + "/tst.bib").type(), fs::file_type::fifo);

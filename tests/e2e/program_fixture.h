@@ -109,9 +109,9 @@ class ProgramTest : public ::testing::Test {
   }
 
   // With a test loaded: " Вывод результатов ", file output on (the submenu
-  // stays open), the overwrite form if asked, then Left to " Тестирование "
+  // stays open), the overwrite form when asked, then Left to " Тестирование "
   // and its first item, which starts the run.
-  static void startTheRunWithFileOutput(PtySession& s, bool overwriteForm = false) {
+  static void startTheRunWithFileOutput(PtySession& s, bool overwrite = false) {
     s.send(keys::Right);
     s.send(keys::Right);
     s.send(keys::Enter);
@@ -119,7 +119,7 @@ class ProgramTest : public ::testing::Test {
     s.send(keys::Down);
     s.send(keys::Enter);
     ASSERT_TRUE(s.waitForText("Вывод в файл: Да")) << s.dump();
-    if (overwriteForm) {
+    if (overwrite) {  // past " Файл: tstout.txt "
       s.send(keys::Down);
       s.send(keys::Down);
       s.send(keys::Enter);

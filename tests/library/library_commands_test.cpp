@@ -253,7 +253,7 @@ TEST_F(LibraryCommandsTest, AListedNameOpensTheFileItNamesWhateverItsCodePageFor
   const Case cases[] = {
       {"日本.bib", "??.bib", 2},
       {"Ἀθῆναι.bib", "??????.bib", 3},
-      {"x\xC0\xAFy.bib", "x/y.bib", 4},
+      {"x\xC0\xAFy.bib", "x??y.bib", 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);

@@ -104,7 +104,7 @@ bool writeKilled(int round, bool append, int killAt) {
     RecordingConsole log;
     const ResultLines lines = resultOf(round);
     try {
-      WriteResultsFile(ResultsFileJob{log, "tstout.txt", append, StartDay, "banner", lines, pacedWriter(p)});
+      WriteResultsFile(ResultsFileJob{log, "tstout.txt", append, StartDay, "banner", lines, {}, pacedWriter(p)});
     } catch (...) {
       ::_exit(1);
     }

@@ -194,24 +194,6 @@ TEST_F(FileChooserTest, NamesWithoutACodePage866FormShowQuestionMarksAndAreWalke
   EXPECT_EQ(top.backend.text(X + 1, Y + 5, 20), line("??.bib", "1").substr(0, 20));
 }
 
-// "x" C0 AF "y.bib" spells "x/y.bib" in an overlong form: it is listed with
-// a "?" for each bad byte and picking it never opens x/y.bib.
-TEST_F(FileChooserTest, ANameWithAnOverlongSlashNeverOpensTheFileItSpells) {
-  tree.dir("x");
-  tree.file("x/y.bib", 1);
-  tree.file("x\xc0\xafy.bib", 2);
-  hk.backend.type("x*.bib").keys("Enter");
-  ASSERT_TRUE(choose().stillOpen);
-  EXPECT_EQ(listed(1, 20), line("x??y.bib", "2").substr(0, 20));
-
-  HeadlessKit pick;
-  pick.backend.type("x*.bib").keys("Enter End Enter");
-  const Result r = choose(pick);
-  EXPECT_TRUE(r.ok);
-  EXPECT_NE(r.name, tree.path("x/y.bib"));
-  EXPECT_EQ(r.name.find('/', tree.root().size() + 1), std::string::npos) << r.name;
-}
-
 // A picked file leaves the chooser as the bytes of its directory entry, to
 // be opened by them: a name without a code page 866 form, one that is not
 // UTF-8, and an overlong form of "/" each name themselves, never another
@@ -229,6 +211,25 @@ TEST_F(FileChooserTest, APickedFileIsCarriedByTheBytesOfItsEntry) {
     EXPECT_EQ(r.path, only.path(name));
     EXPECT_EQ(r.name, kit::cp866::toUtf8(files::shownName(only.path(name))));
   }
+}
+
+// "x" C0 AF "y.bib" spells "x/y.bib" in an overlong form: it is listed with
+// a "?" for each bad byte and picking it never opens x/y.bib.
+TEST_F(FileChooserTest, ANameWithAnOverlongSlashNeverOpensTheFileItSpells) {
+  tree.dir("x");
+  tree.file("x/y.bib", 1);
+  tree.file("x\xc0\xafy.bib", 2);
+  hk.backend.type("x*.bib").keys("Enter");
+  ASSERT_TRUE(choose().stillOpen);
+  EXPECT_EQ(listed(1, 20), line("x??y.bib", "2").substr(0, 20));
+
+  HeadlessKit pick;
+  pick.backend.type("x*.bib").keys("Enter End Enter");
+  const Result r = choose(pick);
+  EXPECT_TRUE(r.ok);
+  EXPECT_NE(r.name, tree.path("x/y.bib"));
+  EXPECT_EQ(r.name.find('/', tree.root().size() + 1), std::string::npos) << r.name;
+  EXPECT_EQ(r.path, tree.path("x\xc0\xafy.bib")) << "opened by its own bytes";
 }
 
 TEST_F(FileChooserTest, RootListsNoParentEntry) {
