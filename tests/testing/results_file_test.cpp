@@ -71,7 +71,7 @@ TEST_F(ResultsFileTest, ANameLineGoesJustBeforeTheResultInBothForms) {
     SCOPED_TRACE(append);
     ::unlink("tstout.txt");
     RecordingConsole own;
-    WriteResultsFile(ResultsFileJob{own, "tstout.txt", append, StartDay, Banner, lines, files::writeAll, name});
+    WriteResultsFile(ResultsFileJob{own, "tstout.txt", append, StartDay, Banner, lines, {}, files::writeAll, name});
     EXPECT_EQ(readFile("tstout.txt"), (append ? "" : Header) + "\r\n" + name + "\r\nfirst line\r\n  second  \r\n");
     EXPECT_EQ(own.lines().back(), "50%\r100%\rРезультаты успешно выведены в файл tstout.txt"_866);
   }
