@@ -160,6 +160,17 @@ TEST_F(ClassroomWalkthrough, TheOperatorsStepsOnThisMachine) {
         runs.insert(r.header.respondent + "/" + r.header.login + "/" + r.header.testTitle);
       });
   EXPECT_EQ(runs, (std::set<std::string>{"Иванова Анна/2101/Столицы", "Петров Борис/2102/Столицы"}));
+
+  // Collecting: the list, the spreadsheet's CSV and the text in UTF-8.
+  std::string listed;
+  runStep("collect", &listed);
+  if (HasFatalFailure()) return;
+  for (const std::string who : {"Иванова Анна", "Петров Борис"}) {
+    EXPECT_NE(listed.find(who), std::string::npos) << listed;
+    EXPECT_NE(readAll(classDir + "/class.csv").find(who), std::string::npos);
+    EXPECT_NE(readAll(classDir + "/class-utf8.txt").find("Фамилия и имя: " + who), std::string::npos);
+  }
+  EXPECT_TRUE(readAll(classDir + "/class.csv").starts_with("\xEF\xBB\xBF")) << "the spreadsheet form";
 }
 
 }  // namespace
