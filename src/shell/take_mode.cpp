@@ -175,6 +175,7 @@ std::optional<kit::Text> askRespondentName(AppContext& ctx) {
   spec.header = " Регистрация "_866;
   kit::ScopedWindow window(ctx.kit.windows, spec);
   if (!window.ok() || !window.show()) return std::nullopt;
+  const kit::Help::Place help(ctx.kit.help, "editor");
   kit::Text name;
   for (;;) {
     bool escaped = false;
