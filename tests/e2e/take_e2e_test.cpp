@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -170,6 +171,22 @@ TEST_F(TakeEndToEnd, EscAtTheNameEndsWithoutARun) {
   s->send(keys::Esc);
   expectExit(*s, 171);
   EXPECT_FALSE(fs::exists(dir + "/r.db")) << "no run, so no store was opened";
+}
+
+// The end requests end take mode as they end the program: by the signal,
+// with the terminal given back.
+TEST_F(TakeEndToEnd, EndRequestsInTheRunEndByTheSignal) {
+  for (const int sig : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    const auto s = take({"--test", "3"});
+    waitForTheFirstQuestion(*s);
+    if (HasFatalFailure()) return;
+    s->signal(sig);
+    const auto exit = s->waitExit();
+    ASSERT_TRUE(exit.has_value()) << s->dump();
+    EXPECT_EQ(*exit, (e2e::ExitStatus{true, sig}));
+    EXPECT_TRUE(s->normalMode());
+  }
 }
 
 // A completed run of the test by this login and respondent refuses the next
