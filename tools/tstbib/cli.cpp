@@ -4,7 +4,10 @@
 
 #include "commands.h"
 #include "help.h"
-#include "shell/version.h"
+
+#ifndef TST_VERSION
+#error "TST_VERSION comes from the build (the project's version)"
+#endif
 
 namespace tstbib {
 
@@ -19,7 +22,7 @@ int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   }
   const std::string& name = args[0];
   if (name == "--version") {
-    out << "tstbib " << shell::programVersion() << "\n";  // one version with the program
+    out << "tstbib " << TST_VERSION << "\n";  // one version with the program
     return Clean;
   }
   if (name == "help") {

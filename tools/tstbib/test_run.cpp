@@ -4,15 +4,10 @@
 
 #include "commands.h"
 #include "kit/headless/headless_backend.h"
-#include "kit/kit.h"
 #include "library/library_reader.h"
 #include "library/test_load.h"
 #include "listing.h"
-#include "shell/app_context.h"
-#include "shell/menu_codes.h"
-#include "shell/shell_windows.h"
-#include "shell/testing_wiring.h"
-#include "ui/file_system.h"
+#include "testing/run_window_layout.h"
 
 namespace tstbib {
 namespace {
@@ -22,15 +17,20 @@ struct AnswerDoesNotFit {
   std::string why;
 };
 
+std::string ordinal(std::size_t n) {
+  const std::size_t tens = n % 100, ones = n % 10;
+  const char* suffix = tens >= 11 && tens <= 13 ? "th" : ones == 1 ? "st" : ones == 2 ? "nd" : ones == 3 ? "rd" : "th";
+  return std::to_string(n) + suffix;
+}
+
+std::string answersOf(int count) { return std::to_string(count) + (count == 1 ? " answer" : " answers"); }
+
 // Gives the run one answer whenever it waits at a question: Home, Right as
 // often as needed, Enter. Notes which question each answer went to.
 class AnsweringBackend final : public kit::Backend {
  public:
   explicit AnsweringBackend(const std::vector<int>& answers) : answers_(answers) {}
-  void watch(const library::TestStructure& test, const testrun::RunState& state) {
-    test_ = &test;
-    state_ = &state;
-  }
+  void watch(const RunRig& rig) { rig_ = &rig; }
 
   void present(const kit::CellBuffer&, const kit::CursorState&) override {}
   // Only a wait without a time limit is the run asking for a key; during a
@@ -54,8 +54,9 @@ class AnsweringBackend final : public kit::Backend {
   void nextAnswer() {
     if (next_ == answers_.size()) throw OutOfAnswers{};
     const int a = answers_[next_++];
-    const int q = state_->currentQuestion;
-    const int count = q >= 1 && q <= test_->questionCount ? test_->question(q).answerCount : 0;
+    const library::TestStructure& test = rig_->test();
+    const int q = rig_->state().currentQuestion;
+    const int count = q >= 1 && q <= test.questionCount ? test.question(q).answerCount : 0;
     // Answer 0 is Enter on a question without answers, which ends the run.
     if (count == 0 && a == 0) {
       path.push_back({q, 0});
@@ -63,9 +64,9 @@ class AnsweringBackend final : public kit::Backend {
       return;
     }
     if (a < 1 || a > count) {
-      throw AnswerDoesNotFit{"answer " + std::to_string(next_) + " is " + std::to_string(a) +
-                             ", but question " + std::to_string(q) + " has " + std::to_string(count) +
-                             " answers"};
+      throw AnswerDoesNotFit{"the " + ordinal(next_) + " answer given, " + std::to_string(a) +
+                             ", is not an answer of question " + std::to_string(q) + ", which has " +
+                             (count == 0 ? "no answers (give 0 for Enter there)" : answersOf(count))};
     }
     path.push_back({q, a});
     keys_.push_back(kit::headless::keyByName("Home"));
@@ -74,28 +75,10 @@ class AnsweringBackend final : public kit::Backend {
   }
 
   const std::vector<int>& answers_;
-  const library::TestStructure* test_ = nullptr;
-  const testrun::RunState* state_ = nullptr;
+  const RunRig* rig_ = nullptr;
   std::size_t next_ = 0;
   std::deque<kit::KeyWord> keys_;
 };
-
-// Test `number` of the library in memory, through the program's own load;
-// the reason when the program would not load it.
-std::optional<std::string> load(std::span<const kit::Byte> file, int number, shell::AppContext& ctx) {
-  const Listing listing = scanListing(file, "");
-  if (!listing.loaded) return "the program does not load this library";
-  if (number < 1 || number > listing.table->count) return "the library lists no test " + std::to_string(number);
-  ctx.libraryTable = *listing.table;
-  CaptureConsole log;
-  const auto open = [&](const kit::Text&) -> std::unique_ptr<library::LibraryReader> {
-    return std::make_unique<library::MemoryLibraryReader>(std::vector<kit::Byte>(file.begin(), file.end()));
-  };
-  if (library::loadTest(ctx.libraryTable, static_cast<std::size_t>(number), ctx.testStructure, log, open))
-    return std::nullopt;
-  const auto lines = logLines(log.text());
-  return lines.empty() ? "the program does not load the test" : lines.back();
-}
 
 std::vector<MatchedRange> matchedRanges(const library::TestStructure& test) {
   std::vector<MatchedRange> out;
@@ -110,7 +93,65 @@ std::vector<MatchedRange> matchedRanges(const library::TestStructure& test) {
   return out;
 }
 
+// Given draws must be a run the program can draw: questions of the test,
+// none twice in a row unless the test has only one.
+std::optional<std::string> drawsFault(const std::vector<int>& draws, int count) {
+  for (std::size_t i = 0; i < draws.size(); ++i) {
+    if (draws[i] < 1 || draws[i] > count)
+      return "the " + ordinal(i + 1) + " question given, " + std::to_string(draws[i]) + ", is not a question of the test, which has " +
+             std::to_string(count) + (count == 1 ? " question" : " questions");
+    if (i > 0 && draws[i] == draws[i - 1] && count > 1)
+      return "the " + ordinal(i + 1) + " question given, " + std::to_string(draws[i]) +
+             ", repeats the one before; a random run never asks a question twice in a row";
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+RunRig::RunRig(kit::Kit& kit) : kit_(kit), test_(std::make_unique<library::TestStructure>()) {
+  settings.screenOutput = 0;  // nobody to leave the viewer
+  settings.fileOutput = 0;
+  random_.fixedSeed = 0;
+  kit_.windows.create(log_, testrun::textWindowSpec(settings, kit::FullScreen, false));
+  testrun::makeRunWindows(kit_.windows, settings, windows_);
+  kit_.screen.setCurrentAttr(settings.textbodycolor);
+  kit_.windows.show(log_);
+  kit_.screen.clearWindow();
+}
+
+RunRig::~RunRig() {
+  while (kit_.windows.top() != kit::NoWindow) kit_.windows.hideTop();
+  testrun::dropRunWindows(kit_.windows, windows_);
+  kit_.windows.destroy(log_);
+}
+
+std::optional<std::string> RunRig::load(std::span<const kit::Byte> file, int number) {
+  const Listing listing = scanListing(file, "");
+  if (!listing.loaded) return "the program does not load this library";
+  if (number < 1 || number > listing.table->count) return "the library lists no test " + std::to_string(number);
+  CaptureConsole log;
+  const auto open = [&](const kit::Text&) -> std::unique_ptr<library::LibraryReader> {
+    return std::make_unique<library::MemoryLibraryReader>(std::vector<kit::Byte>(file.begin(), file.end()));
+  };
+  if (library::loadTest(*listing.table, static_cast<std::size_t>(number), *test_, log, open)) return std::nullopt;
+  const auto lines = logLines(log.text());
+  return lines.empty() ? "the program does not load the test" : "the program's message: " + lines.back();
+}
+
+void RunRig::randomise(int count, std::uint32_t seed, const std::vector<int>& draws) {
+  settings.randomiseQuestions = 1;
+  settings.randomCount = static_cast<std::uint16_t>(count);
+  random_.fixedSeed = seed;
+  random_.forcedDraws.assign(draws.begin(), draws.end());
+}
+
+void RunRig::run() {
+  // The time limit is off in the defaults, so the overtime pause never comes.
+  testrun::RunContext ctx{kit_,     windows_, settings, *test_, lines_, state_, random_,
+                          kit_.clock.localTime(), {}, [](kit::Screen&) {}};
+  testrun::RunTest(ctx);
+}
 
 RunOutcome takeTest(std::span<const kit::Byte> library, const RunRequest& request) {
   RunOutcome out;
@@ -119,42 +160,52 @@ RunOutcome takeTest(std::span<const kit::Byte> library, const RunRequest& reques
   kit::headless::TestMemory memory;
   kit::headless::RecordingSound sound;
   kit::Kit kit{kit::KitServices{backend, clock, memory, sound}};
-  const ui::RealFileSystem files;
-  auto ctx = std::make_unique<shell::AppContext>(kit, files);
-  if (auto why = load(library, request.test, *ctx)) {
+  RunRig rig(kit);
+  if (auto why = rig.load(library, request.test)) {
     out.error = std::move(why);
     return out;
   }
-  backend.watch(ctx->testStructure, ctx->run);
-  ctx->settings.screenOutput = 0;  // nobody to leave the viewer
-  ctx->settings.fileOutput = 0;
-  if (request.randomQuestions) {
-    ctx->settings.randomiseQuestions = 1;
-    ctx->settings.randomCount = static_cast<std::uint16_t>(*request.randomQuestions);
+  const library::TestStructure& test = rig.test();
+  if (!request.questions.empty()) {
+    if (auto why = drawsFault(request.questions, test.questionCount)) {
+      out.error = std::move(why);
+      return out;
+    }
   }
-  ctx->random.fixedSeed = request.seed.value_or(0);
-  shell::installTestingCommands(ctx->commands);
-  shell::makeLogWindow(*ctx);
-  shell::makeTestingWindows(*ctx);
-  kit.windows.show(ctx->windows.log);
+  out.random = request.randomQuestions.has_value();
+  if (out.random) {
+    if (request.questions.empty()) out.seed = request.seed.value_or(0);
+    rig.randomise(*request.randomQuestions, request.seed.value_or(0), request.questions);
+  }
+  backend.watch(rig);
   try {
-    ctx->commands.run(shell::code::RunTest, *ctx);
+    rig.run();
     if (backend.used() < request.answers.size()) {
-      out.error = "the run ended after " + std::to_string(backend.used()) + " answers of the " +
+      out.error = "the run ended after " + answersOf(static_cast<int>(backend.used())) + " of the " +
                   std::to_string(request.answers.size()) + " given";
     }
   } catch (const OutOfAnswers&) {
-    out.error = "the run asks for more than the " + std::to_string(request.answers.size()) + " answers given";
+    out.error = "the run asks for more than the " + answersOf(static_cast<int>(request.answers.size())) + " given";
   } catch (const AnswerDoesNotFit& e) {
     out.error = e.why;
   }
-  while (kit.windows.top() != kit::NoWindow) kit.windows.hideTop();
-  shell::dropTestingWindows(*ctx);
-  kit.windows.destroy(ctx->windows.log);
+  out.title = test.testTitle;
+  for (int s = 1; s <= static_cast<int>(library::ScaleCount); ++s) {
+    if (s == 1 || !test.scale(s).name.empty()) out.scaleNames.emplace_back(s, test.scale(s).name);
+  }
   out.path = std::move(backend.path);
-  out.totals = ctx->testStructure.scaleTotals;
-  out.matched = matchedRanges(ctx->testStructure);
-  out.lines = ctx->resultLines;
+  out.totals = test.scaleTotals;
+  out.matched = matchedRanges(test);
+  out.lines = rig.resultLines();
+  if (!out.error && !request.questions.empty()) {
+    for (std::size_t i = 0; i < out.path.size(); ++i) {
+      if (out.path[i].question != request.questions[i]) {
+        out.error = "the run asked question " + std::to_string(out.path[i].question) + " where question " +
+                    std::to_string(request.questions[i]) + " was given";
+        break;
+      }
+    }
+  }
   return out;
 }
 
