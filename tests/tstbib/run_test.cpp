@@ -155,5 +155,35 @@ TEST_F(ToolFixture, RandomRunsRepeatWithTheirSeedAndReplayWithTheirDraws) {
   for (const char* field : {"path", "totals", "ranges", "result"}) EXPECT_EQ(replay[field], run[field]) << field;
 }
 
+// The preview's rows as the run drew them: a later question reached by a
+// shortest path, the result of a path, and what it refuses.
+TEST_F(ToolFixture, PreviewShowsTheScreenOfAQuestionOrOfAResult) {
+  ASSERT_EQ(tool({"preview", Sample, "-t", "1", "-q", "4"}), Clean) << err();
+  std::vector<std::string> rows;
+  std::istringstream in(out());
+  for (std::string row; std::getline(in, row);) rows.push_back(row);
+  ASSERT_EQ(rows.size(), 25u);
+  EXPECT_EQ(rows[2].rfind("││Если вы встаёте в разное время, ", 0), 0u) << out();
+  EXPECT_NE(rows[22].find("│ Хорошо "), std::string::npos) << out();
+  EXPECT_NE(rows[22].find("43%"), std::string::npos) << "question 3 answered of 7" << out();
+
+  ASSERT_EQ(tool({"preview", Sample, "-t", "3", "--result", "--answers", "2,1,3"}), Clean) << err();
+  EXPECT_NE(out().find("ВНИМАНИЕ! РЕЗУЛЬТАТ!"), std::string::npos) << out();
+  EXPECT_NE(out().find("││Отлично!  "), std::string::npos) << out();
+
+  const std::vector<std::pair<std::vector<std::string>, std::string>> refused{
+      {{"-t", "3", "-q", "9"}, "tstbib preview: " + Sample + ": the test has no question 9\n"},
+      {{"-t", "3", "--result", "--answers", "2,1"},
+       "tstbib preview: " + Sample + ": the run asks for more than the 2 answers given\n"},
+      {{"-t", "3", "--result"}, "tstbib preview: --result needs the path's --answers\n"},
+  };
+  for (const auto& [args, error] : refused) {
+    std::vector<std::string> all{"preview", Sample};
+    all.insert(all.end(), args.begin(), args.end());
+    EXPECT_EQ(tool(all), Errors);
+    EXPECT_EQ(err(), error);
+  }
+}
+
 }  // namespace
 }  // namespace tstbib

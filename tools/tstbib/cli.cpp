@@ -15,7 +15,7 @@ int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   using Command = int (*)(const Args&, std::ostream&, std::ostream&);
   static const std::map<std::string, Command> commands{
       {"build", buildCommand}, {"dump", dumpCommand}, {"list", listCommand},
-      {"check", checkCommand}, {"run", runCommand}};
+      {"check", checkCommand}, {"run", runCommand}, {"preview", previewCommand}};
   if (args.empty() || args[0] == "--help" || args[0] == "-h") {
     (args.empty() ? err : out) << helpText("");
     return args.empty() ? Errors : Clean;

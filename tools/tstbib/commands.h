@@ -19,6 +19,7 @@ int dumpCommand(const Args& args, std::ostream& out, std::ostream& err);
 int listCommand(const Args& args, std::ostream& out, std::ostream& err);
 int checkCommand(const Args& args, std::ostream& out, std::ostream& err);
 int runCommand(const Args& args, std::ostream& out, std::ostream& err);
+int previewCommand(const Args& args, std::ostream& out, std::ostream& err);
 
 // Shared by the commands.
 std::optional<Bytes> readLibraryFile(const std::string& path, std::ostream& err);

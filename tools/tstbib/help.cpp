@@ -16,6 +16,7 @@ std::string helpText(const std::string& command) {
        "  list LIBRARY.bib                 the tests as the program lists them\n"
        "  check LIBRARY.bib|SOURCE...      what the program would accept, cut or misread\n"
        "  run LIBRARY.bib -t N --answers A,B,...   take a test with the given answers\n"
+       "  preview LIBRARY.bib -t N [-q Q]  the screen of a question, or of a result\n"
        "  help [COMMAND]                   this text, or a command's\n"
        "\n"
        "Every command takes --help; --version shows the version. The source format is\n"
@@ -56,6 +57,13 @@ std::string helpText(const std::string& command) {
        "  --random Q   a random run of Q questions, drawn with --seed S\n"
        "  --json       the path, the five totals and the matched ranges instead\n"
        "Exit status: 0 done, 2 errors.\n"},
+      {"preview",
+       "usage: tstbib preview LIBRARY.bib -t N [-q Q | --answers A,B,...]\n"
+       "       tstbib preview LIBRARY.bib -t N --result --answers A,B,...\n"
+       "Prints the 80 x 25 screen (UTF-8) that the program shows at question Q of\n"
+       "test N (1 when not given), reached by a shortest path of answers; or where\n"
+       "the given answers end; or, with --result, the result screen of the path.\n"
+       "Exit status: 0 printed, 2 errors.\n"},
       {"help", "usage: tstbib help [COMMAND]\n"},
   };
   const auto it = texts.find(command);

@@ -7,6 +7,7 @@
 #include "library/library_reader.h"
 #include "library/test_load.h"
 #include "listing.h"
+#include "run_graph.h"
 #include "testing/run_window_layout.h"
 
 namespace tstbib {
@@ -25,27 +26,22 @@ std::string ordinal(std::size_t n) {
 
 std::string answersOf(int count) { return std::to_string(count) + (count == 1 ? " answer" : " answers"); }
 
-// Gives the run one answer whenever it waits at a question: Home, Right as
-// often as needed, Enter. Notes which question each answer went to.
-class AnsweringBackend final : public kit::Backend {
+// The program's headless backend, given one answer whenever the run waits
+// for a key at a question: Home, Right as often as needed, Enter. Notes
+// which question each answer went to. During a timed wait (a delay) nobody
+// types.
+class AnsweringBackend final : public kit::headless::HeadlessBackend {
  public:
-  explicit AnsweringBackend(const std::vector<int>& answers) : answers_(answers) {}
-  void watch(const RunRig& rig) { rig_ = &rig; }
-
-  void present(const kit::CellBuffer&, const kit::CursorState&) override {}
-  // Only a wait without a time limit is the run asking for a key; during a
-  // timed wait (a delay) nobody types.
-  std::optional<kit::InputEvent> waitInput(int timeoutMs) override {
-    if (timeoutMs >= 0 && keys_.empty()) return std::nullopt;
-    if (keys_.empty()) nextAnswer();
-    const kit::KeyWord k = keys_.front();
-    keys_.pop_front();
-    return kit::InputEvent{k};
+  explicit AnsweringBackend(kit::headless::VirtualClock& clock) : HeadlessBackend(clock) {}
+  void answer(const RunRig& rig, std::vector<int> answers) {
+    rig_ = &rig;
+    answers_ = std::move(answers);
   }
-  bool inputPending() override { return false; }
-  void beep() override {}
-  void sleepMs(int) override {}
-  bool hasMouse() const override { return false; }
+
+  std::optional<kit::InputEvent> waitInput(int timeoutMs) override {
+    if (timeoutMs < 0 && scriptEmpty()) nextAnswer();
+    return HeadlessBackend::waitInput(timeoutMs);
+  }
 
   std::vector<RunStep> path;
   std::size_t used() const { return next_; }
@@ -60,7 +56,7 @@ class AnsweringBackend final : public kit::Backend {
     // Answer 0 is Enter on a question without answers, which ends the run.
     if (count == 0 && a == 0) {
       path.push_back({q, 0});
-      keys_.push_back(kit::headless::keyByName("Enter"));
+      key(kit::headless::keyByName("Enter"));
       return;
     }
     if (a < 1 || a > count) {
@@ -69,16 +65,36 @@ class AnsweringBackend final : public kit::Backend {
                              (count == 0 ? "no answers (give 0 for Enter there)" : answersOf(count))};
     }
     path.push_back({q, a});
-    keys_.push_back(kit::headless::keyByName("Home"));
-    for (int i = 1; i < a; ++i) keys_.push_back(kit::headless::keyByName("Right"));
-    keys_.push_back(kit::headless::keyByName("Enter"));
+    key(kit::headless::keyByName("Home"));
+    for (int i = 1; i < a; ++i) key(kit::headless::keyByName("Right"));
+    key(kit::headless::keyByName("Enter"));
   }
 
-  const std::vector<int>& answers_;
+  std::vector<int> answers_;
   const RunRig* rig_ = nullptr;
   std::size_t next_ = 0;
-  std::deque<kit::KeyWord> keys_;
 };
+
+// The answers of a shortest ordered run from question 1 to `target`.
+std::optional<std::vector<int>> pathTo(const library::TestStructure& test, int target) {
+  const RunGraph graph(test);
+  std::vector<std::pair<int, int>> from(test.questionCount + 1, {-1, 0});  // question, answer
+  std::deque<int> queue{1};
+  from[1] = {0, 0};
+  while (!queue.empty()) {
+    const int q = queue.front();
+    queue.pop_front();
+    for (const Branch& b : graph.branches(q)) {
+      if (b.to <= 0 || from[b.to].first >= 0) continue;
+      from[b.to] = {q, b.answer};
+      queue.push_back(b.to);
+    }
+  }
+  if (target < 1 || target > test.questionCount || from[target].first < 0) return std::nullopt;
+  std::vector<int> answers;
+  for (int q = target; q != 1; q = from[q].first) answers.insert(answers.begin(), from[q].second);
+  return answers;
+}
 
 std::vector<MatchedRange> matchedRanges(const library::TestStructure& test) {
   std::vector<MatchedRange> out;
@@ -155,10 +171,10 @@ void RunRig::run() {
 
 RunOutcome takeTest(std::span<const kit::Byte> library, const RunRequest& request) {
   RunOutcome out;
-  AnsweringBackend backend(request.answers);
   kit::headless::VirtualClock clock;
   kit::headless::TestMemory memory;
   kit::headless::RecordingSound sound;
+  AnsweringBackend backend(clock);
   kit::Kit kit{kit::KitServices{backend, clock, memory, sound}};
   RunRig rig(kit);
   if (auto why = rig.load(library, request.test)) {
@@ -166,6 +182,17 @@ RunOutcome takeTest(std::span<const kit::Byte> library, const RunRequest& reques
     return out;
   }
   const library::TestStructure& test = rig.test();
+  std::vector<int> answers = request.answers;
+  if (request.stopAt) {
+    const int q = *request.stopAt;
+    const auto path = pathTo(test, q);
+    if (!path) {
+      out.error = q >= 1 && q <= test.questionCount ? "no path reaches question " + std::to_string(q)
+                                                    : "the test has no question " + std::to_string(q);
+      return out;
+    }
+    answers = *path;
+  }
   if (!request.questions.empty()) {
     if (auto why = drawsFault(request.questions, test.questionCount)) {
       out.error = std::move(why);
@@ -177,15 +204,24 @@ RunOutcome takeTest(std::span<const kit::Byte> library, const RunRequest& reques
     if (request.questions.empty()) out.seed = request.seed.value_or(0);
     rig.randomise(*request.randomQuestions, request.seed.value_or(0), request.questions);
   }
-  backend.watch(rig);
+  rig.settings.screenOutput = request.showResult ? 1 : 0;
+  const std::size_t given = answers.size();
+  backend.answer(rig, std::move(answers));
+  const bool preview = request.stopAt || request.stopWhenOut;
   try {
     rig.run();
-    if (backend.used() < request.answers.size()) {
+    if (backend.used() < given) {
       out.error = "the run ended after " + answersOf(static_cast<int>(backend.used())) + " of the " +
-                  std::to_string(request.answers.size()) + " given";
+                  std::to_string(given) + " given";
+    } else if (preview) {
+      out.error = "the run ended without waiting for a key";
     }
   } catch (const OutOfAnswers&) {
-    out.error = "the run asks for more than the " + answersOf(static_cast<int>(request.answers.size())) + " given";
+    out.waitingAt = rig.state().currentQuestion;
+    out.screen = backend.dump();
+    const bool atResult = out.waitingAt == library::EndOfTest;
+    if (!preview || (request.showResult && !atResult))
+      out.error = "the run asks for more than the " + answersOf(static_cast<int>(given)) + " given";
   } catch (const AnswerDoesNotFit& e) {
     out.error = e.why;
   }

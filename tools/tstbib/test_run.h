@@ -27,6 +27,11 @@ struct RunRequest {
   std::optional<int> randomQuestions;  // a random run of this many questions
   std::optional<std::uint32_t> seed;   // its draws
   std::vector<int> questions;          // or the questions it draws, given
+  // For a preview: stop at the key wait where the answers run out and keep
+  // the screen; or reach question `stopAt` by a shortest path and stop there.
+  bool stopWhenOut = false;
+  std::optional<int> stopAt;
+  bool showResult = false;  // screen output on: the result viewer waits for a key
 };
 
 struct RunStep {
@@ -51,6 +56,10 @@ struct RunOutcome {
   testrun::ResultLines lines;  // code page 866
   bool random = false;
   std::optional<std::uint32_t> seed;  // a random run's seed; none when the draws were given
+  // A preview: the 25 rows of the screen (UTF-8) at the key wait where it
+  // stopped, and the question it waited at (351 at the result).
+  std::optional<std::string> screen;
+  int waitingAt = 0;
 };
 
 RunOutcome takeTest(std::span<const kit::Byte> library, const RunRequest& request);
