@@ -147,8 +147,8 @@ const std::string GapsAndOverlaps =
 TEST(Check, GapsAndOverlapsWithAPathThatReachesThem) {
   EXPECT_EQ(warnings(compileSource(GapsAndOverlaps)),
             (std::vector<std::string>{
-                "test 1 \"T\": scale 1 \"S\": totals 3 match no range; e.g. --answers 1,1 ends with 3",
-                "test 1 \"T\": scale 1 \"S\": totals 6 fall in several ranges (6 in ranges 2, 3); e.g. --answers 2,2 ends with 6"}));
+                "test 1 \"T\": scale 1 \"S\": total 3 matches no range; e.g. --answers 1,1 ends with 3",
+                "test 1 \"T\": scale 1 \"S\": total 6 falls in several ranges (6 in ranges 2, 3); e.g. --answers 2,2 ends with 6"}));
   // A random run of three is a, b, a or b, a, b: totals 4..10, not the 3
   // of a, a, a that a draw allowing repeats would give.
   CheckOptions random;
@@ -156,11 +156,11 @@ TEST(Check, GapsAndOverlapsWithAPathThatReachesThem) {
   const auto found = warnings(compileSource(GapsAndOverlaps), random);
   ASSERT_EQ(found.size(), 4u);
   EXPECT_EQ(found[2],
-            "test 1 \"T\": scale 1 \"S\": totals 10 of a random run of 3 match no range; "
-            "e.g. questions 2,1,2 answered 2,2,2");
+            "test 1 \"T\": scale 1 \"S\": total 10 of a random run of 3 matches no range; "
+            "e.g. --questions 2,1,2 --answers 2*3 ends with 10");
   EXPECT_EQ(found[3],
-            "test 1 \"T\": scale 1 \"S\": totals 6 of a random run of 3 fall in several ranges "
-            "(6 in ranges 2, 3); e.g. questions 1,2,1 answered 1,2,1");
+            "test 1 \"T\": scale 1 \"S\": total 6 of a random run of 3 falls in several ranges "
+            "(6 in ranges 2, 3); e.g. --questions 1,2,1 --answers 1,2,1 ends with 6");
 }
 
 TEST(Check, ARandomRunOfOneQuestionTest) {
@@ -175,8 +175,9 @@ TEST(Check, AGrowingLoopIsReportedAsSuch) {
                                        "question\n  answer \"again\" points 3 next 1\n  answer \"stop\" next end\nend\n"));
   ASSERT_EQ(found.size(), 2u);
   EXPECT_EQ(found[0], "test 1 \"T\": scale 1 \"S\": the loop through questions 1 can add points without bound; totals wrap at 65536");
-  // 101 would take 21879 rounds of 3 points, wrapped; 102 takes 34.
-  EXPECT_EQ(found[1], "test 1 \"T\": scale 1 \"S\": totals 101-65535 match no range; e.g. --answers 1*34,2 ends with 102");
+  // 101, the smallest of the line, takes 21879 rounds of 3 points, wrapped.
+  EXPECT_EQ(found[1], "test 1 \"T\": scale 1 \"S\": totals 101-65535 match no range; "
+                      "e.g. --answers 1*21879,2 ends with 101 (its sum passes 65535 and wraps)");
 }
 
 TEST(Check, AnswerListsFoldRepeats) {

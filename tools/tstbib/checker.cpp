@@ -15,13 +15,26 @@
 #include "random_totals.h"
 #include "record_checks.h"
 #include "run_graph.h"
+#include "shortest_paths.h"
 
 namespace tstbib {
 namespace {
 
 using library::TestStructure;
 
-constexpr std::size_t ShownRuns = 6;  // intervals of totals written out
+constexpr std::size_t ShownIntervals = 6;  // intervals of totals written out
+
+using Intervals = std::vector<std::pair<std::uint16_t, std::uint16_t>>;
+
+// Totals against the ranges of one scale: those in no range, those in several.
+struct Coverage {
+  Intervals gaps, overlaps;
+  std::vector<std::uint8_t> cover;  // [total]: ranges it falls in, 2 for two or more
+};
+
+std::string plural(std::size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
 
 std::string utf8(const kit::Text& t) { return kit::cp866::toUtf8(t); }
 
@@ -64,11 +77,17 @@ class Checker {
                        " can add points without bound; totals wrap at 65536");
       }
       if (test_.scale(s).rangeCount == 0) continue;
-      against(s, totals.atEnd, [&](auto wanted) -> std::string {
-        const auto path = findOrderedPath(graph_, totals, wanted);
-        if (!path) return "; no example path was found in a short search";
-        return "; e.g. --answers " + formatAnswers(path->answers) + " ends with " + std::to_string(path->total);
-      }, "");
+      const Coverage c = coverage(s, totals.atEnd);
+      std::vector<std::uint16_t> targets;
+      for (const Intervals* list : {&c.gaps, &c.overlaps})
+        if (!list->empty()) targets.push_back(list->front().first);
+      const auto paths = shortestPaths(graph_, targets);
+      report(s, c, "", [&](std::uint16_t smallest) -> std::string {
+        const auto it = paths.find(smallest);
+        if (it == paths.end()) return "; no run ends with " + std::to_string(smallest);
+        return "; e.g. --answers " + formatAnswers(it->second.answers) + " ends with " + std::to_string(smallest) +
+               (it->second.wraps ? " (its sum passes 65535 and wraps)" : "");
+      });
       if (options_.randomRun) randomRun(s, *options_.randomRun);
     }
   }
@@ -125,59 +144,72 @@ class Checker {
     if (!stuck.empty()) out_.push_back("from questions " + numberList(stuck) + " no path reaches the end");
   }
 
-  // Reachable totals against the ranges of scale s: gaps and overlaps.
-  template <typename Example>
-  void against(int s, const TotalSet& reachable, Example example, const std::string& run) {
+  Coverage coverage(int s, const TotalSet& reachable) const {
     const library::ScaleRecord& scale = test_.scale(s);
-    std::vector<std::uint8_t> cover(TotalSet::Size, 0);
+    Coverage c;
+    c.cover.assign(TotalSet::Size, 0);
     for (int r = 0; r < scale.rangeCount; ++r) {
       const auto& range = scale.ranges[r];
-      for (std::uint32_t t = range.low; t <= range.high; ++t) cover[t] = static_cast<std::uint8_t>(std::min(cover[t] + 1, 2));
+      for (std::uint32_t t = range.low; t <= range.high; ++t) c.cover[t] = static_cast<std::uint8_t>(std::min(c.cover[t] + 1, 2));
     }
-    std::vector<std::pair<std::uint16_t, std::uint16_t>> gaps, overlaps;
     reachable.forEach([&](std::uint16_t t) {
-      if (cover[t] == 1) return;
-      auto& list = cover[t] == 0 ? gaps : overlaps;
+      if (c.cover[t] == 1) return;
+      auto& list = c.cover[t] == 0 ? c.gaps : c.overlaps;
       if (!list.empty() && list.back().second + 1 == t) list.back().second = t;
       else list.emplace_back(t, t);
     });
+    return c;
+  }
+
+  // The gap and overlap lines of scale s, each with the example for the
+  // smallest total of the line.
+  template <typename Example>
+  void report(int s, const Coverage& c, const std::string& run, Example example) {
+    const library::ScaleRecord& scale = test_.scale(s);
     const auto inRanges = [&](std::uint16_t t) {
       std::vector<int> in;
       for (int r = 0; r < scale.rangeCount; ++r)
         if (scale.ranges[r].contains(t)) in.push_back(r + 1);
       return in;
     };
-    if (!gaps.empty()) {
-      out_.push_back(scaleName(test_, s) + ": totals " + runs(gaps) + run + " match no range" +
-                     example([&](std::uint16_t t) { return cover[t] == 0; }));
+    if (!c.gaps.empty()) {
+      out_.push_back(scaleName(test_, s) + ": " + intervals(c.gaps) + run +
+                     (single(c.gaps) ? " matches no range" : " match no range") + example(c.gaps[0].first));
     }
-    if (!overlaps.empty()) {
-      out_.push_back(scaleName(test_, s) + ": totals " + runs(overlaps) + run + " fall in several ranges (" +
-                     std::to_string(overlaps[0].first) + " in ranges " + joined(inRanges(overlaps[0].first), ", ") +
-                     ")" + example([&](std::uint16_t t) { return cover[t] == 2; }));
+    if (!c.overlaps.empty()) {
+      const std::uint16_t first = c.overlaps[0].first;
+      out_.push_back(scaleName(test_, s) + ": " + intervals(c.overlaps) + run +
+                     (single(c.overlaps) ? " falls in several ranges (" : " fall in several ranges (") +
+                     std::to_string(first) + " in ranges " + joined(inRanges(first), ", ") + ")" + example(first));
     }
   }
 
-  static std::string runs(const std::vector<std::pair<std::uint16_t, std::uint16_t>>& list) {
-    std::string out;
-    for (std::size_t i = 0; i < list.size() && i < ShownRuns; ++i) {
+  static bool single(const Intervals& list) { return list.size() == 1 && list[0].first == list[0].second; }
+
+  // "total 3", "totals 3, 7-9 and 4 more intervals of totals".
+  static std::string intervals(const Intervals& list) {
+    std::string out = single(list) ? "total " : "totals ";
+    for (std::size_t i = 0; i < list.size() && i < ShownIntervals; ++i) {
       const auto [a, b] = list[i];
       out += (i ? ", " : "") + std::to_string(a) + (a == b ? "" : "-" + std::to_string(b));
     }
-    if (list.size() > ShownRuns) out += " and " + std::to_string(list.size() - ShownRuns) + " more runs";
+    if (list.size() > ShownIntervals)
+      out += " and " + plural(list.size() - ShownIntervals, "more interval", "more intervals");
     return out;
   }
 
   void randomRun(int s, int length) {
     if (test_.questionCount < 2 && length > 1) return;  // reported once, in run()
     const RandomTotals totals(test_, s, length);
-    against(s, totals.atEnd(), [&](auto wanted) -> std::string {
-      const auto steps = totals.example(wanted);
+    const Coverage c = coverage(s, totals.atEnd());
+    report(s, c, " of a random run of " + std::to_string(length), [&](std::uint16_t smallest) -> std::string {
+      const auto steps = totals.example([&](std::uint16_t t) { return t == smallest; });
       if (!steps) return "; the run is too long to keep an example of";
       std::vector<int> qs, as;
       for (const RandomStep& st : *steps) { qs.push_back(st.question); as.push_back(st.answer); }
-      return "; e.g. questions " + joined(qs, ",") + " answered " + joined(as, ",");
-    }, " of a random run of " + std::to_string(length));
+      return "; e.g. --questions " + formatAnswers(qs) + " --answers " + formatAnswers(as) + " ends with " +
+             std::to_string(smallest);
+    });
   }
 
   const TestStructure& test_;

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -54,16 +53,5 @@ struct OrderedTotals {
 };
 
 OrderedTotals orderedTotals(const RunGraph& weighedGraph);
-
-// The answers of an ordered run that ends with a total on the weighed scale
-// for which `wanted` holds (the smallest such total), found backwards from
-// the end through the totals known to be reachable; nullopt when no such
-// total is reachable or the search gives up.
-struct ExamplePath {
-  std::vector<int> answers;
-  std::uint16_t total = 0;
-};
-std::optional<ExamplePath> findOrderedPath(const RunGraph& weighedGraph, const OrderedTotals& totals,
-                                           const std::function<bool(std::uint16_t)>& wanted);
 
 }  // namespace tstbib

@@ -23,6 +23,12 @@ void TotalSet::unite(const TotalSet& other) {
   for (std::size_t i = 0; i < other.words_.size(); ++i) words_[i] |= other.words_[i];
 }
 
+void TotalSet::subtract(const TotalSet& other) {
+  const std::size_t n = std::min(words_.size(), other.words_.size());
+  for (std::size_t i = 0; i < n; ++i) words_[i] &= ~other.words_[i];
+  trim();
+}
+
 TotalSet TotalSet::shifted(std::uint16_t amount) const {
   TotalSet out;
   if (words_.empty()) return out;

@@ -19,6 +19,8 @@ class TotalSet {
   bool contains(std::uint16_t total) const;
   bool empty() const { return words_.empty(); }
   void unite(const TotalSet& other);
+  // Every member of `other` taken out.
+  void subtract(const TotalSet& other);
   // Every total moved up by `amount`, modulo 65536.
   TotalSet shifted(std::uint16_t amount) const;
   // Every total t with t mod step equal to that of a member (step a power of 2).
