@@ -79,7 +79,7 @@ TEST(Check, EveryWarningOnItsOwnFixture) {
        {"the test has 351 questions; the program keeps the first 350"}},
       {"more than 100 ranges", "scale 2 \"s\"\n" + ranges(101) + "question\n" + yesNo + "end\n",
        {"scale 2 has more than 100 ranges; the program drops the rest"}},
-      {"scale numbers outside 1..5", "scale 6 \"x\"\nquestion\n  answer \"a\" points 1 scale 7\nend\n",
+      {"scale numbers outside 1..5", "bytes 02 06\nscalename \"x\"\nlabels \"a\" \"1\"\npoints 1 7\nquestion\nend\n",
        {"a scale record names scale 6; there are scales 1..5, and what follows it up to the next scale record is dropped",
         "question 1, answer 1 scores on scale 7; there are scales 1..5"}},
       {"range text before any range", "scale 2 \"s\"\nrangetext \"x\"\nquestion\n" + yesNo + "end\n",
@@ -133,7 +133,8 @@ TEST(Check, LibraryWarningsAndRefusals) {
   EXPECT_EQ(warnings(big.bytes()),
             std::vector<std::string>{"test 1 \"Big\": the test has 65018 bytes; the program refuses to load more than 65000"});
 
-  EXPECT_EQ(warnings(Bytes{1, 0}.bytes()), std::vector<std::string>{"error: the program does not load this library: Неверный размер файла t.bib"});
+  EXPECT_EQ(warnings(Bytes{1, 0}.bytes()),
+            std::vector<std::string>{"error: the program does not load this library; its message: \"Неверный размер файла t.bib\""});
 }
 
 const std::string GapsAndOverlaps =

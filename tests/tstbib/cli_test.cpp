@@ -19,7 +19,7 @@ TEST_F(ToolFixture, BuildThenDumpOneTestThenListAgain) {
   write("b.tst", "title \"Второй\"\nquestion \"r\"\n answer \"Нет\"\nend\n");
   ASSERT_EQ(tool({"build", path("a.tst"), path("b.tst"), "-o", path("lib.bib")}), Clean) << err();
   EXPECT_EQ(tool({"list", path("lib.bib")}), Clean);
-  EXPECT_EQ(out(), "1\tПервый\t(offset 2, length 23)\n2\tВторой\t(offset 27, length 24)\n");
+  EXPECT_EQ(out(), "1\t\"Первый\"\t2\t23\n2\t\"Второй\"\t27\t24\n");
   ASSERT_EQ(tool({"dump", path("lib.bib"), "-t", "2"}), Clean);
   write("two.tst", out());
   ASSERT_EQ(tool({"build", path("two.tst"), "-o", path("two.bib")}), Clean) << err();
@@ -43,10 +43,58 @@ TEST_F(ToolFixture, AFailedBuildLeavesTheOldLibrary) {
 TEST_F(ToolFixture, ListReportsWhatTheScanRefuses) {
   write("short.bib", "ab");
   EXPECT_EQ(tool({"list", path("short.bib")}), Errors);
-  EXPECT_EQ(err(), path("short.bib") + ": Неверный размер файла " + path("short.bib") + "\n");
+  EXPECT_EQ(err(), "tstbib list: " + path("short.bib") + ": the program does not load this library; its message: "
+                   "\"Неверный размер файла " + path("short.bib") + "\"\n");
   write("stray.bib", std::string("\x03\x00\x09\x01X\x07", 6));
   EXPECT_EQ(tool({"list", path("stray.bib")}), Errors);
-  EXPECT_EQ(err(), path("stray.bib") + ": Произошла ошибка чтения диска!\n");
+  EXPECT_EQ(err(), "tstbib list: " + path("stray.bib") +
+                       ": the program does not load this library; its message: \"Произошла ошибка чтения диска!\"\n");
+}
+
+// What the program would refuse, cut or misread never builds from the
+// readable statements, and the output of list splits into fields.
+TEST_F(ToolFixture, BuildRefusesWhatTheProgramWouldNotTakeAsWritten) {
+  write("lib.bib", "old");
+  const std::string q = "question \"q\"\n";
+  std::string eleven = q;
+  for (int a = 1; a <= 11; ++a) eleven += "  answer \"a" + std::to_string(a) + "\" key \"" + static_cast<char>('a' + a) + "\"\n";
+  struct Case {
+    std::string source, error;  // error after "t.tst:"
+  };
+  const std::vector<Case> cases{
+      {"", "tstbib build: the sources hold no test; the program does not load an empty library, so nothing is written"},
+      {"# only a comment\n\n", "tstbib build: the sources hold no test; the program does not load an empty library, so nothing is written"},
+      {"title \"T\"\nrange 9 3 \"x\"\n" + q + "  answer \"a\"\nend\n",
+       "t.tst:2:7: the range 9 3 is empty: its low bound is above its high bound, so no total falls in it"},
+      {eleven + "end\n", "t.tst:12:3: a question has at most 10 answers; the program would drop this one and those after it"},
+      {"scale 6 \"S\"\n", "t.tst:1:7: scale 6 does not exist; there are scales 1..5"},
+      {q + "  answer \"a\" points 1 scale 9\n", "t.tst:2:29: scale 9 does not exist; there are scales 1..5"},
+  };
+  for (const Case& c : cases) {
+    write("t.tst", c.source);
+    EXPECT_EQ(tool({"build", path("t.tst"), "-o", path("lib.bib")}), Errors) << c.source;
+    EXPECT_EQ(err(), (c.error.starts_with("t.tst") ? dir.string() + "/" : "") + c.error + "\n");
+    EXPECT_EQ(read("lib.bib"), "old");
+  }
+  // Check of sources says what the sources hold, not what a library would.
+  write("t.tst", "");
+  EXPECT_EQ(tool({"check", path("t.tst")}), Errors);
+  EXPECT_EQ(err(), "tstbib check: the sources hold no test; there is nothing to check\n");
+
+  // The lower-level statements still express an empty range; check names it.
+  write("t.tst", "title \"T\"\nbytes 07 09 00 03 00\n" + q + "  answer \"a\"\nend\n");
+  ASSERT_EQ(tool({"build", path("t.tst"), "-o", path("lib.bib")}), Clean) << err();
+  EXPECT_EQ(tool({"check", path("lib.bib")}), Warnings);
+  EXPECT_NE(out().find("test 1 \"T\": scale 1, range 1: 9-3 is empty (its low bound is above its high bound); no total falls in it"),
+            std::string::npos) << out();
+
+  // A title with a tab and a line break stays on its line and in its field.
+  write("t.tst", "title \"a\tb\\x0Dc\\\\\"\n" + q + "  answer \"a\"\nend\n");
+  ASSERT_EQ(tool({"build", path("t.tst"), "-o", path("lib.bib")}), Errors);
+  write("t.tst", "title \"a\\x09b\\x0Dc\\\\\"\n" + q + "  answer \"a\"\nend\n");
+  ASSERT_EQ(tool({"build", path("t.tst"), "-o", path("lib.bib")}), Clean) << err();
+  ASSERT_EQ(tool({"list", path("lib.bib")}), Clean);
+  EXPECT_EQ(out(), "1\t\"a\\x09b\\x0Dc\\\\\"\t2\t22\n");
 }
 
 TEST_F(ToolFixture, VersionIsTheProgramsAndGoesToStandardOutput) {

@@ -65,7 +65,7 @@ TEST(SourceFormat, ScalesRangesAndSeparateRecords) {
       "  \"second\"\n"
       "range 6 65535\n"
       "rangetext \"\\\"q\\\\\\x01\"\n"
-      "scale 7\n"
+      "bytes 02 07   # a scale the readable statement refuses\n"
       "scalename \"n\"\n"
       "labels \"a\" \"1\" \"b\" \"2\"\n"
       "points 1 1 0 0 4 5\n"

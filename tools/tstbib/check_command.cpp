@@ -63,6 +63,10 @@ std::optional<Bytes> buildSources(const std::vector<std::string>& paths, SourceP
     err << c.error->describe() << "\n";
     return std::nullopt;
   }
+  if (c.library.empty()) {
+    err << "tstbib check: the sources hold no test; there is nothing to check\n";
+    return std::nullopt;
+  }
   places = placesOf(files);
   return std::move(c.library);
 }

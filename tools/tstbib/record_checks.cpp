@@ -79,8 +79,13 @@ class RecordWalk {
           length(r.text, library::MaxScaleNameLength, "scale " + std::to_string(scale_) + ": the name");
         break;
       case record::Range:
-        if (validScale() && ++ranges_[scale_ - 1] == library::MaxRanges + 1) {
+        if (!validScale()) break;
+        if (++ranges_[scale_ - 1] == library::MaxRanges + 1)
           warn("scale " + std::to_string(scale_) + " has more than 100 ranges; the program drops the rest");
+        if (r.low > r.high && ranges_[scale_ - 1] <= library::MaxRanges) {
+          warn("scale " + std::to_string(scale_) + ", range " + std::to_string(ranges_[scale_ - 1]) + ": " +
+               std::to_string(r.low) + "-" + std::to_string(r.high) +
+               " is empty (its low bound is above its high bound); no total falls in it");
         }
         break;
       case record::RangeText: rangeText(r); break;

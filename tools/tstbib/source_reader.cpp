@@ -179,13 +179,16 @@ class Parser {
   }
 
   void scale(Position at) {
-    ScaleStmt s{byteNumber(), std::nullopt};
+    ScaleStmt s;
+    s.numberAt = more() ? peek().at : endOfLine();
+    s.number = byteNumber();
     if (nextIsString()) s.name = string("the scale's name");
     add(std::move(s), at);
   }
 
   void range(Position at) {
     RangeStmt r;
+    r.lowAt = more() ? peek().at : endOfLine();
     r.low = wordNumber();
     r.high = wordNumber();
     add(std::move(r), at);
@@ -234,7 +237,10 @@ class Parser {
       seen[c.text] = true;
       if (c.text == "key") a.key = key();
       else if (c.text == "points") a.points = byteNumber();
-      else if (c.text == "scale") a.scale = byteNumber();
+      else if (c.text == "scale") {
+        a.scaleAt = more() ? peek().at : endOfLine();
+        a.scale = byteNumber();
+      }
       else if (c.text == "next") a.next = nextRef();
       else throw errorAt(c.at, "expected key, points, scale or next here, not '" + c.text + "'");
     }
