@@ -95,7 +95,7 @@ TEST(Check, EveryWarningOnItsOwnFixture) {
         "a scale record names scale 0; there are scales 1..5, and what follows it up to the next scale record is dropped"}},
       {"unreachable and stuck questions",
        "question\n  answer \"a\" next 3\nquestion\n" + yesNo + "question\n  answer \"a\" next 3\nend\n",
-       {"no path reaches questions 2", "from questions 1, 3 no path reaches the end"}},
+       {"no path reaches question 2", "from questions 1 and 3 no path reaches the end"}},
       {"scales that do not take part", "scale 3\nrange 0 1\nquestion\n  answer \"a\" points 1 scale 4\nend\n",
        {"question 1, answer 1 scores on scale 4, which has no name; the result leaves it out",
         "scale 3 has ranges but no name; the result leaves it out"}},
@@ -164,18 +164,22 @@ TEST(Check, GapsAndOverlapsWithAPathThatReachesThem) {
             "(6 in ranges 2, 3); e.g. --questions 1,2,1 --answers 1,2,1 ends with 6");
 }
 
-TEST(Check, ARandomRunOfOneQuestionTest) {
+// A random run of a one-question test asks it again and again: N answers summed.
+TEST(Check, ARandomRunOfAOneQuestionTestSumsItsAnswers) {
   CheckOptions random;
-  random.randomRun = 2;
-  EXPECT_EQ(warnings(compileSource("title \"T\"\nquestion\n  answer \"a\"\nend\n"), random),
-            std::vector<std::string>{"test 1 \"T\": a random run of 2 questions asks the only question that many times; its totals are not looked at"});
+  random.randomRun = 3;
+  EXPECT_EQ(warnings(compileSource("title \"T\"\nscale 1 \"S\"\nrange 0 4 \"x\"\n"
+                                   "question\n  answer \"a\" points 1\n  answer \"b\" points 2\nend\n"),
+                     random),
+            std::vector<std::string>{"test 1 \"T\": scale 1 \"S\": totals 5-6 of a random run of 3 match no range; "
+                                     "e.g. --questions 1*3 --answers 2,2,1 ends with 5"});
 }
 
 TEST(Check, AGrowingLoopIsReportedAsSuch) {
   const auto found = warnings(compileSource("title \"T\"\nscale 1 \"S\"\nrange 0 100 \"x\"\n"
                                        "question\n  answer \"again\" points 3 next 1\n  answer \"stop\" next end\nend\n"));
   ASSERT_EQ(found.size(), 2u);
-  EXPECT_EQ(found[0], "test 1 \"T\": scale 1 \"S\": the loop through questions 1 can add points without bound; totals wrap at 65536");
+  EXPECT_EQ(found[0], "test 1 \"T\": scale 1 \"S\": the loop through question 1 can add points without bound; totals wrap at 65536");
   // 101, the smallest of the line, takes 21879 rounds of 3 points, wrapped.
   EXPECT_EQ(found[1], "test 1 \"T\": scale 1 \"S\": totals 101-65535 match no range; "
                       "e.g. --answers 1*21879,2 ends with 101 (its sum passes 65535 and wraps)");

@@ -97,6 +97,39 @@ TEST_F(ToolFixture, BuildRefusesWhatTheProgramWouldNotTakeAsWritten) {
   EXPECT_EQ(out(), "1\t\"a\\x09b\\x0Dc\\\\\"\t2\t22\n");
 }
 
+// Each warning on a source points at the statement it comes from.
+TEST_F(ToolFixture, WarningsOnSourcesPointAtTheirOwnStatement) {
+  write("w.tst",
+        "# a comment first\n"                                  // 1
+        "title \"T\"\n"                                          // 2
+        "scale 1 \"S\"\n"                                        // 3
+        "  range 0 0 \"" + std::string(77, 'r') + "\"\n"        // 4
+        "scale 3\n"                                              // 5
+        "  range 0 1\n"                                          // 6
+        "bytes 07 05 00 02 00\n"                                 // 7
+        "question \"q\"\n"                                       // 8
+        "  answer \"Ровно10сим\"\n"                               // 9
+        "  answer \"b\" key \"1\" points 1\n"                     // 10
+        "   answer \"c\" next 7\n"                                // 11
+        "question \"r\"\n"                                       // 12
+        "end\n");
+  EXPECT_EQ(tool({"check", path("w.tst")}), Warnings);
+  const std::vector<std::pair<std::string, std::string>> expected{
+      {"4:3", "scale 1, range 1: a line of the text has 77 characters; the result shows 76"},
+      {"7:1", "scale 3, range 2: 5-2 is empty (its low bound is above its high bound); no total falls in it"},
+      {"9:3", "question 1, answer 1: the label \"Ровно10сим\" has 10 characters; the answer bar shows 9"},
+      {"10:3", "question 1, answer 2 has the key of answer 1 (\"1\"); that key chooses answer 1"},
+      {"11:4", "question 1, answer 3 leads to question 7, which does not exist; the run ends there"},
+      // Question 2 takes the answers of question 1, as in the program.
+      {"12:1", "question 2, answer 2 has the key of answer 1 (\"1\"); that key chooses answer 1"},
+      {"5:1", "scale 3 has ranges but no name; the result leaves it out"},
+      {"3:1", "scale 1 \"S\": totals 1-2 match no range; e.g. --answers 2,1 ends with 1"},
+  };
+  std::string lines;
+  for (const auto& [at, text] : expected) lines += path("w.tst") + ":" + at + ": test 1 \"T\": " + text + "\n";
+  EXPECT_EQ(out(), lines + "8 warnings\n");
+}
+
 TEST_F(ToolFixture, VersionIsTheProgramsAndGoesToStandardOutput) {
   EXPECT_EQ(tool({"--version"}), Clean);
   EXPECT_EQ(out(), "tstbib " + std::string(shell::programVersion()) + "\n");
@@ -141,9 +174,9 @@ TEST_F(ToolFixture, CheckExitStatusCleanWarningsErrors) {
   // Warnings on sources point at the question's line, or at the test's.
   write("loose.tst", "title \"T\"\nquestion\n answer \"Очень длинный\"\n");
   EXPECT_EQ(tool({"check", path("loose.tst")}), Warnings);
-  EXPECT_EQ(out(), path("loose.tst") + ":2: test 1 \"T\": question 1, answer 1: the label \"Очень длинный\" has 13 " +
+  EXPECT_EQ(out(), path("loose.tst") + ":3:2: test 1 \"T\": question 1, answer 1: the label \"Очень длинный\" has 13 " +
                        "characters; the program keeps 10\n" +
-                       path("loose.tst") + ":1: test 1 \"T\": no end mark after the last question\n2 warnings\n");
+                       path("loose.tst") + ":1:1: test 1 \"T\": no end mark after the last question\n2 warnings\n");
 
   write("bad.tst", "title \"T\n");
   EXPECT_EQ(tool({"check", path("bad.tst")}), Errors);

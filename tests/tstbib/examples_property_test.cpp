@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <fstream>
+#include <iterator>
 #include <random>
 
 #include "answer_list.h"
@@ -152,6 +154,46 @@ TEST(CheckExamples, AreShortestRunsToTheSmallestTotalOfTheLineAndReplay) {
       EXPECT_EQ(run.totals[0], smallest) << lines[0];
     }
   }
+}
+
+// Every example of a random run replays with `run`: the draws given, the
+// answers given, the total the line names on the scale it names.
+TEST(CheckExamples, OfRandomRunsReplayWithTheirDraws) {
+  const std::string scaled = "title \"T\"\nscale 1 \"S\"\nrange 0 2 \"x\"\nscale 2 \"R\"\nrange 1 1 \"y\"\nrange 1 3 \"z\"\n";
+  const std::vector<std::pair<std::string, int>> sources{
+      {scaled + "question\n  answer \"a\" points 1\n  answer \"b\" points 2 scale 2\nend\n", 4},
+      {scaled + "question\n  answer \"a\" points 1\nquestion\n  answer \"a\" points 3\n  answer \"b\" points 1 scale 2\n"
+                "question\n  answer \"c\"\nend\n", 5},
+      {scaled + "question\n  answer \"a\" points 2\nlabels\npoints\nquestion\nquestion\n  answer \"b\" points 1 scale 2\nend\n", 6},
+  };
+  std::vector<std::pair<std::vector<kit::Byte>, int>> libraries;
+  for (const auto& [source, length] : sources) libraries.emplace_back(compileSource(source), length);
+  std::ifstream sample(TST_SAMPLE_LIBRARY, std::ios::binary);
+  libraries.emplace_back(std::vector<kit::Byte>(std::istreambuf_iterator<char>(sample), {}), 10);
+  int replayed = 0;
+  for (const auto& [library, length] : libraries) {
+    CheckOptions options;
+    options.randomRun = length;
+    for (const Warning& w : checkLibrary(library, "t.bib", options).warnings) {
+      const std::size_t at = w.text.find("e.g. --questions ");
+      if (at == std::string::npos) continue;
+      const std::size_t answersAt = w.text.find(" --answers ", at), ends = w.text.find(" ends with ", at);
+      const auto drawn = parseAnswers(w.text.substr(at + 17, answersAt - at - 17));
+      const auto answers = parseAnswers(w.text.substr(answersAt + 11, ends - answersAt - 11));
+      ASSERT_TRUE(drawn && answers) << w.text;
+      const int scale = std::stoi(w.text.substr(w.text.find(": scale ") + 8));
+      RunRequest replay;
+      replay.test = std::stoi(w.text.substr(5));
+      replay.questions = *drawn;
+      replay.randomQuestions = static_cast<int>(drawn->size());
+      replay.answers = *answers;
+      const RunOutcome run = takeTest(library, replay);
+      ASSERT_FALSE(run.error) << *run.error << "\n" << w.text;
+      EXPECT_EQ(run.totals[scale - 1], std::stoi(w.text.substr(ends + 11))) << w.text;
+      ++replayed;
+    }
+  }
+  EXPECT_GE(replayed, 6) << "the table gives random gaps and overlaps to replay";
 }
 
 }  // namespace

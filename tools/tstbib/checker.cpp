@@ -53,28 +53,24 @@ std::string scaleName(const TestStructure& t, int s) {
 
 class Checker {
  public:
-  Checker(const TestStructure& test, const CheckOptions& options, std::vector<std::string>& out)
+  Checker(const TestStructure& test, const CheckOptions& options, std::vector<Finding>& out)
       : test_(test), options_(options), out_(out), graph_(test) {}
 
   void run(bool endMarkMissing) {
     if (test_.questionCount == 0) {
-      out_.push_back("the test has no questions");
+      add("the test has no questions");
       return;
     }
     questions(endMarkMissing);
     scalesLeftOut();
     paths();
-    if (options_.randomRun && *options_.randomRun > 1 && test_.questionCount < 2) {
-      out_.push_back("a random run of " + std::to_string(*options_.randomRun) +
-                     " questions asks the only question that many times; its totals are not looked at");
-    }
     for (int s = 1; s <= static_cast<int>(library::ScaleCount); ++s) {
       if (!takesPart(test_, s)) continue;
       graph_.weigh(s);
       const OrderedTotals totals = orderedTotals(graph_);
       for (const auto& part : totals.growingLoops) {
-        out_.push_back(scaleName(test_, s) + ": the loop through questions " + numberList(part) +
-                       " can add points without bound; totals wrap at 65536");
+        add(scaleName(test_, s) + ": the loop through " + questionsPhrase(part) +
+                " can add points without bound; totals wrap at 65536", 0, 0, s);
       }
       if (test_.scale(s).rangeCount == 0) continue;
       const Coverage c = coverage(s, totals.atEnd);
@@ -93,8 +89,11 @@ class Checker {
   }
 
  private:
-  void warn(int question, const std::string& text) {
-    out_.push_back("question " + std::to_string(question) + ", " + text);
+  void add(std::string text, int question = 0, int answer = 0, int scale = 0) {
+    out_.push_back(Finding{std::move(text), question, answer, scale, std::nullopt});
+  }
+  void warn(int question, int answer, const std::string& text) {
+    add("question " + std::to_string(question) + ", answer " + std::to_string(answer) + text, question, answer);
   }
 
   void questions(bool endMarkMissing) {
@@ -102,22 +101,21 @@ class Checker {
     for (int q = 1; q <= n; ++q) {
       const library::QuestionRecord& rec = test_.question(q);
       if (rec.answerCount == 0)
-        out_.push_back("question " + std::to_string(q) + " has no answers; Enter there ends the run (answer 0 in --answers)");
+        add("question " + std::to_string(q) + " has no answers; Enter there ends the run (answer 0 in --answers)", q);
       std::map<kit::Byte, int> keys;
       for (int a = 1; a <= rec.answerCount; ++a) {
-        const std::string answer = "answer " + std::to_string(a);
         const int s = rec.scaleOf[a - 1];
         if (s > static_cast<int>(library::ScaleCount))
-          warn(q, answer + " scores on scale " + std::to_string(s) + "; there are scales 1..5");
+          warn(q, a, " scores on scale " + std::to_string(s) + "; there are scales 1..5");
         else if (s > 1 && rec.points[a - 1] > 0 && !takesPart(test_, s))
-          warn(q, answer + " scores on scale " + std::to_string(s) + ", which has no name; the result leaves it out");
+          warn(q, a, " scores on scale " + std::to_string(s) + ", which has no name; the result leaves it out");
         const int next = rec.next[a - 1];
         const bool lastWithoutEnd = endMarkMissing && q == n && next == n + 1;
         if (next != library::EndOfTest && (next < 1 || next > n) && !lastWithoutEnd)
-          warn(q, answer + " leads to question " + std::to_string(next) + ", which does not exist; the run ends there");
+          warn(q, a, " leads to question " + std::to_string(next) + ", which does not exist; the run ends there");
         const auto [it, fresh] = keys.try_emplace(rec.answers[a - 1].key, a);
         if (!fresh) {
-          warn(q, answer + " has the key of answer " + std::to_string(it->second) + " (\"" +
+          warn(q, a, " has the key of answer " + std::to_string(it->second) + " (\"" +
                       utf8(kit::Text(1, static_cast<char>(rec.answers[a - 1].key))) +
                       "\"); that key chooses answer " + std::to_string(it->second));
         }
@@ -128,7 +126,7 @@ class Checker {
   void scalesLeftOut() {
     for (int s = 2; s <= static_cast<int>(library::ScaleCount); ++s) {
       if (!takesPart(test_, s) && test_.scale(s).rangeCount > 0)
-        out_.push_back("scale " + std::to_string(s) + " has ranges but no name; the result leaves it out");
+        add("scale " + std::to_string(s) + " has ranges but no name; the result leaves it out", 0, 0, s);
     }
   }
 
@@ -140,8 +138,8 @@ class Checker {
       if (!reached[q]) never.push_back(q);
       else if (!ends[q]) stuck.push_back(q);
     }
-    if (!never.empty()) out_.push_back("no path reaches questions " + numberList(never));
-    if (!stuck.empty()) out_.push_back("from questions " + numberList(stuck) + " no path reaches the end");
+    if (!never.empty()) add("no path reaches " + questionsPhrase(never), never.size() == 1 ? never[0] : 0);
+    if (!stuck.empty()) add("from " + questionsPhrase(stuck) + " no path reaches the end", stuck.size() == 1 ? stuck[0] : 0);
   }
 
   Coverage coverage(int s, const TotalSet& reachable) const {
@@ -173,14 +171,14 @@ class Checker {
       return in;
     };
     if (!c.gaps.empty()) {
-      out_.push_back(scaleName(test_, s) + ": " + intervals(c.gaps) + run +
-                     (single(c.gaps) ? " matches no range" : " match no range") + example(c.gaps[0].first));
+      add(scaleName(test_, s) + ": " + intervals(c.gaps) + run +
+              (single(c.gaps) ? " matches no range" : " match no range") + example(c.gaps[0].first), 0, 0, s);
     }
     if (!c.overlaps.empty()) {
       const std::uint16_t first = c.overlaps[0].first;
-      out_.push_back(scaleName(test_, s) + ": " + intervals(c.overlaps) + run +
-                     (single(c.overlaps) ? " falls in several ranges (" : " fall in several ranges (") +
-                     std::to_string(first) + " in ranges " + joined(inRanges(first), ", ") + ")" + example(first));
+      add(scaleName(test_, s) + ": " + intervals(c.overlaps) + run +
+              (single(c.overlaps) ? " falls in several ranges (" : " fall in several ranges (") +
+              std::to_string(first) + " in ranges " + joined(inRanges(first), ", ") + ")" + example(first), 0, 0, s);
     }
   }
 
@@ -199,7 +197,6 @@ class Checker {
   }
 
   void randomRun(int s, int length) {
-    if (test_.questionCount < 2 && length > 1) return;  // reported once, in run()
     const RandomTotals totals(test_, s, length);
     const Coverage c = coverage(s, totals.atEnd());
     report(s, c, " of a random run of " + std::to_string(length), [&](std::uint16_t smallest) -> std::string {
@@ -214,7 +211,7 @@ class Checker {
 
   const TestStructure& test_;
   const CheckOptions& options_;
-  std::vector<std::string>& out_;
+  std::vector<Finding>& out_;
   RunGraph graph_;
 };
 
@@ -224,6 +221,13 @@ class NullConsole : public kit::Console {
 };
 
 }  // namespace
+
+std::string questionsPhrase(const std::vector<int>& numbers) {
+  std::string list = numberList(numbers);
+  if (const std::size_t last = list.rfind(", "); last != std::string::npos) list.replace(last, 2, " and ");
+  const bool one = numbers.size() == 1;
+  return (one ? "question " : "questions ") + list;
+}
 
 std::string numberList(const std::vector<int>& numbers) {
   std::string out;
@@ -237,11 +241,12 @@ std::string numberList(const std::vector<int>& numbers) {
   return out;
 }
 
-std::vector<std::string> checkBody(std::span<const kit::Byte> body, const CheckOptions& options) {
-  std::vector<std::string> found;
+std::vector<Finding> checkBody(std::span<const kit::Byte> body, const CheckOptions& options) {
+  std::vector<Finding> found;
   if (body.size() > library::MaxImageLength) {
-    found.push_back("the test has " + std::to_string(body.size()) +
-                    " bytes; the program refuses to load more than 65000");
+    Finding big;
+    big.text = "the test has " + std::to_string(body.size()) + " bytes; the program refuses to load more than 65000";
+    found.push_back(std::move(big));
     return found;
   }
   RecordFindings records = checkRecords(body);
@@ -271,8 +276,8 @@ CheckReport checkLibrary(std::span<const kit::Byte> file, std::string_view name,
   for (std::size_t k = 0; k < lib.entries.size(); ++k) {
     const RawEntry& e = lib.entries[k];
     const int number = listing.numberAt(e.offset);
-    const auto warn = [&](std::string text, int question = 0) {
-      report.warnings.push_back({std::move(text), k, question});
+    const auto warn = [&](std::string text, Finding about = Finding{}) {
+      report.warnings.push_back({std::move(text), k, std::move(about)});
     };
     if (number == 0) {
       const bool beyond = e.body.empty() || e.body[0] <= 100;
@@ -290,9 +295,9 @@ CheckReport checkLibrary(std::span<const kit::Byte> file, std::string_view name,
            " reaches past the end of the file; the program cannot load it");
       continue;
     }
-    for (std::string& w : checkBody(e.body, options)) {
-      const int question = w.starts_with("question ") ? std::atoi(w.c_str() + 9) : 0;
-      warn(where + w, question);
+    for (Finding& f : checkBody(e.body, options)) {
+      f.text = where + f.text;
+      warn(f.text, f);
     }
   }
   return report;

@@ -23,6 +23,8 @@ class Parser {
       line_ = &line;
       next_ = 0;
       if (file_.tail) throw errorAt(line.tokens[0].at, "nothing may follow the tail byte");
+      // A test begun by no "test" line stands where its first line does.
+      if (&line == &lines.front()) entry().at = line.tokens[0].at;
       if (line.tokens[0].kind == Token::Kind::String) textLine();
       else statement();
     }
@@ -30,6 +32,7 @@ class Parser {
         !entry().storedLength) {
       file_.entries.clear();
     }
+
     return std::move(file_);
   }
 
