@@ -78,7 +78,10 @@ class Checker {
       for (const Intervals* list : {&c.gaps, &c.overlaps})
         if (!list->empty()) targets.push_back(list->front().first);
       const auto paths = shortestPaths(graph_, targets);
-      report(s, c, "", [&](std::uint16_t smallest) -> std::string {
+      // With no loop that adds points, which totals need the sum to wrap.
+      std::optional<TotalSet> beforeWrap;
+      if (totals.growingLoops.empty()) beforeWrap = orderedTotals(graph_, false).atEnd;
+      report(s, c, "", beforeWrap ? &*beforeWrap : nullptr, [&](std::uint16_t smallest) -> std::string {
         const auto it = paths.find(smallest);
         if (it == paths.end()) return "; no run ends with " + std::to_string(smallest);
         return "; e.g. --answers " + formatAnswers(it->second.answers) + " ends with " + std::to_string(smallest) +
@@ -162,7 +165,7 @@ class Checker {
   // The gap and overlap lines of scale s, each with the example for the
   // smallest total of the line.
   template <typename Example>
-  void report(int s, const Coverage& c, const std::string& run, Example example) {
+  void report(int s, const Coverage& c, const std::string& run, const TotalSet* beforeWrap, Example example) {
     const library::ScaleRecord& scale = test_.scale(s);
     const auto inRanges = [&](std::uint16_t t) {
       std::vector<int> in;
@@ -172,14 +175,32 @@ class Checker {
     };
     if (!c.gaps.empty()) {
       add(scaleName(test_, s) + ": " + intervals(c.gaps) + run +
-              (single(c.gaps) ? " matches no range" : " match no range") + example(c.gaps[0].first), 0, 0, s);
+              (single(c.gaps) ? " matches no range" : " match no range") + wrapped(c.gaps, beforeWrap) +
+              example(c.gaps[0].first), 0, 0, s);
     }
     if (!c.overlaps.empty()) {
       const std::uint16_t first = c.overlaps[0].first;
       add(scaleName(test_, s) + ": " + intervals(c.overlaps) + run +
               (single(c.overlaps) ? " falls in several ranges (" : " fall in several ranges (") +
-              std::to_string(first) + " in ranges " + joined(inRanges(first), ", ") + ")" + example(first), 0, 0, s);
+              std::to_string(first) + " in ranges " + joined(inRanges(first), ", ") + ")" +
+              wrapped(c.overlaps, beforeWrap) + example(first), 0, 0, s);
     }
+  }
+
+  // "; 70000-... only after ...": the totals of a line that no run reaches
+  // before its sum passes 65535.
+  static std::string wrapped(const Intervals& list, const TotalSet* beforeWrap) {
+    if (beforeWrap == nullptr) return "";
+    Intervals only;
+    for (const auto& [a, b] : list) {
+      for (std::uint32_t t = a; t <= b; ++t) {
+        if (beforeWrap->contains(static_cast<std::uint16_t>(t))) continue;
+        if (!only.empty() && only.back().second + 1u == t) only.back().second = static_cast<std::uint16_t>(t);
+        else only.emplace_back(static_cast<std::uint16_t>(t), static_cast<std::uint16_t>(t));
+      }
+    }
+    if (only.empty()) return "";
+    return "; " + intervals(only) + " only after the sum passes 65535 and wraps";
   }
 
   static bool single(const Intervals& list) { return list.size() == 1 && list[0].first == list[0].second; }
@@ -199,7 +220,7 @@ class Checker {
   void randomRun(int s, int length) {
     const RandomTotals totals(test_, s, length);
     const Coverage c = coverage(s, totals.atEnd());
-    report(s, c, " of a random run of " + std::to_string(length), [&](std::uint16_t smallest) -> std::string {
+    report(s, c, " of a random run of " + std::to_string(length), nullptr, [&](std::uint16_t smallest) -> std::string {
       const auto steps = totals.example([&](std::uint16_t t) { return t == smallest; });
       if (!steps) return "; the run is too long to keep an example of";
       std::vector<int> qs, as;

@@ -129,7 +129,7 @@ std::vector<std::vector<int>> RunGraph::components() const {
   return parts;
 }
 
-OrderedTotals orderedTotals(const RunGraph& g) {
+OrderedTotals orderedTotals(const RunGraph& g, bool wrap) {
   OrderedTotals result;
   const int n = g.questionCount();
   if (n == 0) return result;
@@ -172,10 +172,11 @@ OrderedTotals orderedTotals(const RunGraph& g) {
     // All arrivals brought to the part's root, closed under its loops, and
     // carried to each member.
     TotalSet atRoot;
-    for (int q : part) atRoot.unite(arriving[q].shifted(static_cast<std::uint16_t>(-potential[q])));
+    // Inside a part that adds no points every potential is 0.
+    for (int q : part) atRoot.unite(arriving[q].shifted(static_cast<std::uint16_t>(-potential[q]), wrap));
     atRoot = atRoot.closedUnder(step);
     for (int q : part) {
-      result.at[q] = atRoot.shifted(potential[q]);
+      result.at[q] = atRoot.shifted(potential[q], wrap);
       std::vector<std::uint32_t> done;  // (target, points) already carried
       for (const Branch& b : g.branches(q)) {
         if (b.to < 0 || (b.to > 0 && partOf[b.to] == static_cast<int>(p))) continue;
@@ -183,7 +184,7 @@ OrderedTotals orderedTotals(const RunGraph& g) {
         if (std::find(done.begin(), done.end(), key) != done.end()) continue;
         done.push_back(key);
         TotalSet& target = b.to == EndNode ? result.atEnd : arriving[b.to];
-        target.unite(result.at[q].shifted(b.points));
+        target.unite(result.at[q].shifted(b.points, wrap));
       }
     }
   }

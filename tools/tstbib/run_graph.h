@@ -52,6 +52,8 @@ struct OrderedTotals {
   std::vector<std::vector<int>> growingLoops;  // parts whose loops add points
 };
 
-OrderedTotals orderedTotals(const RunGraph& weighedGraph);
+// Without `wrap`, sums that would pass 65535 are left out: with no loop that
+// adds points, the totals a run reaches before its sum wraps.
+OrderedTotals orderedTotals(const RunGraph& weighedGraph, bool wrap = true);
 
 }  // namespace tstbib
