@@ -134,7 +134,7 @@ TEST(Check, LibraryWarningsAndRefusals) {
             std::vector<std::string>{"test 1 \"Big\": the test has 65018 bytes; the program refuses to load more than 65000"});
 
   EXPECT_EQ(warnings(Bytes{1, 0}.bytes()),
-            std::vector<std::string>{"error: the program does not load this library; its message: \"Неверный размер файла t.bib\""});
+            std::vector<std::string>{"error: Неверный размер файла t.bib"});
 }
 
 const std::string GapsAndOverlaps =

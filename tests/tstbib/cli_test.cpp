@@ -80,6 +80,10 @@ TEST_F(ToolFixture, BuildRefusesWhatTheProgramWouldNotTakeAsWritten) {
   write("t.tst", "");
   EXPECT_EQ(tool({"check", path("t.tst")}), Errors);
   EXPECT_EQ(err(), "tstbib check: the sources hold no test; there is nothing to check\n");
+  write("t.tst", "tail 00\n");
+  EXPECT_EQ(tool({"check", path("t.tst")}), Errors);
+  EXPECT_EQ(err(), "tstbib check: the program would not load what the sources build; its message: "
+                   "\"Неверный размер файла " + path("t.tst") + "\"\n");
 
   // The lower-level statements still express an empty range; check names it.
   write("t.tst", "title \"T\"\nbytes 07 09 00 03 00\n" + q + "  answer \"a\"\nend\n");

@@ -149,7 +149,8 @@ int checkCommand(const Args& args, std::ostream& out, std::ostream& err) {
   const std::string name = library ? inputs[0] : inputs.size() == 1 ? inputs[0] : "the sources";
   const CheckReport report = checkLibrary(*file, name, options);
   if (report.error) {
-    err << name << ": " << *report.error << "\n";
+    if (library) err << name << ": the program does not load this library; its message: \"" << *report.error << "\"\n";
+    else err << "tstbib check: the program would not load what the sources build; its message: \"" << *report.error << "\"\n";
     return Errors;
   }
   // Warnings on sources point at the statement they come from.

@@ -290,7 +290,7 @@ CheckReport checkLibrary(std::span<const kit::Byte> file, std::string_view name,
     const std::size_t cut = why.find_last_not_of("\r\n");
     why.erase(cut == std::string::npos ? 0 : cut + 1);
     if (const std::size_t line = why.find_last_of("\r\n"); line != std::string::npos) why.erase(0, line + 1);
-    report.error = "the program does not load this library; its message: \"" + why + "\"";
+    report.error = why;
     return report;
   }
   const RawLibrary lib = splitLibrary(file);

@@ -27,7 +27,7 @@ struct Warning {
 
 struct CheckReport {
   std::vector<Warning> warnings;
-  std::optional<std::string> error;  // the program would not load the library
+  std::optional<std::string> error;  // the program would not load the library: its message (UTF-8)
 };
 
 CheckReport checkLibrary(std::span<const kit::Byte> file, std::string_view name,

@@ -152,7 +152,7 @@ std::optional<std::string> RunRig::load(std::span<const kit::Byte> file, int num
   };
   if (library::loadTest(*listing.table, static_cast<std::size_t>(number), *test_, log, open)) return std::nullopt;
   const auto lines = logLines(log.text());
-  return lines.empty() ? "the program does not load the test" : "the program's message: " + lines.back();
+  return lines.empty() ? "the program does not load the test" : "the program does not load the test; its message: \"" + lines.back() + "\"";
 }
 
 void RunRig::randomise(int count, std::uint32_t seed, const std::vector<int>& draws) {
