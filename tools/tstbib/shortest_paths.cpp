@@ -1,6 +1,9 @@
 #include "shortest_paths.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <new>
 #include <set>
 
 #include "total_set.h"
@@ -23,10 +26,17 @@ struct Into {
 // with the span of words that may be non-zero, so a step touches only those.
 class Rows {
  public:
-  explicit Rows(int rows) : words_(static_cast<std::size_t>(rows) * Words, 0), lo_(rows, Words), hi_(rows, -1) {}
+  // calloc: the pages of a large block come zeroed from the system and only
+  // those a search touches are ever written.
+  explicit Rows(int rows)
+      : words_(static_cast<std::uint64_t*>(std::calloc(static_cast<std::size_t>(rows) * Words, sizeof(std::uint64_t)))),
+        lo_(rows, Words),
+        hi_(rows, -1) {
+    if (!words_) throw std::bad_alloc();
+  }
   bool empty(int r) const { return hi_[r] < static_cast<int>(lo_[r]); }
-  std::uint64_t* row(int r) { return &words_[static_cast<std::size_t>(r) * Words]; }
-  const std::uint64_t* row(int r) const { return &words_[static_cast<std::size_t>(r) * Words]; }
+  std::uint64_t* row(int r) { return words_.get() + static_cast<std::size_t>(r) * Words; }
+  const std::uint64_t* row(int r) const { return words_.get() + static_cast<std::size_t>(r) * Words; }
   std::uint32_t lo(int r) const { return lo_[r]; }
   int hi(int r) const { return hi_[r]; }
 
@@ -39,16 +49,32 @@ class Rows {
     const std::uint32_t wordShift = amount / 64, bitShift = amount % 64;
     const std::uint64_t* in = src.row(from);
     std::uint64_t* out = row(to);
-    for (int i = static_cast<int>(src.lo(from)); i <= src.hi(from); ++i) {
+    const auto first = src.lo(from);
+    const auto last = static_cast<std::uint32_t>(src.hi(from));
+    // The span written, once: moved up, or all of it where it wraps.
+    if (last + wordShift + 1 < Words) {
+      touch(to, first + wordShift);
+      touch(to, last + wordShift + 1);
+    } else {
+      touch(to, 0);
+      touch(to, Words - 1);
+    }
+    for (std::uint32_t i = first; i <= last; ++i) {
       const std::uint64_t w = in[i];
       if (w == 0) continue;
-      const std::uint32_t at = (static_cast<std::uint32_t>(i) + wordShift) % Words;
+      const std::uint32_t at = (i + wordShift) % Words;
       out[at] |= w << bitShift;
-      touch(to, at);
-      if (bitShift != 0 && (w >> (64 - bitShift)) != 0) {
-        out[(at + 1) % Words] |= w >> (64 - bitShift);
-        touch(to, (at + 1) % Words);
-      }
+      if (bitShift != 0) out[(at + 1) % Words] |= w >> (64 - bitShift);
+    }
+  }
+  // The span cut down to the words that are not zero.
+  void tighten(int r) {
+    const std::uint64_t* w = row(r);
+    while (!empty(r) && w[lo_[r]] == 0) ++lo_[r];
+    while (!empty(r) && w[hi_[r]] == 0) --hi_[r];
+    if (empty(r)) {
+      lo_[r] = Words;
+      hi_[r] = -1;
     }
   }
   void clear(int r) {
@@ -62,7 +88,10 @@ class Rows {
     lo_[r] = std::min(lo_[r], word);
     hi_[r] = std::max(hi_[r], static_cast<int>(word));
   }
-  std::vector<std::uint64_t> words_;
+  struct Free {
+    void operator()(std::uint64_t* p) const { std::free(p); }
+  };
+  std::unique_ptr<std::uint64_t[], Free> words_;
   std::vector<std::uint32_t> lo_;
   std::vector<int> hi_;
 };
@@ -151,6 +180,7 @@ std::map<std::uint16_t, ExamplePath> shortestPaths(const RunGraph& g, const std:
           }
         }
       }
+      next.tighten(r);
     }
     // The seen marks stand for the new end totals too.
     layers.add(std::move(layer));
