@@ -1,6 +1,10 @@
 #include "shell/testing_wiring.h"
 
+#include <optional>
+
+#include "kit/cp866.h"
 #include "kit/scoped_window.h"
+#include "results/local_time.h"
 #include "shell/app_context.h"
 #include "shell/banner.h"
 #include "shell/menu_codes.h"
@@ -12,7 +16,11 @@ namespace shell {
 
 namespace {
 
+using namespace kit::literals;
+
 void runTest(AppContext& ctx) {
+  std::optional<StoreRecorder> store;
+  if (ctx.results.target) store.emplace(ctx.results, ctx.loadedTest, results::localNow);
   testrun::RunContext run{ctx.kit,
                           {ctx.windows.testing, ctx.windows.answer, ctx.windows.progress},
                           ctx.settings,
@@ -22,8 +30,12 @@ void runTest(AppContext& ctx) {
                           ctx.random,
                           ctx.today,
                           bannerLines()[0],
-                          pauseForKey};
+                          pauseForKey,
+                          store ? static_cast<testrun::RunRecorder&>(*store) : testrun::noRecorder()};
   testrun::RunTest(run);
+  if (!store) return;
+  if (const auto reason = store->finish())
+    ctx.log().writeLine("Результат не записан в базу данных: "_866 + kit::cp866::fromUtf8(*reason));
 }
 
 void viewLastResult(AppContext& ctx) {

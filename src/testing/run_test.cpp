@@ -50,7 +50,10 @@ class Run {
       const kit::Byte a =
           ChooseAnswer(screen_, q.answerCount, q.answers, {s_.textbodycolor, s_.textselectcolor});
       if (a == Interrupted) return LoopEnd::Interrupted;
-      if (late()) {
+      const Hundredths elapsed = elapsedSince(state.startTime, clockOf(ctx_.kit.clock.localTime()));
+      const bool late = overTime(elapsed, s_.timeLimit);
+      if (a != EndWithoutAnswer) record(q, a, elapsed, !late);
+      if (late) {
         screen_.write("\aTesting overtime!");
         ctx_.pauseForKey(screen_);
         return LoopEnd::Overtime;
@@ -83,9 +86,8 @@ class Run {
     }
   }
 
-  bool late() {
-    const Hundredths now = clockOf(ctx_.kit.clock.localTime());
-    return overTime(elapsedSince(ctx_.state.startTime, now), s_.timeLimit);
+  void record(const library::QuestionRecord& q, kit::Byte a, Hundredths elapsed, bool scored) {
+    ctx_.recorder.answered({ctx_.state.currentQuestion, a, q.answers[a - 1].label, elapsed, scored});
   }
 
   void score(const library::QuestionRecord& q, kit::Byte a) {
@@ -135,11 +137,12 @@ std::uint16_t firstQuestion(RunContext& ctx) {
   return static_cast<std::uint16_t>(ctx.random.draw(ctx.test.questionCount));
 }
 
-void showResult(RunContext& ctx) {
+void showResult(RunContext& ctx, RunEnding ending) {
   auto& screen = ctx.kit.screen;
   ctx.kit.windows.raise(ctx.windows.testing);
   screen.clearWindow();
   BuildResultLines(ctx.test, ctx.resultLines);
+  ctx.recorder.ended(finishedRun(ending, ctx.test, ctx.resultLines));
   if (!ctx.settings.screenOutput) return;
   ctx.kit.windows.raise(ctx.windows.testing);
   ViewResults(screen, ctx.resultLines, ctx.settings.textbodycolor);
@@ -170,15 +173,19 @@ void RunTest(RunContext& ctx) {
   WorkBufferScope work(ctx.state);
   ctx.test.scaleTotals = {};
   ctx.state.startTime = clockOf(ctx.kit.clock.localTime());
+  const config::Settings& s = ctx.settings;
+  ctx.recorder.began({ctx.test.testTitle, s.randomiseQuestions != 0, s.randomiseQuestions ? int{s.randomCount} : 0,
+                      int{s.timeLimit}});
 
   const LoopEnd end = Run(ctx).askQuestions();
   if (end == LoopEnd::Interrupted) {
     work.release();
     windows.hide();
     screen.writeLine("Тестирование прервано по инициативе пользователя"_866);
+    ctx.recorder.ended({RunEnding::Interrupted, {}, {}, {}, {}});
     return;
   }
-  showResult(ctx);
+  showResult(ctx, end == LoopEnd::Overtime ? RunEnding::TimeLimit : RunEnding::End);
   work.release();
   windows.hide();
   outputToFile(ctx);

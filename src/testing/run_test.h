@@ -10,6 +10,7 @@
 #include "library/test_structure.h"
 #include "testing/random_source.h"
 #include "testing/result_lines.h"
+#include "testing/run_recorder.h"
 #include "testing/run_state.h"
 
 namespace testrun {
@@ -35,6 +36,8 @@ struct RunContext {
   kit::Text bannerLine;
   // The key pause in the active window ("Для продолжения нажмите любую клавишу...").
   std::function<void(kit::Screen&)> pauseForKey;
+  // Told of the start, each answer and the end (noRecorder() without a store).
+  RunRecorder& recorder;
 };
 
 void RunTest(RunContext& ctx);

@@ -8,6 +8,7 @@
 #include "library/test_load.h"
 #include "listing.h"
 #include "run_graph.h"
+#include "testing/run_recorder.h"
 #include "testing/run_window_layout.h"
 
 namespace tstbib {
@@ -163,9 +164,10 @@ void RunRig::randomise(int count, std::uint32_t seed, const std::vector<int>& dr
 }
 
 void RunRig::run() {
-  // The time limit is off in the defaults, so the overtime pause never comes.
+  // The time limit is off in the defaults, so the overtime pause never comes;
+  // a tried run is recorded nowhere.
   testrun::RunContext ctx{kit_,     windows_, settings, *test_, lines_, state_, random_,
-                          kit_.clock.localTime(), {}, [](kit::Screen&) {}};
+                          kit_.clock.localTime(), {}, [](kit::Screen&) {}, testrun::noRecorder()};
   testrun::RunTest(ctx);
 }
 
