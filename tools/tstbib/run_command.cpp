@@ -12,26 +12,24 @@
 namespace tstbib {
 namespace {
 
-std::string utf8(const kit::Text& t) { return kit::cp866::toUtf8(t); }
-
 // Field by field as docs/authoring.md describes them; the order is kept.
 std::string json(const RunRequest& request, const RunOutcome& run) {
   using Json = nlohmann::ordered_json;
   Json out;
   out["test"] = request.test;
-  out["title"] = utf8(run.title);
+  out["title"] = kit::cp866::toUtf8(run.title);
   out["scales"] = Json::array();
-  for (const auto& [scale, name] : run.scaleNames) out["scales"].push_back({{"scale", scale}, {"name", utf8(name)}});
+  for (const auto& [scale, name] : run.scaleNames) out["scales"].push_back({{"scale", scale}, {"name", kit::cp866::toUtf8(name)}});
   out["path"] = Json::array();
   for (const RunStep& step : run.path) out["path"].push_back({{"question", step.question}, {"answer", step.answer}});
   out["totals"] = run.totals;
   out["ranges"] = Json::array();
   for (const MatchedRange& m : run.matched) {
     out["ranges"].push_back({{"scale", m.scale}, {"range", m.range}, {"low", m.low}, {"high", m.high},
-                             {"text", utf8(m.text)}});
+                             {"text", kit::cp866::toUtf8(m.text)}});
   }
   out["result"] = Json::array();
-  for (const kit::Text& line : run.lines) out["result"].push_back(utf8(line));
+  for (const kit::Text& line : run.lines) out["result"].push_back(kit::cp866::toUtf8(line));
   if (run.random) {
     Json drawn = Json::array();
     for (const RunStep& step : run.path) drawn.push_back(step.question);
