@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <future>
 #include <map>
 
 #include "answer_list.h"
@@ -64,34 +65,50 @@ class Checker {
     questions(endMarkMissing);
     scalesLeftOut();
     paths();
+    // The scales apart from one another, each on its own copy of the graph
+    // and at once: the example searches take most of a check.
+    std::vector<std::future<std::vector<Finding>>> scales;
     for (int s = 1; s <= static_cast<int>(library::ScaleCount); ++s) {
-      if (!takesPart(test_, s)) continue;
-      graph_.weigh(s);
-      const OrderedTotals totals = orderedTotals(graph_);
-      for (const auto& part : totals.growingLoops) {
-        add(scaleName(test_, s) + ": the loop through " + questionsPhrase(part) +
-                " can add points without bound; totals wrap at 65536", 0, 0, s);
-      }
-      if (test_.scale(s).rangeCount == 0) continue;
-      const Coverage c = coverage(s, totals.atEnd);
-      std::vector<std::uint16_t> targets;
-      for (const Intervals* list : {&c.gaps, &c.overlaps})
-        if (!list->empty()) targets.push_back(list->front().first);
-      const auto paths = shortestPaths(graph_, targets);
-      // With no loop that adds points, which totals need the sum to wrap.
-      std::optional<TotalSet> beforeWrap;
-      if (totals.growingLoops.empty()) beforeWrap = orderedTotals(graph_, false).atEnd;
-      report(s, c, "", beforeWrap ? &*beforeWrap : nullptr, [&](std::uint16_t smallest) -> std::string {
-        const auto it = paths.find(smallest);
-        if (it == paths.end()) return "; no run ends with " + std::to_string(smallest);
-        return "; e.g. --answers " + formatAnswers(it->second.answers) + " ends with " + std::to_string(smallest) +
-               (it->second.wraps ? " (its sum passes 65535 and wraps)" : "");
-      });
-      if (options_.randomRun) randomRun(s, *options_.randomRun);
+      if (takesPart(test_, s)) scales.push_back(std::async(std::launch::async, [this, s] { return scale(s); }));
+    }
+    for (auto& found : scales) {
+      for (Finding& f : found.get()) out_.push_back(std::move(f));
     }
   }
 
  private:
+  std::vector<Finding> scale(int s) const {
+    std::vector<Finding> out;
+    RunGraph graph = graph_;
+    graph.weigh(s);
+    const OrderedTotals totals = orderedTotals(graph);
+    for (const auto& part : totals.growingLoops) {
+      addTo(out, scaleName(test_, s) + ": the loop through " + questionsPhrase(part) +
+                     " can add points without bound; totals wrap at 65536", s);
+    }
+    if (test_.scale(s).rangeCount == 0) return out;
+    const Coverage c = coverage(s, totals.atEnd);
+    std::vector<std::uint16_t> targets;
+    for (const Intervals* list : {&c.gaps, &c.overlaps})
+      if (!list->empty()) targets.push_back(list->front().first);
+    const auto paths = shortestPaths(graph, targets);
+    // With no loop that adds points, which totals need the sum to wrap.
+    std::optional<TotalSet> beforeWrap;
+    if (totals.growingLoops.empty()) beforeWrap = orderedTotals(graph, false).atEnd;
+    report(out, s, c, "", beforeWrap ? &*beforeWrap : nullptr, [&](std::uint16_t smallest) -> std::string {
+      const auto it = paths.find(smallest);
+      if (it == paths.end()) return "; no run ends with " + std::to_string(smallest);
+      return "; e.g. --answers " + formatAnswers(it->second.answers) + " ends with " + std::to_string(smallest) +
+             (it->second.wraps ? " (its sum passes 65535 and wraps)" : "");
+    });
+    if (options_.randomRun) randomRun(out, s, *options_.randomRun);
+    return out;
+  }
+
+  static void addTo(std::vector<Finding>& out, std::string text, int scale) {
+    out.push_back(Finding{std::move(text), 0, 0, scale, std::nullopt});
+  }
+
   void add(std::string text, int question = 0, int answer = 0, int scale = 0) {
     out_.push_back(Finding{std::move(text), question, answer, scale, std::nullopt});
   }
@@ -165,7 +182,8 @@ class Checker {
   // The gap and overlap lines of scale s, each with the example for the
   // smallest total of the line.
   template <typename Example>
-  void report(int s, const Coverage& c, const std::string& run, const TotalSet* beforeWrap, Example example) {
+  void report(std::vector<Finding>& out, int s, const Coverage& c, const std::string& run,
+              const TotalSet* beforeWrap, Example example) const {
     const library::ScaleRecord& scale = test_.scale(s);
     const auto inRanges = [&](std::uint16_t t) {
       std::vector<int> in;
@@ -174,16 +192,16 @@ class Checker {
       return in;
     };
     if (!c.gaps.empty()) {
-      add(scaleName(test_, s) + ": " + intervals(c.gaps) + run +
-              (single(c.gaps) ? " matches no range" : " match no range") + wrapped(c.gaps, beforeWrap) +
-              example(c.gaps[0].first), 0, 0, s);
+      addTo(out, scaleName(test_, s) + ": " + intervals(c.gaps) + run +
+                     (single(c.gaps) ? " matches no range" : " match no range") + wrapped(c.gaps, beforeWrap) +
+                     example(c.gaps[0].first), s);
     }
     if (!c.overlaps.empty()) {
       const std::uint16_t first = c.overlaps[0].first;
-      add(scaleName(test_, s) + ": " + intervals(c.overlaps) + run +
-              (single(c.overlaps) ? " falls in several ranges (" : " fall in several ranges (") +
-              std::to_string(first) + " in ranges " + joined(inRanges(first), ", ") + ")" +
-              wrapped(c.overlaps, beforeWrap) + example(first), 0, 0, s);
+      addTo(out, scaleName(test_, s) + ": " + intervals(c.overlaps) + run +
+                     (single(c.overlaps) ? " falls in several ranges (" : " fall in several ranges (") +
+                     std::to_string(first) + " in ranges " + joined(inRanges(first), ", ") + ")" +
+                     wrapped(c.overlaps, beforeWrap) + example(first), s);
     }
   }
 
@@ -217,10 +235,10 @@ class Checker {
     return out;
   }
 
-  void randomRun(int s, int length) {
+  void randomRun(std::vector<Finding>& out, int s, int length) const {
     const RandomTotals totals(test_, s, length);
     const Coverage c = coverage(s, totals.atEnd());
-    report(s, c, " of a random run of " + std::to_string(length), nullptr, [&](std::uint16_t smallest) -> std::string {
+    report(out, s, c, " of a random run of " + std::to_string(length), nullptr, [&](std::uint16_t smallest) -> std::string {
       const auto steps = totals.example([&](std::uint16_t t) { return t == smallest; });
       if (!steps) return "; the run is too long to keep an example of";
       std::vector<int> qs, as;
