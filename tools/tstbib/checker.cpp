@@ -37,8 +37,6 @@ std::string plural(std::size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-std::string utf8(const kit::Text& t) { return kit::cp866::toUtf8(t); }
-
 std::string joined(const std::vector<int>& v, const char* sep) {
   std::string out;
   for (std::size_t i = 0; i < v.size(); ++i) out += (i ? sep : "") + std::to_string(v[i]);
@@ -49,7 +47,7 @@ bool takesPart(const TestStructure& t, int s) { return s == 1 || !t.scale(s).nam
 
 std::string scaleName(const TestStructure& t, int s) {
   const kit::Text& name = t.scale(s).name;
-  return "scale " + std::to_string(s) + (name.empty() ? "" : " \"" + utf8(name) + "\"");
+  return "scale " + std::to_string(s) + (name.empty() ? "" : " \"" + kit::cp866::toUtf8(name) + "\"");
 }
 
 class Checker {
@@ -136,7 +134,7 @@ class Checker {
         const auto [it, fresh] = keys.try_emplace(rec.answers[a - 1].key, a);
         if (!fresh) {
           warn(q, a, " has the key of answer " + std::to_string(it->second) + " (\"" +
-                      utf8(kit::Text(1, static_cast<char>(rec.answers[a - 1].key))) +
+                      kit::cp866::toUtf8(kit::Text(1, static_cast<char>(rec.answers[a - 1].key))) +
                       "\"); that key chooses answer " + std::to_string(it->second));
         }
       }
@@ -326,7 +324,7 @@ CheckReport checkLibrary(std::span<const kit::Byte> file, std::string_view name,
       continue;
     }
     const library::LibraryEntry& listed = listing.table->entries[number - 1];
-    const std::string where = "test " + std::to_string(number) + " \"" + utf8(listed.name) + "\": ";
+    const std::string where = "test " + std::to_string(number) + " \"" + kit::cp866::toUtf8(listed.name) + "\": ";
     if (e.body.empty() || e.body[0] != 9)
       warn(where + "it does not begin with its title; the program lists it under that name");
     if (e.body.size() < e.storedLength) {

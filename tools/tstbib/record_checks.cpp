@@ -14,7 +14,6 @@ namespace {
 using library::MaxAnswers;
 
 std::string q(int number) { return "question " + std::to_string(number); }
-std::string utf8(const kit::Text& t) { return kit::cp866::toUtf8(t); }
 
 // Lines of a text separated by CR, as the result shows them.
 std::size_t longestLine(const kit::Text& text) {
@@ -106,7 +105,7 @@ class RecordWalk {
 
   void length(const kit::Text& text, std::size_t max, const std::string& what) {
     if (text.size() > max) {
-      warn(what + " \"" + utf8(text) + "\" has " + std::to_string(text.size()) +
+      warn(what + " \"" + kit::cp866::toUtf8(text) + "\" has " + std::to_string(text.size()) +
            " characters; the program keeps " + std::to_string(max));
     }
   }
@@ -121,7 +120,7 @@ class RecordWalk {
       answer_ = static_cast<int>(i + 1);
       if (label.size() > library::MaxLabelLength) length(label, library::MaxLabelLength, what);
       else if (label.size() == library::MaxLabelLength)
-        warn(what + " \"" + utf8(label) + "\" has 10 characters; the answer bar shows 9");
+        warn(what + " \"" + kit::cp866::toUtf8(label) + "\" has 10 characters; the answer bar shows 9");
       answer_ = 0;
     }
   }

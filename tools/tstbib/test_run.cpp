@@ -148,7 +148,7 @@ std::optional<std::string> RunRig::load(std::span<const kit::Byte> file, int num
   if (!listing.loaded) return "the program does not load this library";
   if (number < 1 || number > listing.table->count) return "the library lists no test " + std::to_string(number);
   CaptureConsole log;
-  const auto open = [&](const kit::Text&) -> std::unique_ptr<library::LibraryReader> {
+  const auto open = [&](const files::DiskPath&) -> std::unique_ptr<library::LibraryReader> {
     return std::make_unique<library::MemoryLibraryReader>(std::vector<kit::Byte>(file.begin(), file.end()));
   };
   if (library::loadTest(*listing.table, static_cast<std::size_t>(number), *test_, log, open)) return std::nullopt;
