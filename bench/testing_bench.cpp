@@ -262,7 +262,7 @@ void AnswerBarKeyAllocations(benchmark::State& state) {
   const auto choose = [&](const std::vector<std::string_view>& keys) {
     w.typist.script(keys);
     screen.clearWindow();
-    testrun::ChooseAnswer(screen, count, answers, {0x1E, 0x4F});
+    testrun::ChooseAnswer(w.kit, count, answers, {0x1E, 0x4F});
     screen.flush();
   };
   choose(moves);  // the first run's one-time allocations (buffers growing) left out

@@ -4,7 +4,6 @@
 #include "kit/windows.h"
 
 #include <algorithm>
-#include <exception>
 
 #include "kit/strings.h"
 
@@ -171,13 +170,11 @@ void Windows::drawStep(const Record& r, const Rect& step) {
     screen_.drawBox(step.x1, step.y1, step.x2, step.y2, r.spec.frameAttr, r.spec.headerAttr, {});
 }
 
+// The screen's pause reads no key, so an animation never throws an input
+// event, not even from a destructor while an exception unwinds.
 void Windows::pace(const Record& r, int step) {
-  // A window taken off while an exception unwinds the stack goes at once: a
-  // delay there may meet the end request being unwound, and a second
-  // exception would end the program without giving the terminal back.
-  if (std::uncaught_exceptions() > 0) return;
   if (r.style.explodeSound) sound_.tone(StepTone(step));
-  screen_.delayMs(r.style.explodeStepDelay);
+  screen_.pause(r.style.explodeStepDelay);
 }
 
 void Windows::grow(Record& r) {
@@ -216,10 +213,17 @@ bool Windows::show(WindowHandle handle) {
   if (r == nullptr || isShown(handle)) return false;
   r->before = capture(screen_);
   saveUnder(*r);
-  if (r->style.explodeOn)
-    grow(*r);
-  else
-    drawWindow(*r);
+  try {
+    if (r->style.explodeOn)
+      grow(*r);
+    else
+      drawWindow(*r);
+  } catch (...) {
+    // Not on the stack, so nothing else would ever take it off.
+    restoreUnder(*r);
+    apply(screen_, r->before);
+    throw;
+  }
   stack_.push_back(handle);
   const Rect inside = interiorOf(r->spec);
   const bool resume = r->spec.keepContents && r->shownBefore;

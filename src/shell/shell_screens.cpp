@@ -15,28 +15,30 @@ constexpr int SplashStepMs = 25;
 constexpr int SplashHoldMs = 2000;
 constexpr kit::Rect AboutFrame{20, 11, 60, 16};
 
-void splashBoxes(kit::Screen& screen, kit::Byte attr) {
+void splashBoxes(kit::Kit& kit, kit::Byte attr) {
+  auto& screen = kit.screen;
   for (int i = 0; i < SplashBoxes; ++i) {
     screen.drawBox(1 + 2 * i, 1 + i, kit::LastColumn - 2 * i, kit::LastRow - i, attr, attr, "");
-    screen.delayMs(SplashStepMs);
+    kit.keyboard.delayMs(SplashStepMs);
   }
 }
 
 }  // namespace
 
-void introSplash(kit::Screen& screen) {
+void introSplash(kit::Kit& kit) {
+  auto& screen = kit.screen;
   screen.cursorHidden();
   screen.setWindow(kit::FullScreen);
   screen.setCurrentAttr(7);
   screen.clearWindow();
-  splashBoxes(screen, 7);
+  splashBoxes(kit, 7);
   // Inside the innermost box, on the middle row.
   const kit::Text line = presentationLine();
   screen.writeAt(line, (kit::ScreenHeight + 1) / 2,
                  (kit::ScreenWidth - static_cast<int>(line.size())) / 2 + 1, 7);
   screen.write("\a");
-  screen.delayMs(SplashHoldMs);
-  splashBoxes(screen, 0);
+  kit.keyboard.delayMs(SplashHoldMs);
+  splashBoxes(kit, 0);
   screen.cursorNormal();
   screen.setWindow(kit::FullScreen);
   screen.setCurrentAttr(7);
@@ -67,15 +69,18 @@ void showAbout(AppContext& ctx) {
                      ctx.settings.textbodycolor);
     }
   }
-  screen.waitKey();
+  ctx.kit.keyboard.waitKey();
   if (shown) windows.hideTop();
   windows.destroy(about);  // also a window made but not shown
   windows.style.explodeSound = false;
 }
 
-void pauseForKey(kit::Screen& screen) {
-  screen.write("Для продолжения нажмите любую клавишу..."_866);
-  screen.waitKey();
+kit::Text pausePrompt() { return "Для продолжения нажмите любую клавишу..."_866; }
+
+void pauseForKey(kit::Kit& kit) {
+  auto& screen = kit.screen;
+  screen.write(pausePrompt());
+  kit.keyboard.waitKey();
   screen.deleteLine();
   screen.write("\r");
 }

@@ -39,9 +39,12 @@ void makeTestingWindows(AppContext& ctx) {
   const kit::PlainStyle plain(windows);
   kit::WindowSpec testing = textWindow(ctx.settings, TestingFrame, true);
   testing.header = " Окно тестирования "_866;
-  windows.create(ctx.windows.testing, testing);
-  windows.create(ctx.windows.answer, textWindow(ctx.settings, AnswerFrame, true));
-  windows.create(ctx.windows.progress, textWindow(ctx.settings, ProgressFrame, true));
+  // All three or none: the run refuses to start without them.
+  if (windows.create(ctx.windows.testing, testing) &&
+      windows.create(ctx.windows.answer, textWindow(ctx.settings, AnswerFrame, true)) &&
+      windows.create(ctx.windows.progress, textWindow(ctx.settings, ProgressFrame, true)))
+    return;
+  dropTestingWindows(ctx);
 }
 
 void dropTestingWindows(AppContext& ctx) {

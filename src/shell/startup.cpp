@@ -26,7 +26,7 @@ bool enoughMemory(AppContext& ctx) {
 }
 
 void loadConfigAtStart(AppContext& ctx) {
-  if (ctx.commands.loadConfig && !ctx.commands.loadConfig(ctx)) pauseForKey(ctx.screen());
+  if (ctx.commands.loadConfig && !ctx.commands.loadConfig(ctx)) pauseForKey(ctx.kit);
 }
 
 void showLogWindow(AppContext& ctx) {
@@ -50,8 +50,8 @@ bool startUp(AppContext& ctx) {
   config::clearToggles(ctx.toggles, false);
   prepareRun(ctx);
   ctx.browse = ui::rememberStartDirectory(ctx.files);
-  introSplash(ctx.screen());
-  ctx.screen().setBreakCheck(false);
+  introSplash(ctx.kit);
+  ctx.kit.keyboard.setBreakCheck(false);
   if (!enoughMemory(ctx)) return false;
   // The question slots were taken with the test structure itself.
   library::clearTestStructure(ctx.testStructure);

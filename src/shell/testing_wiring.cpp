@@ -22,14 +22,15 @@ void runTest(AppContext& ctx) {
                           ctx.random,
                           ctx.today,
                           bannerLines()[0],
-                          pauseForKey};
+                          pauseForKey,
+                          static_cast<int>(pausePrompt().size())};
   testrun::RunTest(run);
 }
 
 void viewLastResult(AppContext& ctx) {
   const kit::ShownWindow testing(ctx.kit.windows, ctx.windows.testing);
   if (!testing.shown()) return;
-  testrun::ViewResults(ctx.screen(), ctx.resultLines, ctx.settings.textbodycolor);
+  testrun::ViewResults(ctx.kit, ctx.resultLines, ctx.settings.textbodycolor);
 }
 
 }  // namespace

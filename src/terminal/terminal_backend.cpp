@@ -8,7 +8,6 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
-#include <exception>
 
 #include "kit/cp866.h"
 #include "kit/runtime_error.h"
@@ -241,17 +240,13 @@ void TerminalBackend::beep() {
 }
 
 void TerminalBackend::sleepMs(int ms) {
-  // Windows closing in destructors pace their animation here. While an
-  // exception unwinds the stack a request to end must not be thrown (that
-  // would be std::terminate, with the terminal never given back): the pause
-  // just ends, and the request is answered at the next wait.
-  const bool unwinding = std::uncaught_exceptions() > 0;
+  // Output only: a request to end cuts the pause short and is answered at
+  // the next input wait, so a pause is safe anywhere, destructors included.
   const std::uint64_t until = nowMs() + static_cast<std::uint64_t>(std::max(ms, 0));
   for (;;) {
     handleJobControl();
     handleResize();
-    if (unwinding && endRequested()) return;
-    throwIfEnding();
+    if (endRequested()) return;
     const std::uint64_t now = nowMs();
     if (now >= until) return;
     const timespec ts = toTimespec(static_cast<int>(until - now));

@@ -9,7 +9,7 @@
 // The terminal is given back in its normal state (primary screen, normal
 // cursor, mouse reporting off, the shell's tty modes) by end(), by the
 // destructor, and so on every exception that unwinds past the backend.
-// SIGTERM, SIGHUP and SIGINT are answered at the next wait by throwing
+// SIGTERM, SIGHUP and SIGINT are answered at the next input wait by throwing
 // TerminalSignal: catch it in main, end the backend, then reraise(). SIGTSTP
 // from outside gives the terminal back and stops; SIGCONT takes it again and
 // redraws everything. Ctrl+Z is a key (raw mode).

@@ -48,11 +48,10 @@ class Run {
       ctx_.kit.windows.raise(ctx_.windows.answer);
       screen_.clearWindow();
       const kit::Byte a =
-          ChooseAnswer(screen_, q.answerCount, q.answers, {s_.textbodycolor, s_.textselectcolor});
+          ChooseAnswer(ctx_.kit, q.answerCount, q.answers, {s_.textbodycolor, s_.textselectcolor});
       if (a == Interrupted) return LoopEnd::Interrupted;
       if (late()) {
-        screen_.write("\aTesting overtime!");
-        ctx_.pauseForKey(screen_);
+        overtime();
         return LoopEnd::Overtime;
       }
       if (a != EndWithoutAnswer) score(q, a);
@@ -81,6 +80,17 @@ class Run {
       screen_.write(std::string_view(&c, 1));
       if (c == '\r') screen_.write("\r\n");
     }
+  }
+
+  // The message and the prompt follow the chosen answer's text on the one-row
+  // bar. Where the three would reach its last column the row would wrap and
+  // scroll them away, so the bar is cleared first and they start it.
+  void overtime() {
+    const kit::Text message = "Testing overtime!";
+    const int needed = static_cast<int>(message.size()) + ctx_.pausePromptWidth;
+    if (screen_.cursorWindowColumn() + needed > screen_.window().width()) screen_.clearWindow();
+    screen_.write("\a" + message);
+    ctx_.pauseForKey(ctx_.kit);
   }
 
   bool late() {
@@ -142,7 +152,7 @@ void showResult(RunContext& ctx) {
   BuildResultLines(ctx.test, ctx.resultLines);
   if (!ctx.settings.screenOutput) return;
   ctx.kit.windows.raise(ctx.windows.testing);
-  ViewResults(screen, ctx.resultLines, ctx.settings.textbodycolor);
+  ViewResults(ctx.kit, ctx.resultLines, ctx.settings.textbodycolor);
 }
 
 void outputToFile(RunContext& ctx) {
@@ -164,6 +174,13 @@ void RunTest(RunContext& ctx) {
     return;
   }
   ShownRunWindows windows(ctx.kit, ctx.windows);
+  if (!windows.shown()) {
+    // Its windows could not be made (no memory when they were rebuilt): the
+    // run does not start, and nothing of the last one changes.
+    windows.hide();
+    screen.writeLine("Out of memory");
+    return;
+  }
   screen.write(" 0%");
   ctx.state.answeredCount = 1;
   ctx.state.currentQuestion = firstQuestion(ctx);

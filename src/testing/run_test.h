@@ -34,7 +34,8 @@ struct RunContext {
   kit::LocalTime startDate;  // the day the program started, for the results file
   kit::Text bannerLine;
   // The key pause in the active window ("Для продолжения нажмите любую клавишу...").
-  std::function<void(kit::Screen&)> pauseForKey;
+  std::function<void(kit::Kit&)> pauseForKey;
+  int pausePromptWidth = 0;  // the columns its prompt takes
 };
 
 void RunTest(RunContext& ctx);

@@ -35,8 +35,8 @@ kit::WindowSpec dialogSpec(int x, int y, kit::Byte normalAttr) {
 
 class Dialog {
  public:
-  Dialog(kit::Screen& screen, int x, int y, kit::Byte normal, kit::Byte selected)
-      : screen_(screen), x_(x), y_(y), normal_(normal), selected_(selected) {}
+  Dialog(kit::Kit& kit, int x, int y, kit::Byte normal, kit::Byte selected)
+      : screen_(kit.screen), keyboard_(kit.keyboard), x_(x), y_(y), normal_(normal), selected_(selected) {}
 
   void draw(int choice, kit::Byte attr) {
     screen_.writeAt(ChoiceTexts[choice - 1], y_, x_ + 3 * (choice - 1), attr);
@@ -49,7 +49,7 @@ class Dialog {
     draw(choice, selected_);
     for (;;) {
       const int previous = choice;
-      kit::Byte c = screen_.waitChar();
+      kit::Byte c = keyboard_.waitChar();
       const kit::Byte upper = kit::upperCase866(c);
       for (int k = 1; k <= 2; ++k) {
         if (hotKey(ChoiceTexts[k - 1]) == upper) {
@@ -57,7 +57,7 @@ class Dialog {
           c = EnterChar;
         }
       }
-      if (c == 0) choice = afterScanCode(screen_.waitChar(), choice);
+      if (c == 0) choice = afterScanCode(keyboard_.waitChar(), choice);
       draw(previous, normal_);
       draw(choice, selected_);
       if (c == EnterChar) return choice;
@@ -77,6 +77,7 @@ class Dialog {
   }
 
   kit::Screen& screen_;
+  kit::Keyboard& keyboard_;
   int x_, y_;
   kit::Byte normal_, selected_;
 };
@@ -94,7 +95,7 @@ int choiceDialog(kit::Kit& kit, int x, int y, kit::Byte normalAttr, kit::Byte se
   if (!window->show()) return choice::Escaped;
   kit.screen.cursorHidden();
   const int start = initialChoice == choice::Yes ? choice::Yes : choice::No;
-  return Dialog(kit.screen, x, y, normalAttr, selectedAttr).run(start);
+  return Dialog(kit, x, y, normalAttr, selectedAttr).run(start);
 }
 
 }  // namespace ui

@@ -26,7 +26,7 @@ constexpr kit::Byte UpperLeft = 0xD5, LowerRight = 0xBE;  // ╒ ╛
 
 TEST(IntroSplash, TwelveBoxesCloseInThenVanishFromTheOutsideIn) {
   ShellRig rig;
-  introSplash(rig.kit.screen);
+  introSplash(rig.kit);
   // What the screen showed at a moment: the last frame presented by then.
   const auto at = [&](std::uint64_t ms) -> const testing::Frame& {
     const auto& frames = rig.backend.frames;
@@ -195,7 +195,7 @@ TEST(PauseForKey, OnTheBottomRowLeavesItBlankWithTheCursorAtItsStart) {
   screen.setWindow(2, 2, 79, 24);
   for (int i = 0; i < 30; ++i) screen.write("line\r\n");
   rig.backend.keys("Enter");
-  pauseForKey(screen);
+  pauseForKey(rig.kit);
   screen.flush();
 
   EXPECT_EQ(rig.row(23), " line");

@@ -45,7 +45,7 @@ class ChooseAnswerTest : public ::testing::Test {
   std::optional<int> choose(const std::string& keys, std::uint8_t count, const Answers& answers) {
     if (!keys.empty()) hk.backend.keys(keys);
     try {
-      const int chosen = ChooseAnswer(hk.screen(), count, answers, {Body, Select});
+      const int chosen = ChooseAnswer(hk.kit, count, answers, {Body, Select});
       hk.screen().flush();
       return chosen;
     } catch (const ScriptExhausted&) {

@@ -68,7 +68,7 @@ TEST_P(ViewResultsKeys, ShowsThePageTheKeysScrollTo) {
   const std::string frameTop = rig.hk.backend.row(2), frameBottom = rig.hk.backend.row(21);
   rig.hk.backend.keys(std::string(c.keys) + (*c.keys ? " Esc" : "Esc")).keys("Down");
 
-  ViewResults(rig.hk.screen(), lines, Body);
+  ViewResults(rig.hk.kit, lines, Body);
 
   const std::string what = std::to_string(c.count) + " lines, keys " + c.keys;
   EXPECT_EQ(rig.hk.backend.scriptLeft(), 1u) << what << ": returns at Esc, reads no further";
@@ -110,7 +110,7 @@ TEST(ViewResults, CharactersOtherThanEscAreIgnored) {
   ViewerRig rig;
   const ResultLines lines = numbered(40);
   rig.hk.backend.type("jq\r 1").keys("PgDn").type("\x1b");
-  ViewResults(rig.hk.screen(), lines, Body);
+  ViewResults(rig.hk.kit, lines, Body);
   rig.expectPage(lines, 18, "typed characters");
 }
 
@@ -118,9 +118,9 @@ TEST(ViewResults, EveryCallStartsAtTheTop) {
   ViewerRig rig;
   const ResultLines lines = numbered(40);
   rig.hk.backend.keys("End Esc");
-  ViewResults(rig.hk.screen(), lines, Body);
+  ViewResults(rig.hk.kit, lines, Body);
   rig.hk.backend.keys("Esc");
-  ViewResults(rig.hk.screen(), lines, Body);
+  ViewResults(rig.hk.kit, lines, Body);
   rig.expectPage(lines, 0, "second call");
 }
 
@@ -129,7 +129,7 @@ TEST(ViewResults, FullWidthLinesFillTheInteriorAndNothingBeyond) {
   ResultLines lines;
   for (int i = 0; i < 20; ++i) lines.push_back(std::string(76, static_cast<char>('A' + i)));
   rig.hk.backend.keys("Down Esc");
-  ViewResults(rig.hk.screen(), lines, Body);
+  ViewResults(rig.hk.kit, lines, Body);
   rig.expectPage(lines, 1, "after Down");
   EXPECT_EQ(rig.hk.backend.ch(79, 20), rig.hk.backend.ch(79, 3)) << "right frame edge intact";
   EXPECT_EQ(rig.hk.backend.attr(79, 20), Frame);

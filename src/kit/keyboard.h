@@ -1,0 +1,59 @@
+// The keyboard unit: keys, mouse presses, delays that watch for Ctrl+C, and
+// break checking. The input half of the kit; every wait presents the screen
+// first, so what the user answers is what is shown.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <optional>
+
+#include "kit/backend.h"
+#include "kit/keys.h"
+#include "kit/screen.h"
+#include "kit/services.h"
+
+namespace kit {
+
+// Ctrl+C (character 3) read while BreakCheck is on: the program must end.
+class BreakRequested : public std::exception {
+ public:
+  const char* what() const noexcept override { return "break requested"; }
+};
+
+class Keyboard {
+ public:
+  Keyboard(Input& input, Screen& screen, Clock& clock);
+
+  // Keys only; mouse presses are dropped.
+  KeyWord waitKey();
+  // The character of the next key; for a key without one, 0 and the scan
+  // code at the next call. Ctrl+C gives 3.
+  Byte waitChar();
+  // A key or a mouse press (for the mouse unit).
+  InputEvent waitEvent();
+  // Presents, then waits. While BreakCheck is on the wait watches the keys:
+  // a Ctrl+C typed meanwhile throws BreakRequested at once, and the other
+  // keys and presses stay queued, in order, for the reads to come. With the
+  // checking off it is the screen's pause.
+  void delayMs(int ms);
+
+  bool breakCheck() const { return breakCheck_; }
+  void setBreakCheck(bool on) { breakCheck_ = on; }
+
+  bool hasMouse() const { return input_.hasMouse(); }
+
+ private:
+  InputEvent nextEvent();
+  void watchedDelay(int ms);
+  bool isBreak(const InputEvent& e) const { return !e.mouse && breakCheck_ && keyChar(e.key) == 3; }
+
+  Input& input_;
+  Screen& screen_;
+  Clock& clock_;
+  bool breakCheck_ = true;
+  std::optional<Byte> pendingScan_;
+  std::deque<InputEvent> typedDuringDelay_;
+};
+
+}  // namespace kit
