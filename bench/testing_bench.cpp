@@ -217,12 +217,12 @@ struct AnswerWindow {
   kit::Kit kit{kit::KitServices{typist, clock, memory, sound}};
   kit::WindowHandle window = kit::NoWindow;
   AnswerWindow() {
-    kit::WindowSpec spec;
-    spec.frame = {2, 22, 70, 24};
-    spec.keepContents = true;
-    spec.bodyAttr = 0x1E;
-    spec.frameAttr = 0x13;
-    kit.windows.create(window, spec);
+    kit::WindowLayout layout;
+    layout.frame = {2, 22, 70, 24};
+    layout.keepContents = true;
+    layout.bodyAttr = 0x1E;
+    layout.frameAttr = 0x13;
+    kit.windows.create(window, layout);
     kit.windows.show(window);
   }
 };

@@ -38,7 +38,8 @@ namespace scan = kit::scan;
 
 class Dialog {
  public:
-  Dialog(kit::Kit& kit, kit::Byte colour) : screen_(kit.screen), keyboard_(kit.keyboard), colour_(colour) {
+  Dialog(kit::Kit& kit, kit::Byte colour)
+      : screen_(kit.screen), keyboard_(kit.keyboard), colour_(colour) {
     const ui::ColourParts p = ui::splitColour(colour);
     parts_ = {p.background, p.text, p.blink};
     selection_ = {p.background + 1, p.text + 1, p.blink + 1};
@@ -156,12 +157,12 @@ class Dialog {
 }  // namespace
 
 void colourDialog(kit::Kit& kit, std::string_view sample, kit::Byte& colour) {
-  kit::WindowSpec spec;
-  spec.frame = kit::FullScreen;
-  spec.framed = true;
-  spec.clearOnShow = true;
-  spec.keepContents = false;
-  kit::ScopedWindow window(kit.windows, spec);
+  kit::WindowLayout layout;
+  layout.frame = kit::FullScreen;
+  layout.framed = true;
+  layout.clearOnShow = true;
+  layout.keepContents = false;
+  kit::ScopedWindow window(kit.windows, layout);
   if (!window.ok() || !window.show()) return;
   kit.screen.cursorHidden();
   Dialog dialog(kit, colour);

@@ -60,9 +60,6 @@ struct AppContext {
   kit::LocalTime today;                  // taken once at start-up
 
   // The shell's own state.
-  kit::MenuCode currentCode = 0;
-  kit::Byte lastKey = 0;
-  int confirmation = 0;
   kit::Byte savedAttr = 7;
   bool exitProcedureInstalled = false;
   StartScreen startScreen;

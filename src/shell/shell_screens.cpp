@@ -50,15 +50,15 @@ void showAbout(AppContext& ctx) {
   windows.style.shadowOn = true;
   windows.style.explodeOn = true;
   windows.style.explodeStepDelay = 10;
-  kit::WindowSpec spec;
-  spec.frame = AboutFrame;
-  spec.clearOnShow = true;
-  spec.bodyAttr = ctx.settings.textbodycolor;
-  spec.frameAttr = ctx.settings.textbodycolor;
-  spec.headerAttr = ctx.settings.headercolor;
+  kit::WindowLayout layout;
+  layout.frame = AboutFrame;
+  layout.clearOnShow = true;
+  layout.bodyAttr = ctx.settings.textbodycolor;
+  layout.frameAttr = ctx.settings.textbodycolor;
+  layout.headerAttr = ctx.settings.headercolor;
   kit::WindowHandle about = kit::NoWindow;
   auto& screen = ctx.screen();
-  const bool shown = windows.create(about, spec) && windows.show(about);
+  const bool shown = windows.create(about, layout) && windows.show(about);
   screen.cursorHidden();
   if (shown) {
     // The banner lines centred on the two middle rows of the interior.

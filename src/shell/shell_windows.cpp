@@ -16,16 +16,16 @@ constexpr kit::Rect TestingFrame{2, 2, kit::LastColumn - 1, BarTop - 1};
 constexpr kit::Rect AnswerFrame{2, BarTop, 70, kit::LastRow - 1};
 constexpr kit::Rect ProgressFrame{AnswerFrame.x2 + 1, BarTop, kit::LastColumn - 1, kit::LastRow - 1};
 
-kit::WindowSpec textWindow(const config::Settings& s, kit::Rect frame, bool keepContents) {
-  kit::WindowSpec spec;
-  spec.frame = frame;
-  spec.framed = true;
-  spec.clearOnShow = false;
-  spec.keepContents = keepContents;
-  spec.bodyAttr = s.textbodycolor;
-  spec.frameAttr = s.framecolor;
-  spec.headerAttr = s.headercolor;
-  return spec;
+kit::WindowLayout textWindow(const config::Settings& s, kit::Rect frame, bool keepContents) {
+  kit::WindowLayout layout;
+  layout.frame = frame;
+  layout.framed = true;
+  layout.clearOnShow = false;
+  layout.keepContents = keepContents;
+  layout.bodyAttr = s.textbodycolor;
+  layout.frameAttr = s.framecolor;
+  layout.headerAttr = s.headercolor;
+  return layout;
 }
 
 }  // namespace
@@ -37,7 +37,7 @@ void makeLogWindow(AppContext& ctx) {
 void makeTestingWindows(AppContext& ctx) {
   auto& windows = ctx.kit.windows;
   const kit::PlainStyle plain(windows);
-  kit::WindowSpec testing = textWindow(ctx.settings, TestingFrame, true);
+  kit::WindowLayout testing = textWindow(ctx.settings, TestingFrame, true);
   testing.header = " Окно тестирования "_866;
   // All three or none: the run refuses to start without them.
   if (windows.create(ctx.windows.testing, testing) &&

@@ -60,7 +60,6 @@ bool startUp(AppContext& ctx) {
   ctx.screen().setCurrentAttr(ctx.settings.textbodycolor);
   ctx.exitProcedureInstalled = true;
   buildMainMenu(ctx);
-  ctx.currentCode = code::Start;
   makeLogWindow(ctx);
   makeTestingWindows(ctx);
   showLogWindow(ctx);

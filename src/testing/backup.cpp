@@ -7,9 +7,9 @@
 #include <filesystem>
 
 #include "config/replace_file.h"
+#include "kit/case866.h"
 #include "kit/runtime_error.h"
 #include "testing/stdio_file.h"
-#include "ui/case866.h"
 #include "ui/file_exists.h"
 #include "ui/full_name.h"
 
@@ -65,12 +65,12 @@ bool copyPieces(std::FILE* from, int to, std::uintmax_t size, const std::string&
 }  // namespace
 
 kit::Text BackupName(const kit::Text& name) {
-  const kit::Text dotted = ui::lowerCase866(withoutTrailingBlanks(name)) + ".";
+  const kit::Text dotted = kit::lowerCase866(withoutTrailingBlanks(name)) + ".";
   return dotted.substr(0, dotted.find('.') + 1) + "bak";
 }
 
 bool MakeBackup(kit::Text& name) {
-  const kit::Text lowered = ui::lowerCase866(withoutTrailingBlanks(name));
+  const kit::Text lowered = kit::lowerCase866(withoutTrailingBlanks(name));
   if (lowered.empty() || isDeviceName(lowered)) return false;
   // The file system tells case apart: the file is read under its own name,
   // only the backup is named in lower case.

@@ -24,19 +24,20 @@ std::optional<kit::Byte> hotKey(std::string_view text) {
   return std::nullopt;
 }
 
-kit::WindowSpec dialogSpec(int x, int y, kit::Byte normalAttr) {
-  kit::WindowSpec spec;
-  spec.frame = kit::Rect{x, y, x + 5, y};
-  spec.framed = false;
-  spec.clearOnShow = true;
-  spec.bodyAttr = spec.frameAttr = spec.headerAttr = normalAttr;
-  return spec;
+kit::WindowLayout dialogLayout(int x, int y, kit::Byte normalAttr) {
+  kit::WindowLayout layout;
+  layout.frame = kit::Rect{x, y, x + 5, y};
+  layout.framed = false;
+  layout.clearOnShow = true;
+  layout.bodyAttr = layout.frameAttr = layout.headerAttr = normalAttr;
+  return layout;
 }
 
 class Dialog {
  public:
   Dialog(kit::Kit& kit, int x, int y, kit::Byte normal, kit::Byte selected)
-      : screen_(kit.screen), keyboard_(kit.keyboard), x_(x), y_(y), normal_(normal), selected_(selected) {}
+      : screen_(kit.screen), keyboard_(kit.keyboard), x_(x), y_(y), normal_(normal),
+        selected_(selected) {}
 
   void draw(int choice, kit::Byte attr) {
     screen_.writeAt(ChoiceTexts[choice - 1], y_, x_ + 3 * (choice - 1), attr);
@@ -90,7 +91,7 @@ int choiceDialog(kit::Kit& kit, int x, int y, kit::Byte normalAttr, kit::Byte se
   std::optional<kit::ScopedWindow> window;
   {
     const kit::PlainStyle plain(kit.windows);  // no shadow or growing, whatever the style says
-    window.emplace(kit.windows, dialogSpec(x, y, normalAttr));
+    window.emplace(kit.windows, dialogLayout(x, y, normalAttr));
   }
   if (!window->show()) return choice::Escaped;
   kit.screen.cursorHidden();

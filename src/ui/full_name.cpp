@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <optional>
 
+#include "kit/case866.h"
 #include "kit/cp866.h"
-#include "ui/case866.h"
 
 namespace ui {
 namespace {
@@ -17,7 +17,7 @@ std::string withoutTrailingSlash(std::string path) {
 }
 
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  return upperCase866(shownName(a)) == upperCase866(shownName(b));
+  return kit::upperCase866(shownName(a)) == kit::upperCase866(shownName(b));
 }
 
 // The one entry of `directory` spelt like `name` but for case, if exactly one.

@@ -11,8 +11,8 @@
 namespace kit {
 namespace {
 
-WindowSpec spec(Rect frame) {
-  WindowSpec s;
+WindowLayout layout(Rect frame) {
+  WindowLayout s;
   s.frame = frame;
   s.clearOnShow = true;
   s.bodyAttr = 0x1F;
@@ -35,7 +35,7 @@ class ScopedWindowTest : public ::testing::Test {
 TEST_F(ScopedWindowTest, AnExceptionTakesTheWindowOffAndFreesIt) {
   WindowHandle made = NoWindow;
   try {
-    ScopedWindow w(windows(), spec({10, 5, 30, 9}));
+    ScopedWindow w(windows(), layout({10, 5, 30, 9}));
     ASSERT_TRUE(w.show());
     made = w.handle();
     throw std::runtime_error("key wait ended");
@@ -48,9 +48,9 @@ TEST_F(ScopedWindowTest, AnExceptionTakesTheWindowOffAndFreesIt) {
 
 TEST_F(ScopedWindowTest, EndingUnderAnotherWindowLeavesThatOneShownAndTheScreenRight) {
   WindowHandle other = NoWindow;
-  ASSERT_TRUE(windows().create(other, spec({20, 7, 50, 12})));
+  ASSERT_TRUE(windows().create(other, layout({20, 7, 50, 12})));
   {
-    ScopedWindow mine(windows(), spec({10, 5, 30, 9}));
+    ScopedWindow mine(windows(), layout({10, 5, 30, 9}));
     ASSERT_TRUE(mine.show());
     ASSERT_TRUE(windows().show(other));
   }
@@ -62,8 +62,8 @@ TEST_F(ScopedWindowTest, EndingUnderAnotherWindowLeavesThatOneShownAndTheScreenR
 
 TEST_F(ScopedWindowTest, AShownWindowGoesByItsHandleAndStaysMade) {
   WindowHandle owned = NoWindow, other = NoWindow;
-  ASSERT_TRUE(windows().create(owned, spec({10, 5, 30, 9})));
-  ASSERT_TRUE(windows().create(other, spec({20, 7, 50, 12})));
+  ASSERT_TRUE(windows().create(owned, layout({10, 5, 30, 9})));
+  ASSERT_TRUE(windows().create(other, layout({20, 7, 50, 12})));
   try {
     const ShownWindow shown(windows(), owned);
     ASSERT_TRUE(shown.shown());
@@ -81,7 +81,7 @@ TEST_F(ScopedWindowTest, AShownWindowGoesByItsHandleAndStaysMade) {
 TEST_F(ScopedWindowTest, ShortMemoryMakesNoWindow) {
   hk.memory.largest = 10;
   hk.memory.free = 10;
-  ScopedWindow w(windows(), spec({10, 5, 30, 9}));
+  ScopedWindow w(windows(), layout({10, 5, 30, 9}));
   EXPECT_FALSE(w.ok());
   EXPECT_FALSE(w.show());
   EXPECT_EQ(windows().top(), NoWindow);
@@ -128,7 +128,7 @@ TEST(ScopedWindowUnwinding, AnExplodingWindowUnwoundByAnEndRequestGoesAtOnceAndT
   bool shown = false;
   EXPECT_THROW(
       {
-        ScopedWindow w(kit.windows, spec({10, 5, 30, 9}));
+        ScopedWindow w(kit.windows, layout({10, 5, 30, 9}));
         shown = w.show();
         backend.ending = true;
         throw std::runtime_error("end requested");
@@ -147,7 +147,7 @@ TEST(ScopedWindowUnwinding, ACtrlCTypedWhileAWindowGrowsEndsTheNextKeyWaitAndThe
   bool shown = false;
   Text frameRow;
   try {
-    ScopedWindow w(hk.kit.windows, spec({10, 5, 30, 9}));
+    ScopedWindow w(hk.kit.windows, layout({10, 5, 30, 9}));
     shown = w.show();
     frameRow = hk.screen().readAt(21, 9, 10);
     hk.kit.keyboard.waitKey();
@@ -178,7 +178,7 @@ TEST(ScopedWindowUnwinding, AShowThatThrowsWhileGrowingLeavesTheScreenAndTheActi
   kit.screen.setWindow(3, 3, 40, 20);
   const CellBuffer before = kit.screen.cells();
   WindowHandle h = NoWindow;
-  ASSERT_TRUE(kit.windows.create(h, spec({10, 5, 30, 9})));
+  ASSERT_TRUE(kit.windows.create(h, layout({10, 5, 30, 9})));
   EXPECT_THROW(kit.windows.show(h), std::runtime_error);
   EXPECT_FALSE(kit.windows.isShown(h));
   EXPECT_EQ(kit.screen.cells(), before);

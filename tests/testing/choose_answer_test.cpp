@@ -31,12 +31,12 @@ Answers answersOf(const std::vector<std::pair<std::string, char>>& list) {
 class ChooseAnswerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    kit::WindowSpec spec;
-    spec.frame = {2, 22, 70, 24};
-    spec.keepContents = true;
-    spec.bodyAttr = Body;
-    spec.frameAttr = Frame;
-    ASSERT_TRUE(hk.kit.windows.create(answerWindow, spec));
+    kit::WindowLayout layout;
+    layout.frame = {2, 22, 70, 24};
+    layout.keepContents = true;
+    layout.bodyAttr = Body;
+    layout.frameAttr = Frame;
+    ASSERT_TRUE(hk.kit.windows.create(answerWindow, layout));
     ASSERT_TRUE(hk.kit.windows.show(answerWindow));
     hk.screen().clearWindow();
   }

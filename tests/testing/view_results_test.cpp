@@ -28,14 +28,14 @@ struct ViewerRig {
   kit::WindowHandle window = kit::NoWindow;
 
   ViewerRig() {
-    kit::WindowSpec spec;
-    spec.frame = {2, 2, 79, 21};
-    spec.keepContents = true;
-    spec.bodyAttr = Body;
-    spec.frameAttr = Frame;
-    spec.headerAttr = Frame;
-    spec.header = " Window ";
-    hk.kit.windows.create(window, spec);
+    kit::WindowLayout layout;
+    layout.frame = {2, 2, 79, 21};
+    layout.keepContents = true;
+    layout.bodyAttr = Body;
+    layout.frameAttr = Frame;
+    layout.headerAttr = Frame;
+    layout.header = " Window ";
+    hk.kit.windows.create(window, layout);
     hk.kit.windows.show(window);
     for (int row = 3; row <= 20; ++row) hk.screen().writeAt(std::string(76, 'x'), row, 3, 0x47);
   }
