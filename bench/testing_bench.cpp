@@ -197,6 +197,7 @@ class KeyTypist final : public kit::Backend {
   bool inputPending() override { return inner_.inputPending(); }
   void beep() override { inner_.beep(); }
   void sleepMs(int ms) override { inner_.sleepMs(ms); }
+  bool behind() override { return inner_.behind(); }
   bool hasMouse() const override { return inner_.hasMouse(); }
 
  private:

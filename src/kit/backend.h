@@ -32,6 +32,10 @@ class Display {
   // Sleeps. Never throws: a request to end the program cuts the pause short
   // and is answered at the next input wait.
   virtual void sleepMs(int ms) = 0;
+  // True when a frame presented now would be overtaken before it is seen:
+  // a key is already waiting, or the device has not yet shown what it was
+  // given (a slow link). Never reads, never blocks, never throws.
+  virtual bool behind() = 0;
 };
 
 // The input side: keys, presses, and the requests to end that come with them.

@@ -5,8 +5,12 @@ namespace kit {
 Keyboard::Keyboard(Input& input, Screen& screen, Clock& clock)
     : input_(input), screen_(screen), clock_(clock) {}
 
+bool Keyboard::keysWaiting() {
+  return pendingScan_.has_value() || !typedDuringDelay_.empty() || input_.inputPending();
+}
+
 InputEvent Keyboard::nextEvent() {
-  screen_.flush();
+  if (!keysWaiting()) screen_.flush();
   if (!typedDuringDelay_.empty()) {
     const InputEvent e = typedDuringDelay_.front();
     typedDuringDelay_.pop_front();

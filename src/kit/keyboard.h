@@ -1,6 +1,8 @@
 // The keyboard unit: keys, mouse presses, delays that watch for Ctrl+C, and
-// break checking. The input half of the kit; every wait presents the screen
-// first, so what the user answers is what is shown.
+// break checking. The input half of the kit. A wait presents the screen
+// first, so what the user answers is what is shown, unless more keys are
+// already waiting: their frames would be overtaken, so only the frame after
+// the last of them is presented (typeahead).
 #pragma once
 
 #include <cstdint>
@@ -37,6 +39,9 @@ class Keyboard {
   // keys and presses stay queued, in order, for the reads to come. With the
   // checking off it is the screen's pause.
   void delayMs(int ms);
+
+  // A key or press already typed and not yet read (typed ahead).
+  bool keysWaiting();
 
   bool breakCheck() const { return breakCheck_; }
   void setBreakCheck(bool on) { breakCheck_ = on; }

@@ -213,8 +213,15 @@ void Screen::flush() {
 
 // The clock counts whole milliseconds: only more than FrameIntervalMs of them
 // is sure to be at least FrameIntervalMs of real time.
+// A frame skipped because the display is behind restarts the interval, so
+// the question is asked at most once per interval.
 void Screen::flushIfDue() {
-  if (!presentedOnce_ || clock_.nowMs() - lastPresentMs_ > FrameIntervalMs) flush();
+  if (presentedOnce_ && clock_.nowMs() - lastPresentMs_ <= FrameIntervalMs) return;
+  if (presentedOnce_ && display_.behind()) {
+    lastPresentMs_ = clock_.nowMs();
+    return;
+  }
+  flush();
 }
 
 }  // namespace kit

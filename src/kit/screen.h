@@ -85,9 +85,13 @@ class Screen : public Console {
   // it is safe while an exception unwinds.
   void pause(int ms);
 
-  // Presents now / when the last present is at least FrameIntervalMs old.
+  // Presents now / when the last present is at least FrameIntervalMs old
+  // and the display is not behind (a frame it skips is not sent at all).
   void flush();
   void flushIfDue();
+  // The display's answer: a key waits or the link has not caught up.
+  // Animations are cut to their last step then.
+  bool behind() { return display_.behind(); }
   static constexpr std::uint64_t FrameIntervalMs = 16;
 
   Clock& clock() { return clock_; }

@@ -177,26 +177,30 @@ void Windows::pace(const Record& r, int step) {
   screen_.pause(r.style.explodeStepDelay);
 }
 
+// While a key waits or the display lags behind, the steps left would only be
+// overtaken: the animation goes to its last step at once, without waiting.
 void Windows::grow(Record& r) {
   const int n = stepCount(r.layout.frame);
-  for (int k = 1; k <= n; ++k) {
+  for (int k = 1; k < n && !screen_.behind(); ++k) {
     restoreUnder(r);
-    if (k < n)
-      drawStep(r, stepRect(r.layout, k, n));
-    else
-      drawWindow(r);
+    drawStep(r, stepRect(r.layout, k, n));
     pace(r, k);
   }
+  restoreUnder(r);
+  drawWindow(r);
+  if (!screen_.behind()) pace(r, n);
   if (r.style.explodeSound) sound_.silence();
 }
 
 void Windows::shrink(Record& r) {
   const int n = stepCount(r.layout.frame);
-  for (int k = 1; k <= n; ++k) {
+  for (int k = 1; k < n && !screen_.behind(); ++k) {
     restoreUnder(r);
-    if (k < n) drawStep(r, stepRect(r.layout, n - k, n));
+    drawStep(r, stepRect(r.layout, n - k, n));
     pace(r, k);
   }
+  restoreUnder(r);
+  if (!screen_.behind()) pace(r, n);
   if (r.style.explodeSound) sound_.silence();
 }
 

@@ -15,12 +15,19 @@ constexpr int SplashStepMs = 25;
 constexpr int SplashHoldMs = 2000;
 constexpr kit::Rect AboutFrame{20, 11, 60, 16};
 
-void splashBoxes(kit::Kit& kit, kit::Byte attr) {
+// A key typed ahead or a terminal that lags behind cuts the splash to its
+// end: the steps left would only be overtaken.
+bool playing(kit::Kit& kit) { return !kit.screen.behind() && !kit.keyboard.keysWaiting(); }
+
+// False when the splash was cut short.
+bool splashBoxes(kit::Kit& kit, kit::Byte attr) {
   auto& screen = kit.screen;
   for (int i = 0; i < SplashBoxes; ++i) {
+    if (!playing(kit)) return false;
     screen.drawBox(1 + 2 * i, 1 + i, kit::LastColumn - 2 * i, kit::LastRow - i, attr, attr, "");
     kit.keyboard.delayMs(SplashStepMs);
   }
+  return true;
 }
 
 }  // namespace
@@ -31,14 +38,15 @@ void introSplash(kit::Kit& kit) {
   screen.setWindow(kit::FullScreen);
   screen.setCurrentAttr(7);
   screen.clearWindow();
-  splashBoxes(kit, 7);
-  // Inside the innermost box, on the middle row.
-  const kit::Text line = presentationLine();
-  screen.writeAt(line, (kit::ScreenHeight + 1) / 2,
-                 (kit::ScreenWidth - static_cast<int>(line.size())) / 2 + 1, 7);
-  screen.write("\a");
-  kit.keyboard.delayMs(SplashHoldMs);
-  splashBoxes(kit, 0);
+  if (splashBoxes(kit, 7) && playing(kit)) {
+    // Inside the innermost box, on the middle row.
+    const kit::Text line = presentationLine();
+    screen.writeAt(line, (kit::ScreenHeight + 1) / 2,
+                   (kit::ScreenWidth - static_cast<int>(line.size())) / 2 + 1, 7);
+    screen.write("\a");
+    kit.keyboard.delayMs(SplashHoldMs);
+    splashBoxes(kit, 0);
+  }
   screen.cursorNormal();
   screen.setWindow(kit::FullScreen);
   screen.setCurrentAttr(7);

@@ -87,6 +87,11 @@ std::uint64_t TerminalBackend::nowMs() const {
       std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start_).count());
 }
 
+std::uint64_t TerminalBackend::nowUs() const {
+  return static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start_).count());
+}
+
 void TerminalBackend::present(const kit::CellBuffer& cells, const kit::CursorState& cursor) {
   if (!screen_) return;
   wanted_ = cells;
@@ -109,7 +114,10 @@ void TerminalBackend::draw() {
   noticeShown_ = false;
   const std::string& frame = writer_->frame(wanted_, dirtyAll_ ? nullptr : &shown_, wantedCursor_,
                                            screen_->rows(), screen_->columns());
-  if (!frame.empty()) screen_->writeRaw(frame);
+  if (!frame.empty()) {
+    screen_->writeRaw(frame);
+    link_.wrote(frame.size(), nowUs());
+  }
   shown_ = wanted_;
   dirtyAll_ = false;
 }
@@ -233,6 +241,14 @@ bool TerminalBackend::inputPending() {
   throwIfEnding();
   decode(nowMs());
   return !events_.empty();
+}
+
+bool TerminalBackend::behind() {
+  if (!screen_) return false;
+  if (!events_.empty()) return true;
+  pollfd pfd{options_.inputFd, POLLIN, 0};
+  if (::poll(&pfd, 1, 0) > 0 && (pfd.revents & POLLIN) != 0) return true;
+  return link_.behind(nowUs());
 }
 
 void TerminalBackend::beep() {

@@ -27,6 +27,7 @@
 #include "kit/backend.h"
 #include "terminal/event_queue.h"
 #include "terminal/key_decoder.h"
+#include "terminal/output_link.h"
 #include "terminal/terminal_signal.h"
 
 namespace terminal {
@@ -66,6 +67,8 @@ class TerminalBackend : public kit::Backend {
   bool inputPending() override;
   void beep() override;
   void sleepMs(int ms) override;
+  // Input not yet taken, or output not yet shown (output_link.h).
+  bool behind() override;
   bool hasMouse() const override { return mouse_; }
 
   // The next present rewrites the whole terminal, as after a resize (the
@@ -76,6 +79,7 @@ class TerminalBackend : public kit::Backend {
   bool tooSmall() const;
   using Clock = std::chrono::steady_clock;
   std::uint64_t nowMs() const;
+  std::uint64_t nowUs() const;
   void draw();
   void handleResize();
   // A stop asked for from outside, or a continue after any stop.
@@ -96,6 +100,7 @@ class TerminalBackend : public kit::Backend {
   std::unique_ptr<CursesScreen> screen_;
   std::unique_ptr<FrameWriter> writer_;  // what goes to the terminal, from the cells
   bool mouse_ = false;
+  OutputLink link_{options_.outputFd};
   KeyDecoder decoder_;
   EventQueue events_;
   kit::CellBuffer wanted_{};

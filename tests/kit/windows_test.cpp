@@ -286,6 +286,7 @@ struct FirstFrame : Backend {
   bool inputPending() override { return inner.inputPending(); }
   void beep() override { inner.beep(); }
   void sleepMs(int ms) override { inner.sleepMs(ms); }
+  bool behind() override { return inner.behind(); }
   bool hasMouse() const override { return inner.hasMouse(); }
   headless::HeadlessBackend& inner;
   std::optional<CellBuffer> first;

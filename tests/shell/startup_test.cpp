@@ -70,6 +70,21 @@ TEST(IntroSplash, TwelveBoxesCloseInThenVanishFromTheOutsideIn) {
   EXPECT_EQ(rig.kit.screen.currentAttr(), 7);
 }
 
+TEST(IntroSplash, AKeyTypedAheadCutsItToItsEndAndStaysForTheProgram) {
+  ShellRig rig;
+  rig.backend.typedAhead = true;
+  rig.backend.keys("Enter");
+  introSplash(rig.kit);
+  rig.kit.screen.flush();
+  EXPECT_EQ(rig.clock.nowMs(), 0u);
+  EXPECT_EQ(rig.backend.beeps(), 0);
+  const auto& end = rig.backend.frames.back();
+  EXPECT_TRUE(std::all_of(end.cells.begin(), end.cells.end(),
+                          [](kit::Cell c) { return c == kit::Cell{' ', 7}; }));
+  EXPECT_EQ(rig.kit.screen.cursorShape(), kit::CursorShape::Normal);
+  EXPECT_EQ(rig.kit.keyboard.waitKey(), kit::key::Enter);
+}
+
 TEST(MemoryCheck, BelowTheMinimumTheTwoLinesEndTheRunWithStatusZero) {
   ShellRig rig;
   for (int y = 1; y <= 25; ++y) rig.kit.screen.writeAt(kit::Text(80, '.'), y, 1, 0x1E);

@@ -45,6 +45,7 @@ class AnsweringBackend final : public kit::Backend {
   bool inputPending() override { return false; }
   void beep() override {}
   void sleepMs(int) override {}
+  bool behind() override { return false; }
   bool hasMouse() const override { return false; }
 
   std::vector<RunStep> path;
