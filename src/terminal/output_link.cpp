@@ -30,7 +30,7 @@ void OutputLink::wrote(std::size_t bytes, std::uint64_t nowUs) {
 }
 
 bool OutputLink::behind(std::uint64_t nowUs) const {
-  if (nowUs < dueUs_) return true;
+  if (nowUs + SlackUs < dueUs_) return true;
   int queued = 0;
   return ::ioctl(fd_, TIOCOUTQ, &queued) == 0 && queued > 0;
 }

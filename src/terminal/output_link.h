@@ -21,8 +21,12 @@ class OutputLink {
 
   // bytes were written at nowUs (microseconds on a steady clock).
   void wrote(std::size_t bytes, std::uint64_t nowUs);
-  // Output is still on its way at nowUs.
+  // Output is still on its way at nowUs: the driver holds bytes, or the line
+  // needs more than SlackUs for what was written. A small frame written just
+  // before the question (a notice before a window grows) does not count on a
+  // line that carries it at once.
   bool behind(std::uint64_t nowUs) const;
+  static constexpr std::uint64_t SlackUs = 2000;
 
  private:
   int fd_;

@@ -46,14 +46,16 @@ TEST(OutputLink, APseudoTerminalsOwnSpeedSaysNothingASpeedSetIsTheLinks) {
   ASSERT_TRUE(pty.setSpeed(96000));
   EXPECT_EQ(linkBitsPerSecond(pty.slave), 96000u);
   OutputLink slow(pty.slave);
-  // 960 bytes at 9,600 bytes a second take 100 ms; two writes add up.
+  // 960 bytes at 9,600 bytes a second take 100 ms; two writes add up. What
+  // the line carries within a frame interval more does not count.
   slow.wrote(480, 1000);
   slow.wrote(480, 1000);
-  EXPECT_TRUE(slow.behind(1000 + 99999));
-  EXPECT_FALSE(slow.behind(1000 + 100000));
-  slow.wrote(96, 500000);  // after a pause: 10 ms from then
-  EXPECT_TRUE(slow.behind(509999));
-  EXPECT_FALSE(slow.behind(510000));
+  EXPECT_TRUE(slow.behind(1000 + 100000 - OutputLink::SlackUs - 1));
+  EXPECT_FALSE(slow.behind(1000 + 100000 - OutputLink::SlackUs));
+  slow.wrote(192, 500000);  // after a pause: 20 ms from then
+  EXPECT_TRUE(slow.behind(517999));
+  EXPECT_FALSE(slow.behind(518000));
+  EXPECT_FALSE(OutputLink(pty.slave).behind(0)) << "nothing written";
 }
 
 }  // namespace
