@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "bench_util.h"
+#include "ncurses_render.h"
 #include "kit/cp866.h"
 #include "library/library_bytes.h"
 #include "pty_harness.h"
@@ -85,11 +86,30 @@ std::size_t changedCells(const Screen& before, const Screen& after) {
   return n;
 }
 
+bench::PlainScreen plain(const Screen& screen) {
+  bench::PlainScreen out;
+  for (const auto& c : screen) out.push_back({c.text, c.fg, c.bg, c.bold, c.blink, c.reverse});
+  return out;
+}
+
+// The bare ncurses program, for the bytes of the same change.
+bench::NcursesRenderer& ncurses() {
+  static bench::NcursesRenderer renderer;
+  return renderer;
+}
+
+std::size_t ncursesBytes(const Screen& before, const Screen& after) {
+  ncurses().draw(plain(before));
+  return ncurses().draw(plain(after));
+}
+
 struct Figures {
-  std::vector<double> bytes, limits, latencies, cells;
-  void report(benchmark::State& state, double factor, const std::string& what = "") const {
-    const double b = bench::median(bytes), l = bench::median(limits);
+  std::vector<double> bytes, limits, latencies, cells, baseline;
+  void report(benchmark::State& state, double, const std::string& what = "") const {
+    const double b = bench::median(bytes), l = bench::median(limits), n = bench::median(baseline);
     state.counters["bytes"] = b;
+    state.counters["ncurses_bytes"] = n;
+    state.counters["bytes/ncurses"] = b / n;
     state.counters["limit"] = l;
     state.counters["bytes/limit"] = b / l;
     state.counters["cells"] = bench::median(cells);
@@ -98,7 +118,9 @@ struct Figures {
     state.counters["worst_bytes/limit"] = worst;
     state.counters["latency_median_us"] = bench::median(latencies);
     state.counters["latency_p99_us"] = bench::percentile(latencies, 99);
-    state.SetLabel(what + (b > factor * l ? "OVER 1.15 x THE LIMIT" : "within 1.15 x the limit"));
+    state.SetLabel(what + bench::markText("bytes/ncurses", b / n, 1) +
+                   bench::markText("latency_median_ms", bench::median(latencies) / 1000, 1) +
+                   bench::markText("latency_p99_ms", bench::percentile(latencies, 99) / 1000, 5));
   }
 };
 
@@ -142,6 +164,7 @@ void measureKey(PtySession& s, std::string_view key, Figures& f, const std::func
   f.bytes.push_back(static_cast<double>(s.output().size() - written));
   if (std::getenv("TST_BENCH_SHOW_BYTES")) std::fprintf(stderr, "%s\n", escaped(s.output().substr(written)).c_str());
   f.limits.push_back(static_cast<double>(changeLimit(before, after)));
+  f.baseline.push_back(static_cast<double>(ncursesBytes(before, after)));
   f.cells.push_back(static_cast<double>(changedCells(before, after)));
 }
 
@@ -322,9 +345,11 @@ void FullRepaintOfTheMainScreen(benchmark::State& state) {
     bytes.push_back(static_cast<double>(repaintAfterResize(s, 80)));
   }
   const double b = bench::median(bytes);
+  const double n = static_cast<double>(ncurses().repaint(plain(snapshot(s))));
   state.counters["bytes"] = b;
-  state.counters["limit"] = 2048;
-  state.SetLabel(b > 2048 ? "OVER 2 KB" : "under 2 KB");
+  state.counters["ncurses_bytes"] = n;
+  state.counters["bytes/ncurses"] = b / n;
+  state.SetLabel(bench::markText("bytes/ncurses", b / n, 1));
 }
 BENCHMARK(FullRepaintOfTheMainScreen)->Iterations(20)->Unit(benchmark::kMicrosecond);
 
@@ -393,6 +418,7 @@ void StartAndMemory(benchmark::State& state) {
   state.counters["rss/baseline"] = pk / bk;
   state.counters["c_only_baseline_peak_rss_kb"] = ck;
   state.counters["rss/c_only_baseline"] = pk / ck;
+  state.SetLabel(bench::markText("first_frame/baseline", p / b, 1.5) + bench::markText("rss/baseline", pk / bk, 1.5));
 }
 BENCHMARK(StartAndMemory)->Iterations(10)->Unit(benchmark::kMillisecond);
 
@@ -489,6 +515,7 @@ void ResultViewerLineScroll(benchmark::State& state) {
   state.counters["peak_rss_kb"] = program;
   state.counters["baseline_peak_rss_kb"] = baseline;
   state.counters["rss/baseline"] = program / baseline;
+  bench::markText("rss/baseline", program / baseline, 1.5);
 }
 BENCHMARK(ResultViewerLineScroll)->Iterations(200)->Unit(benchmark::kMicrosecond);
 

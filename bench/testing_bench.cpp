@@ -109,6 +109,17 @@ void plainWrite(const char* name, const std::string& bytes) {
   ::close(fd);
 }
 
+// A whole file replaced as the backup is: a new file beside it, written,
+// synced, closed and renamed over.
+void plainReplace(const char* name, const std::string& bytes) {
+  const std::string temporary = std::string(name) + ".new";
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  [[maybe_unused]] auto n = ::write(fd, bytes.data(), bytes.size());
+  ::fsync(fd);
+  ::close(fd);
+  ::rename(temporary.c_str(), name);
+}
+
 enum class Form { Append, OverwriteNew, OverwriteOld };
 const char* const FormNames[] = {"append form", "overwrite form, new file", "overwrite form over an old file"};
 
@@ -121,7 +132,6 @@ const std::string OldFile(20000, 'o');
 template <typename Log>
 void resultsBench(benchmark::State& state, Log& log) {
   const auto form = static_cast<Form>(state.range(0));
-  state.SetLabel(FormNames[state.range(0)]);
   BenchDirectory dir;
   const auto test = testOfTheLongestResult();
   testrun::ResultLines lines;
@@ -144,7 +154,7 @@ void resultsBench(benchmark::State& state, Log& log) {
     program.push_back(bench::timeMicros(run));
     prepare();
     plain.push_back(bench::timeMicros([&] {
-      if (form == Form::OverwriteOld) plainWrite(BackupName, contents(ResultsName));
+      if (form == Form::OverwriteOld) plainReplace(BackupName, contents(ResultsName));
       plainWrite(ResultsName, written);
     }));
   }
@@ -155,8 +165,16 @@ void resultsBench(benchmark::State& state, Log& log) {
   state.counters["plain_write_us"] = b;
   state.counters["program-plain_us"] = p - b;
   state.counters["program/plain"] = p / b;
-  if (lines.size() != testrun::MaxResultLines) state.SkipWithError("not a result of 255 lines");
-  if (p - b > 1000) state.SkipWithError("more than 1 ms beyond the file system's own time");
+  std::string label = FormNames[state.range(0)];
+  label += bench::markText("lines/255", static_cast<double>(lines.size()) / testrun::MaxResultLines, 1);
+  // Over an old file the backup's sync dominates both sides: a ratio. A new
+  // file costs the file system a few microseconds, so the program's own
+  // work (the lines built, 255 percentages shown) is marked by its time.
+  if (form == Form::OverwriteOld)
+    label += bench::markText("program/plain", p / b, 1.5);
+  else
+    label += bench::markText("program-plain_ms", (p - b) / 1000, 1);
+  state.SetLabel(label);
 }
 
 void ResultLinesAndFileHeadless(benchmark::State& state) {
@@ -286,10 +304,15 @@ void AnswerBarKeyAllocations(benchmark::State& state) {
   state.counters["allocations_100_moves"] = static_cast<double>(withMoves);
   state.counters["frames_per_run"] = static_cast<double>(frames);
   state.counters["key_us"] = bench::median(moveUs);
-  state.SetLabel(std::string(bar.name) + (allocs > 0 ? ": A KEY PRESS ALLOCATES" : ": no allocation per key"));
+  state.SetLabel(std::string(bar.name) + bench::markText("allocations_per_key", allocs, 0));
 }
 BENCHMARK(AnswerBarKeyAllocations)->DenseRange(0, 1)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return bench::anyMarkMissed() ? 1 : 0;
+}
