@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "kit/utf8.h"
+
 namespace kit::cp866 {
 namespace {
 
@@ -91,56 +93,20 @@ std::string glyphsToUtf8(std::string_view text) {
   return out;
 }
 
-namespace {
-
-// Decodes one UTF-8 sequence at s[i]; advances i. Returns nothing when malformed
-// (i then moves past the offending byte).
-std::optional<char32_t> decodeOne(std::string_view s, std::size_t& i) {
-  const auto b0 = static_cast<Byte>(s[i]);
-  int extra = 0;
-  char32_t c = 0;
-  if (b0 < 0x80) {
-    ++i;
-    return b0;
-  } else if ((b0 & 0xE0) == 0xC0) {
-    extra = 1;
-    c = b0 & 0x1F;
-  } else if ((b0 & 0xF0) == 0xE0) {
-    extra = 2;
-    c = b0 & 0x0F;
-  } else if ((b0 & 0xF8) == 0xF0) {
-    extra = 3;
-    c = b0 & 0x07;
-  } else {
-    ++i;
-    return std::nullopt;
-  }
-  if (i + extra >= s.size()) {  // sequence cut off
-    ++i;
-    return std::nullopt;
-  }
-  for (int k = 1; k <= extra; ++k) {
-    const auto b = static_cast<Byte>(s[i + k]);
-    if ((b & 0xC0) != 0x80) {
-      ++i;
-      return std::nullopt;
-    }
-    c = c << 6 | (b & 0x3F);
-  }
-  i += extra + 1;
-  return c;
-}
-
-}  // namespace
-
 Text fromUtf8(std::string_view utf8, char replacement) {
   Text out;
   out.reserve(utf8.size());
   std::size_t i = 0;
   while (i < utf8.size()) {
-    const auto c = decodeOne(utf8, i);
-    const auto b = c ? fromCodePoint(*c) : std::nullopt;
+    const utf8::Decoded d = utf8::decode(utf8.substr(i));
+    if (d.kind != utf8::Decoded::Char) {  // each bad byte stands for itself
+      out += replacement;
+      ++i;
+      continue;
+    }
+    const auto b = fromCodePoint(d.c);
     out += b ? static_cast<char>(*b) : replacement;
+    i += d.length;
   }
   return out;
 }

@@ -27,7 +27,9 @@ std::string toUtf8(std::string_view text);
 // Every cell glyph (display sense) to UTF-8.
 std::string glyphsToUtf8(std::string_view text);
 // UTF-8 to code page 866; characters without a form become `replacement`.
-// Malformed UTF-8 bytes become `replacement` too.
+// Malformed UTF-8 (kit/utf8.h: overlong, surrogate, above U+10FFFF, cut off)
+// gives one `replacement` for each of its bytes, so no other form of "/" or
+// NUL can come through.
 Text fromUtf8(std::string_view utf8, char replacement = '?');
 
 // Appends the UTF-8 form of one code point.

@@ -42,6 +42,14 @@ std::int64_t FileLibraryReader::size() {
   return st.st_size;
 }
 
+std::optional<FileIdentity> FileLibraryReader::identity() {
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) return std::nullopt;
+  return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                      st.st_size,  st.st_mtim.tv_sec, st.st_mtim.tv_nsec, st.st_ctim.tv_sec,
+                      st.st_ctim.tv_nsec};
+}
+
 ReadResult FileLibraryReader::readAt(std::int64_t position, std::span<kit::Byte> out) {
   ReadResult r;
   while (r.count < out.size()) {

@@ -6,10 +6,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
 #include "kit/types.h"
+#include "library/file_identity.h"
 
 namespace library {
 
@@ -26,6 +28,9 @@ class LibraryReader {
   virtual std::int64_t size() = 0;
   // Up to out.size() bytes from `position` on. Faults are reported, not thrown.
   virtual ReadResult readAt(std::int64_t position, std::span<kit::Byte> out) = 0;
+  // Which version of which file is open; nothing for bytes that are no file
+  // (they cannot change) and when the system cannot say.
+  virtual std::optional<FileIdentity> identity() { return std::nullopt; }
 };
 
 // The library file on disk; the name is code page 866.
@@ -39,6 +44,7 @@ class FileLibraryReader final : public LibraryReader {
 
   std::int64_t size() override;
   ReadResult readAt(std::int64_t position, std::span<kit::Byte> out) override;
+  std::optional<FileIdentity> identity() override;
 
   // Bytes the system handed over so far: what reading this library cost.
   std::uint64_t bytesRead() const { return bytesRead_; }

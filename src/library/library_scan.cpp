@@ -129,6 +129,8 @@ bool scanLibrary(LibraryReader& reader, std::string_view fullName, LibraryTable&
   }
   log.writeLine("Сканируется библиотека тестов ..."_866);
   clearLibraryTable(table);
+  // Taken before the first read: a change during the scan is then seen at the load.
+  const std::optional<FileIdentity> version = reader.identity();
   LibraryCursor file(reader);
   ScanProgress progress(log, size);
   for (;;) {
@@ -149,6 +151,7 @@ bool scanLibrary(LibraryReader& reader, std::string_view fullName, LibraryTable&
     if (next >= size || next > std::numeric_limits<std::int32_t>::max() - 2) break;
   }
   table.libraryPath = withoutTrailingBlanks(fullName);
+  table.scannedFile = version;
   table.loaded = true;
   log.writeLine("Файл "_866 + table.libraryPath + " успешно загружен в систему"_866);
   return true;

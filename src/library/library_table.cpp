@@ -6,6 +6,7 @@ void clearLibraryTable(LibraryTable& table) {
   table.loaded = false;
   table.count = 0;
   table.entries.fill(LibraryEntry{});
+  table.scannedFile.reset();
 }
 
 }  // namespace library

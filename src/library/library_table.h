@@ -4,8 +4,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "kit/types.h"
+#include "library/file_identity.h"
 
 namespace library {
 
@@ -27,6 +29,9 @@ struct LibraryTable {
   std::uint8_t count = 0;
   bool loaded = false;    // true only after a complete scan
   kit::Text libraryPath;  // full name as opened by the scan (code page 866)
+  // The file as the scan found it before reading it: the offsets hold only
+  // for that version (nothing for bytes in memory).
+  std::optional<FileIdentity> scannedFile;
 };
 
 // No library loaded: loaded false, count 0, every entry empty.

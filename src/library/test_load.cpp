@@ -13,12 +13,18 @@ namespace {
 
 using namespace kit::literals;
 
-// The file is open only while the body is read.
-bool readImage(const kit::Text& path, const LibraryEntry& entry, TestImage& image,
+// The file is open only while the body is read. The offsets of the scan hold
+// only in the version of the file it read: another file in its place, or the
+// same one written since, would give another test's bytes under this title.
+bool readImage(const LibraryTable& table, const LibraryEntry& entry, TestImage& image,
                kit::Console& log, const LibraryOpener& open) {
-  const std::unique_ptr<LibraryReader> file = open(path);
+  const std::unique_ptr<LibraryReader> file = open(table.libraryPath);
   if (!file) {
-    log.writeLine("Ошибка при попытке открыть файл "_866 + path);
+    log.writeLine("Ошибка при попытке открыть файл "_866 + table.libraryPath);
+    return false;
+  }
+  if (file->identity() != table.scannedFile) {
+    log.writeLine("Файл библиотеки изменён, загрузите библиотеку заново!"_866);
     return false;
   }
   switch (readTestBody(*file, entry, image)) {
@@ -58,7 +64,7 @@ bool loadTest(const LibraryTable& table, std::size_t number, TestStructure& test
   const LibraryEntry& entry = table.entries[number - 1];
   log.writeLine("Загружается тест \""_866 + entry.name + "\" ...");
   TestImage image;
-  if (!readImage(table.libraryPath, entry, image, log, open)) return false;
+  if (!readImage(table, entry, image, log, open)) return false;
   WorkBuffer work;
   buildTestStructure(image, work, test, log);
   return true;

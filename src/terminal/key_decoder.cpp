@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "kit/cp866.h"
+#include "kit/utf8.h"
 #include "terminal/scan_codes.h"
 
 namespace terminal {
@@ -143,6 +144,34 @@ Parsed sgrMouse(std::string_view b) {
   return incomplete();
 }
 
+// xterm's eightBitInput: Alt sets the top bit of a printable ASCII byte (or
+// of DEL). Lower bytes would be C1 controls, which no key sends.
+KeyWord metaKey(char32_t c) { return c >= 0xA0 && c <= 0xFF ? altAsciiKey(c & 0x7F) : 0; }
+
+// The key of a typed character, with Alt held or not. A Russian letter with
+// Alt is the key it lies on, so Alt+Ч is Alt+X. U+00A0..U+00FF that code page
+// 866 has no byte for is the UTF-8 form of an eight-bit meta byte: Alt.
+KeyWord charKey(char32_t c, bool alt) {
+  if (c < 0x80) return alt ? altAsciiKey(static_cast<Byte>(c)) : asciiKey(static_cast<Byte>(c));
+  const auto byte = kit::cp866::fromCodePoint(c);
+  if (!byte) return metaKey(c);
+  if (*byte < 0x80) return 0;  // the PC symbols are shown, never typed
+  // Without Alt no scan code: the layout is the terminal's.
+  return alt ? makeKey(russianLayoutScan(*byte), 0) : makeKey(0, *byte);
+}
+
+// A key by its character code and xterm modifier parameter: modifyOtherKeys
+// (CSI 27 ; m ; c ~) and the CSI u form (CSI c ; m u).
+KeyWord otherKey(int code, int modifiers) {
+  if (code < 0 || code > 0x10FFFF) return 0;
+  const Mods m = xtermMods(modifiers);
+  const auto c = static_cast<char32_t>(code);
+  if (m.ctrl && m.alt) return 0;
+  if (m.ctrl && c >= 0x40 && c < 0x80) return asciiKey(static_cast<Byte>(c & 0x1F));
+  if (m.ctrl) return charKey(c, false);
+  return charKey(c, m.alt);
+}
+
 KeyWord csiKey(std::string_view params, char final) {
   if (!params.empty() && (params[0] < '0' || params[0] > ';')) return 0;  // private replies
   const Numbers v(params);
@@ -155,7 +184,8 @@ KeyWord csiKey(std::string_view params, char final) {
     case 'd': return navKey(Nav::Left, {});
     case 'P': case 'Q': case 'R': case 'S': return functionKey(final - 'P' + 1, m);
     case 'Z': return makeKey(0x0F, 0);  // Shift+Tab
-    case '~': return tildeKey(v[0], m);
+    case '~': return v[0] == 27 && v.size() == 3 ? otherKey(v[2], v[1]) : tildeKey(v[0], m);
+    case 'u': return otherKey(v[0], v.size() >= 2 ? v[1] : 1);
     case '^': return tildeKey(v[0], {m.shift, m.alt, true});
     case '$': return tildeKey(v[0], {true, m.alt, m.ctrl});
     case '@': return tildeKey(v[0], {true, m.alt, true});
@@ -208,39 +238,14 @@ Parsed ss3(std::string_view b) {
   return skip(used);
 }
 
-// One UTF-8 character at b[i]: its code page 866 byte (upper half only).
-struct Utf8Char {
-  enum Kind { Done, Bad, Short } kind;
-  Byte byte = 0;
-  std::size_t length = 1;
-};
+// A byte that begins no UTF-8 character: an eight-bit meta key, else dropped.
+Parsed strayByte(std::string_view b) { return keyOf(metaKey(at(b, 0)), 1); }
 
-Utf8Char utf8At(std::string_view b, std::size_t i) {
-  const Byte lead = at(b, i);
-  const std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2
-                             : lead >= 0xE0 && lead <= 0xEF ? 3
-                             : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                            : 0;
-  if (length == 0) return {Utf8Char::Bad};
-  char32_t c = lead & (0x3F >> (length - 1));
-  for (std::size_t k = 1; k < length; ++k) {
-    if (i + k >= b.size()) return {Utf8Char::Short};
-    const Byte cont = at(b, i + k);
-    if ((cont & 0xC0) != 0x80) return {Utf8Char::Bad};
-    c = c << 6 | (cont & 0x3F);
-  }
-  const auto byte = kit::cp866::fromCodePoint(c);
-  if (!byte || *byte < 0x80) return {Utf8Char::Bad, 0, length};
-  return {Utf8Char::Done, *byte, length};
-}
-
-Parsed plain(std::string_view b) {
-  const Byte c = at(b, 0);
-  if (c < 0x80) return keyOf(asciiKey(c), 1);
-  const Utf8Char u = utf8At(b, 0);
-  if (u.kind == Utf8Char::Short) return incomplete();
-  if (u.kind == Utf8Char::Bad) return skip(u.length);
-  return keyOf(makeKey(0, u.byte), u.length);  // no scan code: the layout is the terminal's
+Parsed plain(std::string_view b, bool final) {
+  const kit::utf8::Decoded d = kit::utf8::decode(b);
+  if (d.kind == kit::utf8::Decoded::Truncated) return final ? strayByte(b) : incomplete();
+  if (d.kind == kit::utf8::Decoded::Invalid) return strayByte(b);
+  return keyOf(charKey(d.c, false), d.length);
 }
 
 Parsed parse(std::string_view b, bool final);
@@ -261,15 +266,14 @@ Parsed escape(std::string_view b, bool final) {
     return inner;
   }
   if (c < 0x80) return keyOf(altAsciiKey(c), 2);
-  const Utf8Char u = utf8At(b, 1);
-  if (u.kind == Utf8Char::Short) return incomplete();
-  if (u.kind == Utf8Char::Bad) return skip(1 + u.length);
-  // Alt with a Russian letter is the same key as Alt with its Latin letter.
-  return keyOf(makeKey(russianLayoutScan(u.byte), 0), 1 + u.length);
+  const kit::utf8::Decoded d = kit::utf8::decode(b.substr(1));
+  if (d.kind == kit::utf8::Decoded::Truncated) return incomplete();
+  if (d.kind == kit::utf8::Decoded::Invalid) return skip(2);
+  return keyOf(charKey(d.c, true), 1 + d.length);
 }
 
 Parsed parse(std::string_view b, bool final) {
-  Parsed p = b[0] == Esc ? escape(b, final) : plain(b);
+  Parsed p = b[0] == Esc ? escape(b, final) : plain(b, final);
   // Once no more bytes are coming, an unfinished sequence is dropped whole.
   if (p.kind == Parsed::Incomplete && final) return skip(b.size());
   return p;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -237,7 +238,9 @@ TEST_F(LibraryCommandsTest, LibrariesThatCannotBeOpenedAreReported) {
 }
 
 // The library changes between the scan and the choice of a test: the choice
-// says so and the test built before stays; the file is never written.
+// says so and the test built before stays; the file is never written. A file
+// of the same layout in its place, or the same file rewritten, would else give
+// its own test (U3) under the title picked (T3).
 TEST_F(LibraryCommandsTest, ALibraryChangedSinceTheScanKeepsThePreviousTest) {
   struct Case {
     const char* what;
@@ -245,10 +248,31 @@ TEST_F(LibraryCommandsTest, ALibraryChangedSinceTheScanKeepsThePreviousTest) {
     std::string message;
   };
   const std::string failed = "Ошибка при попытке открыть файл ";
+  const std::string changed = "Файл библиотеки изменён, загрузите библиотеку заново!";
+  const auto other = [] {
+    Bytes file;
+    for (int i = 1; i <= 3; ++i) {
+      file.entry(Bytes{}.title("U" + std::to_string(i)).question("R" + std::to_string(i)));
+    }
+    return file;
+  };
+  const auto replace = [&](const std::string& p) {
+    writeFile("new.bib", other());
+    fs::rename(dir + "/new.bib", p);
+  };
+  const auto rewriteInPlace = [&](const std::string& p) {
+    const auto scanned = fs::last_write_time(p);
+    const Bytes bytes = other();
+    std::fstream(p, std::ios::in | std::ios::out | std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.bytes().data()), bytes.size());
+    ASSERT_EQ(fs::file_size(p), bytes.size());
+    fs::last_write_time(p, scanned + std::chrono::nanoseconds(1));  // later, however coarse the clock
+  };
   const Case cases[] = {
       {"removed", [](const std::string& p) { fs::remove(p); }, failed},
-      {"cut short", [](const std::string& p) { fs::resize_file(p, fs::file_size(p) - 1); },
-       "Библиотека повреждена: тест прочитан не полностью!"},
+      {"cut short", [](const std::string& p) { fs::resize_file(p, fs::file_size(p) - 1); }, changed},
+      {"another library of the same layout in its place", replace, changed},
+      {"rewritten in place with the same size", rewriteInPlace, changed},
       {"a directory in its place",
        [](const std::string& p) {
          fs::remove(p);

@@ -54,6 +54,9 @@ std::string show(std::string_view s) {
   return out;
 }
 
+// The case by its name, so that ctest lists it readably.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.terminal << ": " << show(c.bytes); }
+
 class KeyTable : public testing::TestWithParam<Case> {};
 
 TEST_P(KeyTable, DecodesToPcKeyWord) {
@@ -152,6 +155,77 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"stray continuation", "\x80" "a", keys({makeKey(0x1E, 'a')})},
         Case{"cut short by ESC", "\x1b[1;\x1b[A", keys({key::Up})},
         Case{"run", "\x1b[A\x1b[B\x1bOP\r", keys({key::Up, key::Down, key::F1, key::Enter})}));
+
+// Alt with a letter in each form a terminal may be set up to send it: ESC
+// first (the default of most), xterm's eightBitInput (the top bit set, as a
+// raw byte or, in a UTF-8 terminal, as U+0080 + c in UTF-8), xterm's
+// modifyOtherKeys and the CSI u form. Alt+Ч is the key of X on the Russian
+// layout; eightBitInput has no form for it (the letter is not one byte).
+struct AltForm {
+  const char* name;
+  const char *altX, *altS, *altC, *altChe;
+};
+
+constexpr AltForm AltForms[] = {
+    {"ESC prefix", "\x1bx", "\x1bs", "\x1b" "c", "\x1b\xd1\x87"},
+    {"eight-bit byte", "\xf8", "\xf3", "\xe3", ""},
+    {"eight-bit in UTF-8", "\xc3\xb8", "\xc3\xb3", "\xc3\xa3", ""},
+    {"modifyOtherKeys", "\x1b[27;3;120~", "\x1b[27;3;115~", "\x1b[27;3;99~", "\x1b[27;3;1095~"},
+    {"CSI u", "\x1b[120;3u", "\x1b[115;3u", "\x1b[99;3u", "\x1b[1095;3u"},
+};
+
+std::vector<Case> altFormCases() {
+  std::vector<Case> out;
+  for (const AltForm& f : AltForms) {
+    const std::pair<const char*, KeyWord> keysOfForm[] = {
+        {f.altX, key::AltX}, {f.altS, key::AltS}, {f.altC, key::AltC}, {f.altChe, key::AltX}};
+    const char* names[] = {" Alt+X", " Alt+S", " Alt+C", " Alt+Ч"};
+    for (std::size_t i = 0; i < std::size(keysOfForm); ++i) {
+      const auto& [bytes, word] = keysOfForm[i];
+      if (*bytes != '\0') out.push_back({std::string(f.name) + names[i], bytes, {word}});
+    }
+  }
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(AltForms, KeyTable, testing::ValuesIn(altFormCases()));
+
+INSTANTIATE_TEST_SUITE_P(
+    AltFormEdges, KeyTable,
+    testing::Values(
+        // Shift with Alt, the capital Cyrillic letter, Alt+Enter.
+        Case{"modifyOtherKeys Alt+Shift+X", "\x1b[27;4;88~", keys({key::AltX})},
+        Case{"CSI u Alt+Ч capital", "\x1b[1063;3u", keys({key::AltX})},
+        Case{"CSI u Alt+Enter", "\x1b[13;3u", keys({makeKey(0x1C, 0)})},
+        // Without Alt the forms give the character; with Ctrl the control key.
+        Case{"CSI u ч", "\x1b[1095u", keys({makeKey(0, 0xE7)})},
+        Case{"modifyOtherKeys Shift+x", "\x1b[27;2;88~", keys({makeKey(0x2D, 'X')})},
+        Case{"CSI u Ctrl+C", "\x1b[99;5u", keys({key::CtrlC})},
+        Case{"modifyOtherKeys Ctrl+X", "\x1b[27;5;120~", keys({makeKey(0x2D, 0x18)})},
+        // No key of the PC table: Ctrl+Alt, kitty's private-use keys, beyond Unicode.
+        Case{"Ctrl+Alt+X", "\x1b[27;7;120~" "a", keys({makeKey(0x1E, 'a')})},
+        Case{"kitty private use", "\x1b[57399u" "a", keys({makeKey(0x1E, 'a')})},
+        Case{"beyond U+10FFFF", "\x1b[1114112;3u" "a", keys({makeKey(0x1E, 'a')})},
+        // An eight-bit byte that starts a UTF-8 sequence is Alt once the next
+        // byte shows it is none, or once the delay runs out.
+        Case{"eight-bit Alt+C then a", "\xe3" "a", keys({key::AltC, makeKey(0x1E, 'a')})},
+        Case{"eight-bit Alt+C alone", "\xe3", keys({key::AltC})},
+        Case{"eight-bit Alt+C Alt+X", "\xe3\xf8", keys({key::AltC, key::AltX})},
+        // Code page 866's own signs in U+00A0..U+00FF are text, not Alt.
+        Case{"degree sign", "\xc2\xb0", keys({makeKey(0, 0xF8)})},
+        Case{"no-break space", "\xc2\xa0", keys({makeKey(0, 0xFF)})},
+        // Other Latin-1 letters have no code page 866 form: the meta reading.
+        Case{"Latin-1 é is Alt+I", "\xc3\xa9", keys({makeKey(0x17, 0)})},
+        // C1 controls (U+0080..U+009F, raw 80..9F) are no key.
+        Case{"C1 in UTF-8", "\xc2\x9b" "a", keys({makeKey(0x1E, 'a')})},
+        Case{"raw C1", "\x9b" "a", keys({makeKey(0x1E, 'a')})},
+        // Overlong and other malformed UTF-8 never give "/" or NUL: each of
+        // its bytes is an eight-bit meta byte or nothing.
+        Case{"overlong /", "\xc0\xaf", keys({makeKey(0x03, 0), makeKey(0x35, 0)})},
+        Case{"overlong NUL", "\xc0\x80", keys({makeKey(0x03, 0)})},
+        Case{"overlong / in three", "\xe0\x80\xaf", keys({makeKey(0x29, 0), makeKey(0x35, 0)})},
+        Case{"surrogate", "\xed\xa0\x80", keys({makeKey(0x32, 0), makeKey(0x39, 0)})},
+        Case{"beyond U+10FFFF in UTF-8", "\xf4\x90\x80\x80", keys({makeKey(0x14, 0)})}));
 
 TEST(KeyDecoderMouse, SgrAndX10PressesGiveButtonScanAndCell) {
   struct MouseCase {

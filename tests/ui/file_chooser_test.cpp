@@ -190,6 +190,24 @@ TEST_F(FileChooserTest, NamesWithoutACodePage866FormShowQuestionMarksAndAreWalke
   EXPECT_EQ(top.backend.text(X + 1, Y + 5, 20), line("??.bib", "1").substr(0, 20));
 }
 
+// "x" C0 AF "y.bib" spells "x/y.bib" in an overlong form: it is listed with
+// a "?" for each bad byte and picking it never opens x/y.bib.
+TEST_F(FileChooserTest, ANameWithAnOverlongSlashNeverOpensTheFileItSpells) {
+  tree.dir("x");
+  tree.file("x/y.bib", 1);
+  tree.file("x\xc0\xafy.bib", 2);
+  hk.backend.type("x*.bib").keys("Enter");
+  ASSERT_TRUE(choose().stillOpen);
+  EXPECT_EQ(listed(1, 20), line("x??y.bib", "2").substr(0, 20));
+
+  HeadlessKit pick;
+  pick.backend.type("x*.bib").keys("Enter End Enter");
+  const Result r = choose(pick);
+  EXPECT_TRUE(r.ok);
+  EXPECT_NE(r.name, tree.path("x/y.bib"));
+  EXPECT_EQ(r.name.find('/', tree.root().size() + 1), std::string::npos) << r.name;
+}
+
 TEST_F(FileChooserTest, RootListsNoParentEntry) {
   state.browseDirectory = "/";
   hk.backend.type("*.*").keys("Enter");
