@@ -209,17 +209,24 @@ void Screen::flush() {
   display_.present(cells_, CursorState{cursorX_, cursorY_, cursorShape_ == CursorShape::Normal});
   lastPresentMs_ = clock_.nowMs();
   presentedOnce_ = true;
+  skipping_ = false;
 }
 
 // The clock counts whole milliseconds: only more than FrameIntervalMs of them
 // is sure to be at least FrameIntervalMs of real time.
 // A frame skipped because the display is behind restarts the interval, so
-// the question is asked at most once per interval.
+// the question is asked at most once per interval. Long work still shows a
+// sign of life: after MaxSkipMs of skipped frames one goes anyway.
 void Screen::flushIfDue() {
-  if (presentedOnce_ && clock_.nowMs() - lastPresentMs_ <= FrameIntervalMs) return;
+  const std::uint64_t now = clock_.nowMs();
+  if (presentedOnce_ && now - lastPresentMs_ <= FrameIntervalMs) return;
   if (presentedOnce_ && display_.behind()) {
-    lastPresentMs_ = clock_.nowMs();
-    return;
+    if (!skipping_) skipStartMs_ = now;
+    skipping_ = true;
+    if (now - skipStartMs_ < MaxSkipMs) {
+      lastPresentMs_ = now;
+      return;
+    }
   }
   flush();
 }

@@ -93,6 +93,8 @@ class Screen : public Console {
   // Animations are cut to their last step then.
   bool behind() { return display_.behind(); }
   static constexpr std::uint64_t FrameIntervalMs = 16;
+  // The longest run of skipped frames during work.
+  static constexpr std::uint64_t MaxSkipMs = 250;
 
   Clock& clock() { return clock_; }
   Memory& memory() { return memory_; }
@@ -114,6 +116,8 @@ class Screen : public Console {
   FrameChars frameChars_ = SingleDoubleFrame;
   std::uint64_t lastPresentMs_ = 0;
   bool presentedOnce_ = false;
+  bool skipping_ = false;
+  std::uint64_t skipStartMs_ = 0;
 };
 
 }  // namespace kit

@@ -87,7 +87,7 @@ TEST(Typeahead, AGrowingWindowGoesToItsLastStepWhenAKeyWaitsOrTheLinkLags) {
   }
 }
 
-TEST(Typeahead, OutputDuringWorkWaitsForALaggingLinkAndTheLastFigureIsShown) {
+TEST(Typeahead, OutputDuringWorkWaitsForALaggingLinkYetShowsASignOfLifeAndTheLastFigure) {
   HeadlessKit hk;
   Screen& s = hk.screen();
   s.flush();
@@ -97,11 +97,17 @@ TEST(Typeahead, OutputDuringWorkWaitsForALaggingLinkAndTheLastFigureIsShown) {
     s.write(numberToText(i) + "\r");
     hk.clock.advance(1);
   }
-  EXPECT_EQ(hk.backend.presents(), before) << "nothing the link could not take";
+  // A second of work: a frame a quarter second instead of one per 16 ms.
+  const auto& times = hk.backend.presentTimes();
+  const int during = hk.backend.presents() - before;
+  EXPECT_GE(during, 3);
+  EXPECT_LE(during, 4);
+  for (std::size_t i = times.size() - static_cast<std::size_t>(during); i < times.size(); ++i)
+    EXPECT_GE(times[i] - times[i - 1], Screen::MaxSkipMs);
   hk.backend.lagging = false;
   hk.clock.advance(Screen::FrameIntervalMs + 1);
   s.write("\r");
-  EXPECT_EQ(hk.backend.presents(), before + 1);
+  EXPECT_EQ(hk.backend.presents(), before + during + 1);
   EXPECT_EQ(hk.backend.text(1, 1, 5), "1000 ");
 }
 
