@@ -453,14 +453,23 @@ bool nextQuestionShown(const PtySession& s, int n) {
   return s.contains(questionMark(n + 1)) && !s.contains(questionMark(n)) && barShown(s, AnswerSet::Four);
 }
 
+// The program's arguments for a run with a results store in the working
+// directory (store: 1) or without one (0).
+std::vector<std::string> storeArgs(std::int64_t store) {
+  if (store == 0) return {};
+  return {"--results-db", "r.db", "--respondent", "Иванова Анна"};
+}
+const char* storeLabel(std::int64_t store) { return store == 0 ? "" : "results store on, "; }
+
 // Args: the answers (0: four, 1: ten of ten characters, the bar scrolling),
-// and the way the highlight goes (0: forth and back; 1: on to the right,
-// wrapping round from the last item to the first).
+// the way the highlight goes (0: forth and back; 1: on to the right,
+// wrapping round from the last item to the first), and the results store
+// (0: none, 1: on).
 void AnswerBarHighlight(benchmark::State& state) {
   const auto set = static_cast<AnswerSet>(state.range(0));
   const bool onward = state.range(1) == 1;
   WorkDir dir(largestTestLibrary(set));
-  PtySession s(e2e::binPath("tst"), {}, optionsIn(dir));
+  PtySession s(e2e::binPath("tst"), storeArgs(state.range(2)), optionsIn(dir));
   toFirstQuestion(s, set);
   Figures f;
   bool forward = true;
@@ -469,16 +478,23 @@ void AnswerBarHighlight(benchmark::State& state) {
     forward = onward || !forward;
   }
   f.report(state, 1.15,
-           std::string(set == AnswerSet::Four ? "four answers" : "ten answers, scrolling") +
+           std::string(storeLabel(state.range(2))) + (set == AnswerSet::Four ? "four answers" : "ten answers, scrolling") +
                (onward ? ", onward: " : ", forth and back: "));
 }
-BENCHMARK(AnswerBarHighlight)->Args({0, 0})->Args({0, 1})->Args({1, 1})->Iterations(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(AnswerBarHighlight)
+    ->Args({0, 0, 0})
+    ->Args({0, 1, 0})
+    ->Args({1, 1, 0})
+    ->Args({0, 0, 1})
+    ->Iterations(200)
+    ->Unit(benchmark::kMicrosecond);
 
 // An answer's key: the question after it, the answer bar laid out anew and
-// the progress moved on.
+// the progress moved on; with the results store on (arg 1), the answer is
+// recorded too.
 void NewQuestionFrame(benchmark::State& state) {
   WorkDir dir(largestTestLibrary());
-  PtySession s(e2e::binPath("tst"), {}, optionsIn(dir));
+  PtySession s(e2e::binPath("tst"), storeArgs(state.range(0)), optionsIn(dir));
   toFirstQuestion(s);
   Figures f;
   int question = 1;
@@ -486,9 +502,9 @@ void NewQuestionFrame(benchmark::State& state) {
     measureKey(s, "1", f, [&] { return nextQuestionShown(s, question); });
     ++question;
   }
-  f.report(state, 1.15);
+  f.report(state, 1.15, storeLabel(state.range(0)));
 }
-BENCHMARK(NewQuestionFrame)->Iterations(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(NewQuestionFrame)->Arg(0)->Arg(1)->Iterations(200)->Unit(benchmark::kMicrosecond);
 
 // Every question answered, the result of 255 lines in the viewer, scrolled a
 // line down and up in turn. With the largest test loaded and that result

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -47,7 +48,7 @@ void showEnding(terminal::TerminalBackend& backend, const shell::Ending& ending)
   for (const kit::Text& line : ending.lines) backend.writeLine(line);
 }
 
-int run() {
+int run(const shell::CommandLine& line) {
   terminal::TerminalBackend backend;
   try {
     kit::SystemClock clock;
@@ -56,6 +57,7 @@ int run() {
     const ui::RealFileSystem files;
     auto tk = std::make_unique<kit::Kit>(kit::KitServices{backend, clock, memory, sound});
     auto ctx = std::make_unique<shell::AppContext>(*tk, files);
+    ctx->results = shell::resultsSetup(line, std::getenv("TST_RESULTS_DB"));
     shell::installCommands(*ctx);
     forceRunTimeErrorIfAsked(*ctx);
     const shell::Ending ending = shell::runProgram(*ctx);
@@ -86,14 +88,12 @@ int answer(const std::string& text) {
 }
 
 // --help, --version and usage errors; nothing when the program is to run.
-std::optional<int> answerCommandLine(int argc, char** argv) {
-  const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  const shell::CommandLine line = shell::parseCommandLine(args);
+std::optional<int> answerCommandLine(const shell::CommandLine& line) {
   switch (line.action) {
     case shell::CommandLineAction::Help: return answer(shell::helpText());
     case shell::CommandLineAction::Version: return answer(shell::versionText());
     case shell::CommandLineAction::Usage:
-      std::cerr << shell::usageErrorText(line.offending);
+      std::cerr << shell::usageErrorText(line);
       return shell::UsageStatus;
     case shell::CommandLineAction::Run: break;
   }
@@ -103,14 +103,20 @@ std::optional<int> answerCommandLine(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const auto status = answerCommandLine(argc, argv)) return *status;
+  // A file-size limit (ulimit -f) is then a failed write (EFBIG), which takes
+  // the path of a disk write error (run-time error 101) instead of killing the program
+  // mid-write with the terminal raw.
+  std::signal(SIGXFSZ, SIG_IGN);
+  const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const shell::CommandLine line = shell::parseCommandLine(args);
+  if (const auto status = answerCommandLine(line)) return *status;
   const char* term = std::getenv("TERM");
   if (const auto problem = terminal::unusableTerminal(STDIN_FILENO, STDOUT_FILENO, term ? term : "")) {
     writeLines(std::cerr, *problem);
     return shell::NoTerminalStatus;
   }
   try {
-    return run();
+    return run(line);
   } catch (const kit::RunTimeError& error) {
     // Only before the shell runs, e.g. a terminal that cannot be set up.
     std::cerr << "tst: " << error.what() << '\n';

@@ -157,6 +157,7 @@ class Dialog {
 }  // namespace
 
 void colourDialog(kit::Kit& kit, std::string_view sample, kit::Byte& colour) {
+  const kit::Help::Place help(kit.help, "colours");
   kit::WindowLayout layout;
   layout.frame = kit::FullScreen;
   layout.framed = true;

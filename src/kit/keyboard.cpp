@@ -10,6 +10,13 @@ bool Keyboard::keysWaiting() {
 }
 
 InputEvent Keyboard::nextEvent() {
+  for (;;) {
+    const InputEvent e = nextUnfilteredEvent();
+    if (!keyFilter_ || !keyFilter_(e)) return e;
+  }
+}
+
+InputEvent Keyboard::nextUnfilteredEvent() {
   if (!keysWaiting()) screen_.flush();
   if (!typedDuringDelay_.empty()) {
     const InputEvent e = typedDuringDelay_.front();
@@ -49,7 +56,10 @@ void Keyboard::delayMs(int ms) {
     screen_.flush();
     watchedDelay(ms);
   } else {
+    // The pause ends early on a request to end; asking the input then
+    // answers it here (the keys typed stay queued).
     screen_.pause(ms);
+    input_.inputPending();
   }
 }
 

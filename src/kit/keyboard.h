@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <optional>
+#include <utility>
 
 #include "kit/backend.h"
 #include "kit/keys.h"
@@ -37,7 +39,8 @@ class Keyboard {
   // Presents, then waits. While BreakCheck is on the wait watches the keys:
   // a Ctrl+C typed meanwhile throws BreakRequested at once, and the other
   // keys and presses stay queued, in order, for the reads to come. With the
-  // checking off it is the screen's pause.
+  // checking off it is the screen's pause. Either way a request to end the
+  // program is answered here, as at any input wait.
   void delayMs(int ms);
 
   // A key or press already typed and not yet read (typed ahead).
@@ -48,8 +51,14 @@ class Keyboard {
 
   bool hasMouse() const { return input_.hasMouse(); }
 
+  // Sees every key and press before the reader does; true when it took the
+  // event itself (F1 help, kit/help.h), which is then not returned.
+  using KeyFilter = std::function<bool(const InputEvent&)>;
+  void setKeyFilter(KeyFilter filter) { keyFilter_ = std::move(filter); }
+
  private:
   InputEvent nextEvent();
+  InputEvent nextUnfilteredEvent();
   void watchedDelay(int ms);
   bool isBreak(const InputEvent& e) const { return !e.mouse && breakCheck_ && keyChar(e.key) == 3; }
 
@@ -59,6 +68,7 @@ class Keyboard {
   bool breakCheck_ = true;
   std::optional<Byte> pendingScan_;
   std::deque<InputEvent> typedDuringDelay_;
+  KeyFilter keyFilter_;
 };
 
 }  // namespace kit

@@ -3,6 +3,7 @@
 
 #include "kit/backend.h"
 #include "kit/editor.h"
+#include "kit/help.h"
 #include "kit/keyboard.h"
 #include "kit/menus.h"
 #include "kit/mouse.h"
@@ -24,7 +25,7 @@ class Kit {
   explicit Kit(const KitServices& s)
       : clock(s.clock), memory(s.memory), sound(s.sound), screen(s.backend, s.clock, s.memory),
         keyboard(s.backend, screen, s.clock), mouse(keyboard), windows(screen, s.memory, s.sound),
-        menus(screen, keyboard, s.memory), editor(screen, keyboard, mouse) {}
+        menus(screen, keyboard, s.memory), editor(screen, keyboard, mouse), help(keyboard) {}
 
   Clock& clock;
   Memory& memory;
@@ -35,6 +36,7 @@ class Kit {
   Windows windows;
   Menus menus;
   LineEditor editor;
+  Help help;  // F1 in every place the program names
 };
 
 }  // namespace kit

@@ -49,14 +49,14 @@ void openLibrary(LibraryCommandContext& ctx, LibraryTable& table, kit::Text& lib
   if (auto bare = bareLibraryName(table.libraryPath)) libraryFileName = std::move(*bare);
 }
 
-void chooseTest(LibraryCommandContext& ctx, const LibraryTable& table, TestStructure& test) {
+std::uint16_t chooseTest(LibraryCommandContext& ctx, const LibraryTable& table, TestStructure& test) {
   if (!table.loaded) {
     ctx.log.writeLine("Библиотека не загружена!"_866);
-    return;
+    return 0;
   }
   if (table.count == 0) {
     ctx.log.writeLine("В библиотеке нет ни одного теста!"_866);
-    return;
+    return 0;
   }
   std::vector<kit::Text> names = testNameList(table);
   const ui::PickListColours colours{ctx.colours.textbodycolor, ctx.colours.framecolor,
@@ -65,9 +65,9 @@ void chooseTest(LibraryCommandContext& ctx, const LibraryTable& table, TestStruc
   if (!ui::pickList(ctx.kit, ListColumn, ListRow, colours, table.count, " Ваш выбор: "_866, "",
                     names, choice)) {
     ctx.log.writeLine("Отмена загрузки"_866);
-    return;
+    return 0;
   }
-  loadTest(table, choice, test, ctx.log);
+  return loadTest(table, choice, test, ctx.log) ? choice : 0;
 }
 
 }  // namespace library

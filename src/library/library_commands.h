@@ -3,6 +3,8 @@
 // pick list, over the scan and the load.
 #pragma once
 
+#include <cstdint>
+
 #include "kit/console.h"
 #include "kit/kit_fwd.h"
 #include "kit/types.h"
@@ -39,7 +41,8 @@ struct LibraryCommandContext {
 void openLibrary(LibraryCommandContext& ctx, LibraryTable& table, kit::Text& libraryFileName);
 
 // Lets the user pick a test of the scanned library and builds it into
-// `test`; a cancelled or failed load leaves `test` as it was.
-void chooseTest(LibraryCommandContext& ctx, const LibraryTable& table, TestStructure& test);
+// `test`; a cancelled or failed load leaves `test` as it was. The number of
+// the test loaded (as the pick list numbers it), or 0.
+std::uint16_t chooseTest(LibraryCommandContext& ctx, const LibraryTable& table, TestStructure& test);
 
 }  // namespace library

@@ -11,6 +11,7 @@
 #include "library/library_table.h"
 #include "library/test_structure.h"
 #include "shell/commands.h"
+#include "shell/results_wiring.h"
 #include "testing/random_source.h"
 #include "testing/result_lines.h"
 #include "testing/run_state.h"
@@ -58,6 +59,8 @@ struct AppContext {
   testrun::RandomSource random;          // the one random service of the runs
   ui::BrowseState browse;
   kit::LocalTime today;                  // taken once at start-up
+  ResultsSetup results;                  // the store runs are recorded in, if any
+  LoadedTest loadedTest;                 // where the loaded test came from (with a store)
 
   // The shell's own state.
   kit::Byte savedAttr = 7;

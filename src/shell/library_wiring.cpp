@@ -1,5 +1,6 @@
 #include "shell/library_wiring.h"
 
+#include "kit/cp866.h"
 #include "library/library_commands.h"
 #include "shell/app_context.h"
 #include "shell/menu_codes.h"
@@ -18,6 +19,12 @@ library::LibraryCommandContext libraryContext(AppContext& ctx) {
            s.menuselectcolor}};
 }
 
+// The scan's name of the library as the file system spells it.
+std::string libraryFileSystemName(kit::Text name) {
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  return kit::cp866::toUtf8(name);
+}
+
 }  // namespace
 
 void installLibraryCommands(Commands& commands) {
@@ -27,7 +34,10 @@ void installLibraryCommands(Commands& commands) {
   });
   commands.set(code::ChooseTest, [](AppContext& ctx) {
     auto lc = libraryContext(ctx);
-    library::chooseTest(lc, ctx.libraryTable, ctx.testStructure);
+    const std::uint16_t number = library::chooseTest(lc, ctx.libraryTable, ctx.testStructure);
+    // Read once more for its digest only when runs are recorded.
+    if (number != 0 && ctx.results.target)
+      ctx.loadedTest = identifyLoadedTest(libraryFileSystemName(ctx.libraryTable.libraryPath), number);
   });
 }
 

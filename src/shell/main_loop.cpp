@@ -58,7 +58,10 @@ bool exitConfirmation(AppContext& ctx) {
 void mainLoop(AppContext& ctx) {
   Choice c;
   for (;;) {
-    c.code = ctx.kit.menus.choose(ctx.mainMenu, c.key);
+    {
+      const kit::Help::Place help(ctx.kit.help, "menu");
+      c.code = ctx.kit.menus.choose(ctx.mainMenu, c.key);
+    }
     // A failed menu system returns at once without reading a key: the loop
     // could never be left, so the program ends as after a confirmed exit.
     if (ctx.kit.menus.failed()) return;

@@ -1,6 +1,10 @@
 #include "shell/testing_wiring.h"
 
+#include <optional>
+
+#include "kit/cp866.h"
 #include "kit/scoped_window.h"
+#include "results/local_time.h"
 #include "shell/app_context.h"
 #include "shell/banner.h"
 #include "shell/menu_codes.h"
@@ -12,7 +16,11 @@ namespace shell {
 
 namespace {
 
+using namespace kit::literals;
+
 void runTest(AppContext& ctx) {
+  std::optional<StoreRecorder> store;
+  if (ctx.results.target) store.emplace(ctx.results, ctx.loadedTest, results::localNow);
   testrun::RunContext run{ctx.kit,
                           {ctx.windows.testing, ctx.windows.answer, ctx.windows.progress},
                           ctx.settings,
@@ -23,13 +31,18 @@ void runTest(AppContext& ctx) {
                           ctx.today,
                           bannerLines()[0],
                           pauseForKey,
-                          static_cast<int>(pausePrompt().size())};
+                          static_cast<int>(pausePrompt().size()),
+                          store ? static_cast<testrun::RunRecorder&>(*store) : testrun::noRecorder()};
   testrun::RunTest(run);
+  if (!store) return;
+  if (const auto reason = store->finish())
+    ctx.log().writeLine("Результат не записан в базу данных: "_866 + kit::cp866::fromUtf8(*reason));
 }
 
 void viewLastResult(AppContext& ctx) {
   const kit::ShownWindow testing(ctx.kit.windows, ctx.windows.testing);
   if (!testing.shown()) return;
+  const kit::Help::Place help(ctx.kit.help, "viewer");
   testrun::ViewResults(ctx.kit, ctx.resultLines, ctx.settings.textbodycolor);
 }
 

@@ -47,10 +47,14 @@ class Run {
       showQuestion(q);
       ctx_.kit.windows.raise(ctx_.windows.answer);
       screen_.clearWindow();
+      const kit::Help::Place help(ctx_.kit.help, "answers");
       const kit::Byte a =
           ChooseAnswer(ctx_.kit, q.answerCount, q.answers, {s_.textbodycolor, s_.textselectcolor});
       if (a == Interrupted) return LoopEnd::Interrupted;
-      if (late()) {
+      const Hundredths elapsed = elapsedSince(state.startTime, clockOf(ctx_.kit.clock.localTime()));
+      const bool late = overTime(elapsed, s_.timeLimit);
+      if (a != EndWithoutAnswer) record(q, a, elapsed, !late);
+      if (late) {
         overtime();
         return LoopEnd::Overtime;
       }
@@ -93,9 +97,8 @@ class Run {
     ctx_.pauseForKey(ctx_.kit);
   }
 
-  bool late() {
-    const Hundredths now = clockOf(ctx_.kit.clock.localTime());
-    return overTime(elapsedSince(ctx_.state.startTime, now), s_.timeLimit);
+  void record(const library::QuestionRecord& q, kit::Byte a, Hundredths elapsed, bool scored) {
+    ctx_.recorder.answered({ctx_.state.currentQuestion, a, q.answers[a - 1].label, elapsed, scored});
   }
 
   void score(const library::QuestionRecord& q, kit::Byte a) {
@@ -145,13 +148,15 @@ std::uint16_t firstQuestion(RunContext& ctx) {
   return static_cast<std::uint16_t>(ctx.random.draw(ctx.test.questionCount));
 }
 
-void showResult(RunContext& ctx) {
+void showResult(RunContext& ctx, RunEnding ending) {
   auto& screen = ctx.kit.screen;
   ctx.kit.windows.raise(ctx.windows.testing);
   screen.clearWindow();
   BuildResultLines(ctx.test, ctx.resultLines);
+  ctx.recorder.ended(finishedRun(ending, ctx.test, ctx.resultLines));
   if (!ctx.settings.screenOutput) return;
   ctx.kit.windows.raise(ctx.windows.testing);
+  const kit::Help::Place help(ctx.kit.help, "viewer");
   ViewResults(ctx.kit, ctx.resultLines, ctx.settings.textbodycolor);
 }
 
@@ -161,8 +166,11 @@ void outputToFile(RunContext& ctx) {
     ctx.kit.screen.writeLine("Результаты никуда не выведены"_866);
   }
   if (!s.fileOutput) return;
+  // A wait for another copy's lock passes through the keyboard's delay, so
+  // an end request is answered there too.
+  kit::Keyboard& keyboard = ctx.kit.keyboard;
   WriteResultsFile({ctx.kit.screen, s.resultsFileName, s.appendResults != 0, ctx.startDate,
-                    ctx.bannerLine, ctx.resultLines});
+                    ctx.bannerLine, ctx.resultLines, [&keyboard](int ms) { keyboard.delayMs(ms); }});
 }
 
 }  // namespace
@@ -187,15 +195,19 @@ void RunTest(RunContext& ctx) {
   WorkBufferScope work(ctx.state);
   ctx.test.scaleTotals = {};
   ctx.state.startTime = clockOf(ctx.kit.clock.localTime());
+  const config::Settings& s = ctx.settings;
+  ctx.recorder.began({ctx.test.testTitle, s.randomiseQuestions != 0, s.randomiseQuestions ? int{s.randomCount} : 0,
+                      int{s.timeLimit}});
 
   const LoopEnd end = Run(ctx).askQuestions();
   if (end == LoopEnd::Interrupted) {
     work.release();
     windows.hide();
     screen.writeLine("Тестирование прервано по инициативе пользователя"_866);
+    ctx.recorder.ended({RunEnding::Interrupted, {}, {}, {}, {}});
     return;
   }
-  showResult(ctx);
+  showResult(ctx, end == LoopEnd::Overtime ? RunEnding::TimeLimit : RunEnding::End);
   work.release();
   windows.hide();
   outputToFile(ctx);

@@ -10,6 +10,7 @@
 #include "library/test_structure.h"
 #include "testing/random_source.h"
 #include "testing/result_lines.h"
+#include "testing/run_recorder.h"
 #include "testing/run_state.h"
 
 namespace testrun {
@@ -36,6 +37,8 @@ struct RunContext {
   // The key pause in the active window ("Для продолжения нажмите любую клавишу...").
   std::function<void(kit::Kit&)> pauseForKey;
   int pausePromptWidth = 0;  // the columns its prompt takes
+  // Told of the start, each answer and the end (noRecorder() without a store).
+  RunRecorder& recorder;
 };
 
 void RunTest(RunContext& ctx);

@@ -28,12 +28,15 @@ const char* const SetTerm =
 
 const std::vector<Case>& cases() {
   static const std::vector<Case> all = {
-      {"help", {"--help"}, "xterm-256color", "", 0, "Usage: tst [--help | --version]\r\n", ""},
+      {"help", {"--help"}, "xterm-256color", "", 0, "Usage: tst [--results-db PATH] [--respondent NAME] [--help | --version]\r\n", ""},
       {"help on an unknown terminal", {"--help"}, "no-such-terminal", "", 0, "Usage: tst", ""},
       {"version", {"--version"}, "xterm-256color", "", 0, "tst 1.0\r\n", ""},
       {"bad option", {"--bogus"}, "xterm-256color", "", 2, "",
-       "tst: unrecognized option '--bogus'\nUsage: tst [--help | --version]\n"},
+       "tst: unrecognized option '--bogus'\nUsage: tst [--results-db PATH] [--respondent NAME] [--help | --version]\n"},
       {"an argument", {"tst.bib"}, "xterm-256color", "", 2, "", "tst: unexpected argument 'tst.bib'\n"},
+      // Decided before the terminal is looked at.
+      {"a store option without its value", {"--results-db"}, std::nullopt, "</dev/null", 2, "",
+       "tst: option '--results-db' requires an argument\n"},
       {"unknown terminal type", {}, "no-such-terminal", "", 69, "",
        "tst: unknown terminal type 'no-such-terminal'\n"},
       {"empty terminal type", {}, "", "", 69, "", "tst: the terminal type is not set (TERM is empty)\n"},
@@ -90,7 +93,7 @@ TEST_F(CommandLineEndToEnd, AnswersWithoutTakingOverTheTerminal) {
       EXPECT_TRUE(error.ends_with(SetTerm)) << error;
     }
     if (redirect.starts_with(">out.txt")) {
-      expectBeginning(readAll(dir + "/out.txt"), c.status == 0 ? "Usage: tst [--help | --version]\n" : "");
+      expectBeginning(readAll(dir + "/out.txt"), c.status == 0 ? "Usage: tst [--results-db PATH] [--respondent NAME] [--help | --version]\n" : "");
     }
   }
 }

@@ -2,6 +2,7 @@
 // which are a usage error, and what each says.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,7 +20,7 @@ struct Case {
   const char* offending;
 };
 
-TEST(CommandLine, OnlyHelpAndVersionAreTakenInTheOrderGiven) {
+TEST(CommandLine, HelpAndVersionAreTakenInTheOrderGiven) {
   const Case cases[] = {
       {{}, CommandLineAction::Run, ""},
       {{"--help"}, CommandLineAction::Help, ""},
@@ -27,6 +28,8 @@ TEST(CommandLine, OnlyHelpAndVersionAreTakenInTheOrderGiven) {
       {{"--help", "--bogus"}, CommandLineAction::Help, ""},
       {{"--version", "--help"}, CommandLineAction::Version, ""},
       {{"--bogus", "--help"}, CommandLineAction::Usage, "--bogus"},
+      {{"--results-db", "r.db", "--help"}, CommandLineAction::Help, ""},
+      {{"--results-db", "r.db", "tst.bib"}, CommandLineAction::Usage, "tst.bib"},
       {{"-h"}, CommandLineAction::Usage, "-h"},
       {{"--"}, CommandLineAction::Usage, "--"},
       {{"tst.bib"}, CommandLineAction::Usage, "tst.bib"},
@@ -40,12 +43,55 @@ TEST(CommandLine, OnlyHelpAndVersionAreTakenInTheOrderGiven) {
   }
 }
 
-TEST(CommandLine, UsageErrorNamesTheArgumentAndPointsToHelp) {
-  EXPECT_EQ(usageErrorText("--bogus"),
+TEST(CommandLine, StoreOptionsTakeTheirValueSeparateOrAfterAnEqualsSign) {
+  struct StoreCase {
+    std::vector<std::string_view> args;
+    std::optional<std::string> resultsDb;
+    std::string respondent;
+  };
+  const StoreCase cases[] = {
+      {{"--results-db", "r.db"}, "r.db", ""},
+      {{"--results-db=/srv/r.db", "--respondent", "Иванова Анна"}, "/srv/r.db", "Иванова Анна"},
+      {{"--respondent=Петров"}, std::nullopt, "Петров"},
+      {{"--results-db", "a.db", "--results-db", "b.db"}, "b.db", ""},  // the last one counts
+      {{"--results-db", "--help"}, "--help", ""},                      // a value, as getopt takes it
+      {{"--results-db=x=y"}, "x=y", ""},
+  };
+  for (const StoreCase& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const CommandLine line = parseCommandLine(c.args);
+    EXPECT_EQ(line.action, CommandLineAction::Run);
+    EXPECT_EQ(line.resultsDb, c.resultsDb);
+    EXPECT_EQ(line.respondent, c.respondent);
+  }
+}
+
+TEST(CommandLine, UsageErrorSaysWhatIsWrongAndPointsToHelp) {
+  const std::string_view bogus[] = {"--bogus"};
+  EXPECT_EQ(usageErrorText(parseCommandLine(bogus)),
             "tst: unrecognized option '--bogus'\n"
-            "Usage: tst [--help | --version]\n"
+            "Usage: tst [--results-db PATH] [--respondent NAME] [--help | --version]\n"
             "Try 'tst --help' for more information.\n");
-  EXPECT_EQ(usageErrorText("tst.bib").substr(0, 35), "tst: unexpected argument 'tst.bib'\n");
+  struct ErrorCase {
+    std::vector<std::string_view> args;
+    const char* first;
+  };
+  const ErrorCase cases[] = {
+      {{"tst.bib"}, "tst: unexpected argument 'tst.bib'\n"},
+      {{"--results-db"}, "tst: option '--results-db' requires an argument\n"},
+      {{"--results-db="}, "tst: option '--results-db' requires an argument\n"},
+      {{"--respondent", ""}, "tst: option '--respondent' requires an argument\n"},
+      {{"--respondent", "\xE8\xE2\xE0\xED"}, "tst: option '--respondent' takes a name in UTF-8\n"},
+      {{"--respondent=\xED\xA0\x80"}, "tst: option '--respondent' takes a name in UTF-8\n"},  // a surrogate
+      {{"--respondent=\xC0\xAF"}, "tst: option '--respondent' takes a name in UTF-8\n"},      // overlong
+      {{"--results-dbx", "r.db"}, "tst: unrecognized option '--results-dbx'\n"},
+  };
+  for (const ErrorCase& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const CommandLine line = parseCommandLine(c.args);
+    EXPECT_EQ(line.action, CommandLineAction::Usage);
+    EXPECT_TRUE(usageErrorText(line).starts_with(c.first)) << usageErrorText(line);
+  }
 }
 
 TEST(CommandLine, VersionIsTheOneTheBannerShows) {
@@ -57,12 +103,13 @@ TEST(CommandLine, VersionIsTheOneTheBannerShows) {
       << kit::cp866::toUtf8(bannerLines()[0]);
 }
 
-TEST(CommandLine, HelpNamesBothOptionsTheStatusesAndTheManual) {
+TEST(CommandLine, HelpNamesTheOptionsTheStatusesAndTheManual) {
   const std::string help = helpText();
-  EXPECT_TRUE(help.starts_with("Usage: tst [--help | --version]\n"));
+  EXPECT_TRUE(help.starts_with("Usage: tst [--results-db PATH] [--respondent NAME] [--help | --version]\n"));
   const std::string usage = " " + std::to_string(UsageStatus) + " for a bad option";
   const std::string terminal = " " + std::to_string(NoTerminalStatus) + " when the terminal";
-  for (const std::string& part : {std::string("--help"), std::string("--version"),
+  for (const std::string& part : {std::string("--help"), std::string("--version"), std::string("--results-db PATH"),
+                                  std::string("TST_RESULTS_DB"), std::string("--respondent NAME"),
                                   std::string("iconv -f CP866"), usage, terminal, std::string("tst(1)")}) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
   }

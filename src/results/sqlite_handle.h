@@ -1,0 +1,77 @@
+// Owners of an SQLite connection and its prepared statements, and the one
+// place SQLite's result codes become a StoreError with a reason in words.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace results::sqlite {
+
+// Throws StoreError for any result code other than SQLITE_OK, SQLITE_ROW
+// and SQLITE_DONE.
+void check(int rc, sqlite3* db);
+// The reason in a few words (Russian, UTF-8) for a result code.
+std::string reason(int rc);
+
+class Connection {
+ public:
+  // flags: SQLITE_OPEN_READONLY or SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE.
+  Connection(const std::string& path, int flags);
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  sqlite3* get() const { return db_; }
+  // Runs statements without parameters (schema steps, pragmas, BEGIN/COMMIT).
+  void exec(const char* sql);
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+class Statement {
+ public:
+  Statement(Connection& db, std::string_view sql);
+  ~Statement();
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  // Parameters are 1-based, as SQLite numbers them.
+  Statement& bind(int index, std::string_view text);
+  Statement& bind(int index, std::int64_t value);
+  Statement& bindNull(int index);
+  Statement& bindNamed(const char* name, std::string_view text);
+  // True while there is a row to read.
+  bool step();
+  // Runs a statement that returns no rows, then makes it ready to run again.
+  void run();
+  void reset();
+
+  std::string text(int column) const;
+  std::int64_t integer(int column) const;
+  bool isNull(int column) const;
+
+ private:
+  sqlite3* db_;
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+// BEGIN IMMEDIATE on construction, ROLLBACK unless commit() was called, so
+// a write either lands whole or not at all.
+class WriteTransaction {
+ public:
+  explicit WriteTransaction(Connection& db);
+  ~WriteTransaction();
+  WriteTransaction(const WriteTransaction&) = delete;
+  WriteTransaction& operator=(const WriteTransaction&) = delete;
+  void commit();
+
+ private:
+  Connection& db_;
+  bool done_ = false;
+};
+
+}  // namespace results::sqlite

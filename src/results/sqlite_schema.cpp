@@ -1,0 +1,143 @@
+#include "results/sqlite_schema.h"
+
+#include <string>
+#include <vector>
+
+namespace results::sqlite {
+namespace {
+
+// Step N takes a store from version N-1 to N. Steps are never edited once
+// released: a change of schema is a new step at the end. Tables are keyed
+// by the run's id and clustered on their keys (WITHOUT ROWID), so a run's
+// parts lie together and are read in one seek.
+const std::vector<const char*>& migrationSteps() {
+  static const std::vector<const char*> steps = {
+      // 1: the first schema.
+      R"sql(
+CREATE TABLE runs (
+  run_id TEXT PRIMARY KEY NOT NULL CHECK (length(run_id) = 36),
+  started_at TEXT NOT NULL,
+  ended_at TEXT,
+  ending TEXT CHECK (ending IN ('end', 'time_limit', 'interrupted')),
+  respondent TEXT,
+  login TEXT NOT NULL,
+  host TEXT NOT NULL,
+  terminal TEXT,
+  program_version TEXT NOT NULL,
+  library_path TEXT NOT NULL,
+  library_sha256 TEXT NOT NULL,
+  test_number INTEGER NOT NULL,
+  test_title TEXT NOT NULL,
+  randomised INTEGER NOT NULL CHECK (randomised IN (0, 1)),
+  random_count INTEGER NOT NULL,
+  time_limit_s INTEGER NOT NULL,
+  CHECK ((ended_at IS NULL) = (ending IS NULL))
+) STRICT, WITHOUT ROWID;
+CREATE TABLE answers (
+  run_id TEXT NOT NULL REFERENCES runs (run_id) ON DELETE CASCADE,
+  seq INTEGER NOT NULL,
+  question INTEGER NOT NULL,
+  answer INTEGER NOT NULL,
+  label TEXT NOT NULL,
+  elapsed_cs INTEGER NOT NULL,
+  scored INTEGER NOT NULL CHECK (scored IN (0, 1)),
+  PRIMARY KEY (run_id, seq)
+) STRICT, WITHOUT ROWID;
+CREATE TABLE totals (
+  run_id TEXT NOT NULL REFERENCES runs (run_id) ON DELETE CASCADE,
+  scale INTEGER NOT NULL CHECK (scale BETWEEN 1 AND 5),
+  name TEXT NOT NULL,
+  total INTEGER NOT NULL,
+  PRIMARY KEY (run_id, scale)
+) STRICT, WITHOUT ROWID;
+CREATE TABLE ranges (
+  run_id TEXT NOT NULL REFERENCES runs (run_id) ON DELETE CASCADE,
+  scale INTEGER NOT NULL CHECK (scale BETWEEN 1 AND 5),
+  "range" INTEGER NOT NULL,
+  low INTEGER NOT NULL,
+  high INTEGER NOT NULL,
+  text TEXT NOT NULL,
+  PRIMARY KEY (run_id, scale, "range")
+) STRICT, WITHOUT ROWID;
+CREATE TABLE result_lines (
+  run_id TEXT NOT NULL REFERENCES runs (run_id) ON DELETE CASCADE,
+  line INTEGER NOT NULL,
+  text TEXT NOT NULL,
+  PRIMARY KEY (run_id, line)
+) STRICT, WITHOUT ROWID;
+-- Times are compared as instants, whatever offset each was written with.
+CREATE INDEX runs_by_start ON runs (julianday(started_at));
+CREATE INDEX runs_by_test ON runs (test_title);
+CREATE INDEX runs_by_respondent ON runs (respondent);
+CREATE INDEX runs_by_login ON runs (login);
+CREATE VIEW run_summary AS
+SELECT r.*,
+  (SELECT total FROM totals t WHERE t.run_id = r.run_id AND t.scale = 1) AS total_1,
+  (SELECT total FROM totals t WHERE t.run_id = r.run_id AND t.scale = 2) AS total_2,
+  (SELECT total FROM totals t WHERE t.run_id = r.run_id AND t.scale = 3) AS total_3,
+  (SELECT total FROM totals t WHERE t.run_id = r.run_id AND t.scale = 4) AS total_4,
+  (SELECT total FROM totals t WHERE t.run_id = r.run_id AND t.scale = 5) AS total_5
+FROM runs r;
+)sql",
+  };
+  return steps;
+}
+
+struct StoreMarks {
+  int applicationId = 0;
+  int version = 0;
+  int objects = 0;  // tables, indexes and views of any kind
+};
+
+int pragmaInt(Connection& db, const char* sql) {
+  Statement st(db, sql);
+  return st.step() ? static_cast<int>(st.integer(0)) : 0;
+}
+
+StoreMarks readMarks(Connection& db) {
+  return {pragmaInt(db, "PRAGMA application_id"), pragmaInt(db, "PRAGMA user_version"),
+          pragmaInt(db, "SELECT count(*) FROM sqlite_master")};
+}
+
+// Refuses what this program must not touch; nothing has been written yet.
+void refuseForeign(const StoreMarks& marks) {
+  const bool empty = marks.objects == 0 && marks.version == 0;
+  if (!empty && marks.applicationId != ApplicationId)
+    throw StoreError("файл не является базой результатов");
+  if (marks.version > latestSchemaVersion())
+    throw StoreError("база более новой версии (схема " + std::to_string(marks.version) + ")");
+}
+
+void migrate(Connection& db) {
+  WriteTransaction tx(db);
+  // Another copy may have brought it up to date while this one waited.
+  const StoreMarks marks = readMarks(db);
+  refuseForeign(marks);
+  const auto& steps = migrationSteps();
+  for (int v = marks.version; v < latestSchemaVersion(); ++v) db.exec(steps[static_cast<std::size_t>(v)]);
+  if (marks.version != latestSchemaVersion()) {
+    db.exec(("PRAGMA user_version = " + std::to_string(latestSchemaVersion())).c_str());
+    db.exec(("PRAGMA application_id = " + std::to_string(ApplicationId)).c_str());
+  }
+  tx.commit();
+}
+
+}  // namespace
+
+int latestSchemaVersion() { return static_cast<int>(migrationSteps().size()); }
+
+void prepareSchema(Connection& db, OpenMode mode) {
+  const StoreMarks marks = readMarks(db);
+  refuseForeign(marks);
+  if (mode == OpenMode::ReadOnly) {
+    if (marks.version != latestSchemaVersion()) throw StoreError("файл не является базой результатов");
+    return;
+  }
+  if (sqlite3_db_readonly(db.get(), "main") == 1) throw StoreError("база доступна только для чтения");
+  // Before the first table, so that a new store is in WAL from the start;
+  // a no-op on a store already in WAL.
+  Statement(db, "PRAGMA journal_mode = WAL").step();
+  if (marks.version != latestSchemaVersion() || marks.applicationId != ApplicationId) migrate(db);
+}
+
+}  // namespace results::sqlite

@@ -1,0 +1,21 @@
+// The SQLite store's schema: every version's migration step in one place,
+// applied in order on open. The version lives in PRAGMA user_version and
+// the store is marked as this program's by PRAGMA application_id.
+#pragma once
+
+#include "results/sqlite_handle.h"
+#include "results/store.h"
+
+namespace results::sqlite {
+
+// The version this program writes and reads.
+int latestSchemaVersion();
+// 'TSTR': marks a file as a results store of this program.
+constexpr int ApplicationId = 0x54535452;
+
+// Checks the store at db (refusing one that is not a results store, or of a
+// newer version, before anything is written) and, when writing, sets the
+// journal mode and brings the schema up to date. Throws StoreError.
+void prepareSchema(Connection& db, OpenMode mode);
+
+}  // namespace results::sqlite

@@ -1,0 +1,275 @@
+#include "results/sqlite_store.h"
+
+#include <memory>
+#include <unordered_map>
+
+#include "results/sqlite_handle.h"
+#include "results/sqlite_schema.h"
+
+namespace results {
+namespace {
+
+using sqlite::Connection;
+using sqlite::Statement;
+using sqlite::WriteTransaction;
+
+constexpr const char* RunColumns =
+    "run_id, started_at, ended_at, ending, respondent, login, host, terminal, program_version, "
+    "library_path, library_sha256, test_number, test_title, randomised, random_count, time_limit_s";
+
+// An empty text is stored as NULL where a column may be absent.
+void bindOptional(Statement& st, int index, const std::string& text) {
+  if (text.empty())
+    st.bindNull(index);
+  else
+    st.bind(index, text);
+}
+
+Timestamp timeColumn(const Statement& st, int column) {
+  const auto t = parseIso(st.text(column));
+  if (!t) throw StoreError("база повреждена: неверное время");
+  return *t;
+}
+
+// The statements that read one run's parts, prepared once per query.
+struct PartReaders {
+  explicit PartReaders(Connection& db)
+      : answers(db, "SELECT seq, question, answer, label, elapsed_cs, scored FROM answers "
+                    "WHERE run_id = ? ORDER BY seq"),
+        totals(db, "SELECT scale, name, total FROM totals WHERE run_id = ? ORDER BY scale"),
+        ranges(db, "SELECT scale, \"range\", low, high, text FROM ranges WHERE run_id = ? "
+                   "ORDER BY scale, \"range\""),
+        lines(db, "SELECT text FROM result_lines WHERE run_id = ? ORDER BY line") {}
+  Statement answers, totals, ranges, lines;
+};
+
+// Reads a row of RunColumns into a record, then its parts.
+RunRecord readRun(const Statement& row, PartReaders& parts) {
+  RunRecord run;
+  RunHeader& h = run.header;
+  h.runId = row.text(0);
+  h.startedAt = timeColumn(row, 1);
+  h.respondent = row.text(4);
+  h.login = row.text(5);
+  h.host = row.text(6);
+  h.terminal = row.text(7);
+  h.programVersion = row.text(8);
+  h.libraryPath = row.text(9);
+  h.librarySha256 = row.text(10);
+  h.testNumber = static_cast<int>(row.integer(11));
+  h.testTitle = row.text(12);
+  h.randomised = row.integer(13) != 0;
+  h.randomCount = static_cast<int>(row.integer(14));
+  h.timeLimitS = static_cast<int>(row.integer(15));
+
+  parts.answers.bind(1, h.runId);
+  while (parts.answers.step())
+    run.answers.push_back({static_cast<int>(parts.answers.integer(0)), static_cast<int>(parts.answers.integer(1)),
+                           static_cast<int>(parts.answers.integer(2)), parts.answers.text(3),
+                           parts.answers.integer(4), parts.answers.integer(5) != 0});
+  parts.answers.reset();
+
+  if (row.isNull(3)) return run;
+  RunEnd end;
+  end.endedAt = timeColumn(row, 2);
+  const auto ending = parseEnding(row.text(3));
+  if (!ending) throw StoreError("база повреждена: неверный конец запуска");
+  end.ending = *ending;
+  parts.totals.bind(1, h.runId);
+  while (parts.totals.step())
+    end.totals.push_back({static_cast<int>(parts.totals.integer(0)), parts.totals.text(1),
+                          static_cast<int>(parts.totals.integer(2))});
+  parts.totals.reset();
+  parts.ranges.bind(1, h.runId);
+  while (parts.ranges.step())
+    end.ranges.push_back({static_cast<int>(parts.ranges.integer(0)), static_cast<int>(parts.ranges.integer(1)),
+                          static_cast<int>(parts.ranges.integer(2)), static_cast<int>(parts.ranges.integer(3)),
+                          parts.ranges.text(4)});
+  parts.ranges.reset();
+  parts.lines.bind(1, h.runId);
+  while (parts.lines.step()) end.resultLines.push_back(parts.lines.text(0));
+  parts.lines.reset();
+  run.end = std::move(end);
+  return run;
+}
+
+// A consistent view over several statements: a run being ended meanwhile
+// is seen whole or not at all. Inside another query's view (a loadRun from
+// a forEachRun visit) that view serves.
+class ReadTransaction {
+ public:
+  explicit ReadTransaction(Connection& db) : db_(db), own_(sqlite3_get_autocommit(db.get()) != 0) {
+    if (own_) db_.exec("BEGIN");
+  }
+  ~ReadTransaction() {
+    if (own_) sqlite3_exec(db_.get(), "COMMIT", nullptr, nullptr, nullptr);
+  }
+  ReadTransaction(const ReadTransaction&) = delete;
+  ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+ private:
+  Connection& db_;
+  bool own_;
+};
+
+class SqliteStore final : public Store {
+ public:
+  SqliteStore(const std::string& path, OpenMode mode)
+      : db_(path, mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) {
+    sqlite::check(sqlite3_busy_timeout(db_.get(), SqliteBusyTimeoutMs), db_.get());
+    sqlite::prepareSchema(db_, mode);
+    db_.exec("PRAGMA foreign_keys = ON");
+    // A reader walks every part of many runs: pages are read in place, not
+    // copied, and more of them kept. Not for writing: a writer in the
+    // program must never meet SIGBUS from a mapped file cut short.
+    if (mode == OpenMode::ReadOnly) {
+      db_.exec("PRAGMA mmap_size = 1073741824");
+      db_.exec("PRAGMA cache_size = -65536");
+    }
+    // Each answer is on disk once its transaction ends: a run cut short by
+    // a power loss keeps the answers given so far.
+    if (mode == OpenMode::ReadWrite) db_.exec("PRAGMA synchronous = FULL");
+  }
+
+  void beginRun(const RunHeader& header) override {
+    WriteTransaction tx(db_);
+    insertHeader(header);
+    tx.commit();
+  }
+
+  void addAnswer(const std::string& runId, const AnswerRecord& answer) override {
+    WriteTransaction tx(db_);
+    insertAnswer(runId, answer);
+    tx.commit();
+  }
+
+  void endRun(const std::string& runId, const RunEnd& end) override {
+    WriteTransaction tx(db_);
+    Statement& st = cached("UPDATE runs SET ended_at = ?, ending = ? WHERE run_id = ? AND ending IS NULL");
+    st.bind(1, toIso(end.endedAt)).bind(2, endingName(end.ending)).bind(3, runId);
+    st.run();
+    if (sqlite3_changes(db_.get()) != 1) throw StoreError("запуск не найден в базе или уже завершён");
+    insertEndParts(runId, end);
+    tx.commit();
+  }
+
+  bool insertRun(const RunRecord& run) override {
+    WriteTransaction tx(db_);
+    Statement& exists = cached("SELECT 1 FROM runs WHERE run_id = ?");
+    exists.bind(1, run.header.runId);
+    const bool there = exists.step();
+    exists.reset();
+    if (there) return false;
+    insertHeader(run.header);
+    for (const AnswerRecord& a : run.answers) insertAnswer(run.header.runId, a);
+    if (run.end) {
+      Statement& st = cached("UPDATE runs SET ended_at = ?, ending = ? WHERE run_id = ?");
+      st.bind(1, toIso(run.end->endedAt)).bind(2, endingName(run.end->ending)).bind(3, run.header.runId);
+      st.run();
+      insertEndParts(run.header.runId, *run.end);
+    }
+    tx.commit();
+    return true;
+  }
+
+  void forEachRun(const RunFilter& filter, const std::function<void(const RunRecord&)>& visit) override {
+    std::string sql = std::string("SELECT ") + RunColumns + " FROM runs WHERE 1";
+    if (filter.testTitle) sql += " AND test_title = :title";
+    // No respondent is stored as NULL: an empty name asks for those runs.
+    if (filter.respondent) sql += filter.respondent->empty() ? " AND respondent IS NULL" : " AND respondent = :respondent";
+    if (filter.login) sql += " AND login = :login";
+    if (filter.since) sql += " AND julianday(started_at) >= julianday(:since)";
+    if (filter.until) sql += " AND julianday(started_at) < julianday(:until)";
+    if (filter.incompleteOnly) sql += " AND ending IS NULL";
+    sql += " ORDER BY julianday(started_at), run_id";
+
+    ReadTransaction tx(db_);
+    Statement rows(db_, sql);
+    bindNamed(rows, ":title", filter.testTitle);
+    if (filter.respondent && !filter.respondent->empty()) bindNamed(rows, ":respondent", filter.respondent);
+    bindNamed(rows, ":login", filter.login);
+    if (filter.since) bindNamed(rows, ":since", toIso(*filter.since));
+    if (filter.until) bindNamed(rows, ":until", toIso(*filter.until));
+    PartReaders parts(db_);
+    while (rows.step()) visit(readRun(rows, parts));
+  }
+
+  std::optional<RunRecord> loadRun(const std::string& runId) override {
+    ReadTransaction tx(db_);
+    Statement row(db_, std::string("SELECT ") + RunColumns + " FROM runs WHERE run_id = ?");
+    row.bind(1, runId);
+    if (!row.step()) return std::nullopt;
+    PartReaders parts(db_);
+    return readRun(row, parts);
+  }
+
+ private:
+  static void bindNamed(Statement& st, const char* name, const std::optional<std::string>& value) {
+    if (value) st.bindNamed(name, *value);
+  }
+
+  void insertHeader(const RunHeader& h) {
+    Statement& st = cached(
+                 "INSERT INTO runs (run_id, started_at, respondent, login, host, terminal, program_version, "
+                 "library_path, library_sha256, test_number, test_title, randomised, random_count, time_limit_s) "
+                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    st.bind(1, h.runId).bind(2, toIso(h.startedAt));
+    bindOptional(st, 3, h.respondent);
+    st.bind(4, h.login).bind(5, h.host);
+    bindOptional(st, 6, h.terminal);
+    st.bind(7, h.programVersion).bind(8, h.libraryPath).bind(9, h.librarySha256);
+    st.bind(10, std::int64_t{h.testNumber}).bind(11, h.testTitle).bind(12, std::int64_t{h.randomised});
+    st.bind(13, std::int64_t{h.randomCount}).bind(14, std::int64_t{h.timeLimitS});
+    st.run();
+  }
+
+  void insertAnswer(const std::string& runId, const AnswerRecord& a) {
+    Statement& st = cached(
+                 "INSERT INTO answers (run_id, seq, question, answer, label, elapsed_cs, scored) "
+                 "VALUES (?, ?, ?, ?, ?, ?, ?)");
+    st.bind(1, runId).bind(2, std::int64_t{a.seq}).bind(3, std::int64_t{a.question});
+    st.bind(4, std::int64_t{a.answer}).bind(5, a.label).bind(6, a.elapsedCs).bind(7, std::int64_t{a.scored});
+    st.run();
+  }
+
+  void insertEndParts(const std::string& runId, const RunEnd& end) {
+    Statement& total = cached("INSERT INTO totals (run_id, scale, name, total) VALUES (?, ?, ?, ?)");
+    for (const ScaleTotal& t : end.totals) {
+      total.bind(1, runId).bind(2, std::int64_t{t.scale}).bind(3, t.name).bind(4, std::int64_t{t.total});
+      total.run();
+    }
+    Statement& range = cached(
+                    "INSERT INTO ranges (run_id, scale, \"range\", low, high, text) VALUES (?, ?, ?, ?, ?, ?)");
+    for (const MatchedRange& r : end.ranges) {
+      range.bind(1, runId).bind(2, std::int64_t{r.scale}).bind(3, std::int64_t{r.range});
+      range.bind(4, std::int64_t{r.low}).bind(5, std::int64_t{r.high}).bind(6, r.text);
+      range.run();
+    }
+    Statement& line = cached("INSERT INTO result_lines (run_id, line, text) VALUES (?, ?, ?)");
+    std::int64_t n = 0;
+    for (const std::string& text : end.resultLines) {
+      line.bind(1, runId).bind(2, ++n).bind(3, text);
+      line.run();
+    }
+  }
+
+  // A write statement, prepared once per connection (a merge writes
+  // thousands of runs) and reset after each use. Reading statements are not
+  // kept: a visit may load a run while its query is still stepping.
+  Statement& cached(const char* sql) {
+    auto& slot = writes_[sql];
+    if (!slot) slot = std::make_unique<Statement>(db_, sql);
+    return *slot;
+  }
+
+  Connection db_;
+  std::unordered_map<const char*, std::unique_ptr<Statement>> writes_;
+};
+
+}  // namespace
+
+std::unique_ptr<Store> openSqliteStore(const std::string& path, OpenMode mode) {
+  return std::make_unique<SqliteStore>(path, mode);
+}
+
+}  // namespace results

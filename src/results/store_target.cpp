@@ -1,0 +1,24 @@
+#include "results/store_target.h"
+
+#include "results/sqlite_store.h"
+#include "results/store.h"
+
+namespace results {
+
+StoreTarget parseTarget(const std::string& target) {
+  if (target.empty()) throw StoreError("не указан файл базы");
+  for (const char* scheme : {"postgresql://", "postgres://"})
+    if (target.starts_with(scheme)) return {EngineKind::Postgres, target};
+  return {EngineKind::Sqlite, target};
+}
+
+std::unique_ptr<Store> openStore(const std::string& target, OpenMode mode) {
+  const StoreTarget t = parseTarget(target);
+  switch (t.engine) {
+    case EngineKind::Sqlite: return openSqliteStore(t.location, mode);
+    case EngineKind::Postgres: break;
+  }
+  throw StoreError("сервер PostgreSQL пока не поддерживается");
+}
+
+}  // namespace results

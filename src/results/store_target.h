@@ -1,0 +1,20 @@
+// What a store target names: an engine and where its store is. Parsed in
+// one place so that a server engine is one more kind here.
+#pragma once
+
+#include <string>
+
+namespace results {
+
+enum class EngineKind { Sqlite, Postgres };
+
+struct StoreTarget {
+  EngineKind engine = EngineKind::Sqlite;
+  std::string location;  // the file path, or the connection string
+};
+
+// "postgresql://..." and "postgres://..." are a server; anything else is a
+// file path. Throws StoreError for an empty target.
+StoreTarget parseTarget(const std::string& target);
+
+}  // namespace results

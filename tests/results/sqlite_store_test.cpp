@@ -1,0 +1,168 @@
+// The SQLite engine on a real file: what goes in comes back, by the three
+// moments of a run or whole, and queries return the runs they name.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "results/store.h"
+#include "store_fixture.h"
+
+namespace {
+
+using namespace results_test;
+using results::OpenMode;
+using results::RunRecord;
+
+std::vector<std::string> idsOf(results::Store& store, const results::RunFilter& filter) {
+  std::vector<std::string> ids;
+  store.forEachRun(filter, [&](const RunRecord& r) { ids.push_back(r.header.runId); });
+  return ids;
+}
+
+const std::string IdA = "0a4c1d3e-6b2f-4a8e-9c1d-2e3f4a5b6c7d";
+const std::string IdB = "1b5d2e4f-7c3a-4b9f-8d2e-3f4a5b6c7d8e";
+const std::string IdC = "2c6e3f5a-8d4b-4c0a-9e3f-4a5b6c7d8e9f";
+
+TEST(SqliteStore, ARunRecordedMomentByMomentReadsBackWhole) {
+  StoreDir s;
+  const RunRecord run = sampleRun(IdA);
+  {
+    auto store = results::openStore(s.db, OpenMode::ReadWrite);
+    store->beginRun(run.header);
+    EXPECT_EQ(store->loadRun(IdA), begunRun(IdA)) << "a begun run has no end";
+    for (const auto& a : run.answers) store->addAnswer(IdA, a);
+    store->endRun(IdA, *run.end);
+  }
+  auto reader = results::openStore(s.db, OpenMode::ReadOnly);
+  EXPECT_EQ(reader->loadRun(IdA), run);
+  EXPECT_FALSE(reader->loadRun(IdB));
+  // The columns as a spreadsheet user or SQL reader meets them.
+  EXPECT_EQ(sqlValue(s.db, "SELECT ending || ' ' || ended_at FROM runs"), "time_limit 2026-12-25T09:16:45.27+03:00");
+  EXPECT_EQ(sqlValue(s.db, "SELECT total_1 || ',' || total_2 || ',' || total_5 FROM run_summary"), "12,-3,2");
+  EXPECT_EQ(sqlValue(s.db, "SELECT group_concat(scored) FROM answers"), "1,1,0");
+  EXPECT_EQ(sqlValue(s.db, "SELECT journal_mode FROM pragma_journal_mode"), "wal");
+}
+
+TEST(SqliteStore, AnEmptyRespondentAndTerminalAreStoredAsAbsent) {
+  StoreDir s;
+  RunRecord run = begunRun(IdA);
+  run.header.respondent.clear();
+  run.header.terminal.clear();
+  results::openStore(s.db, OpenMode::ReadWrite)->beginRun(run.header);
+  EXPECT_EQ(sqlValue(s.db, "SELECT coalesce(respondent, 'null') || coalesce(terminal, 'null') FROM runs"),
+            "nullnull");
+  EXPECT_EQ(results::openStore(s.db, OpenMode::ReadOnly)->loadRun(IdA), run);
+}
+
+TEST(SqliteStore, EndingARunTwiceOrAnUnknownRunFailsAndChangesNothing) {
+  StoreDir s;
+  auto store = results::openStore(s.db, OpenMode::ReadWrite);
+  const RunRecord run = sampleRun(IdA);
+  store->beginRun(run.header);
+  results::RunEnd broken = *run.end;
+  broken.totals.push_back(broken.totals.front());
+  EXPECT_THROW(store->endRun(IdA, broken), results::StoreError);
+  EXPECT_EQ(store->loadRun(IdA), begunRun(IdA)) << "an end that fails part-way leaves nothing";
+  store->endRun(IdA, *run.end);
+  EXPECT_THROW(store->endRun(IdA, *run.end), results::StoreError);
+  EXPECT_THROW(store->endRun(IdB, *run.end), results::StoreError);
+  EXPECT_THROW(store->addAnswer(IdB, run.answers[0]), results::StoreError) << "foreign keys are on";
+  EXPECT_THROW(store->beginRun(run.header), results::StoreError);
+  RunRecord expected = run;
+  expected.answers.clear();
+  EXPECT_EQ(store->loadRun(IdA), expected);
+  EXPECT_EQ(sqlValue(s.db, "SELECT count(*) FROM totals"), "5");
+}
+
+TEST(SqliteStore, InsertingAWholeRunIsIdempotentByRunId) {
+  StoreDir s;
+  auto store = results::openStore(s.db, OpenMode::ReadWrite);
+  RunRecord unfinished = begunRun(IdB);
+  unfinished.answers = sampleRun(IdB).answers;
+  EXPECT_TRUE(store->insertRun(sampleRun(IdA)));
+  EXPECT_TRUE(store->insertRun(unfinished));
+  EXPECT_FALSE(store->insertRun(sampleRun(IdA)));
+  RunRecord changed = sampleRun(IdB);
+  changed.header.respondent = "Другой";
+  EXPECT_FALSE(store->insertRun(changed)) << "a run already there is left as it is";
+  EXPECT_EQ(store->loadRun(IdA), sampleRun(IdA));
+  EXPECT_EQ(store->loadRun(IdB), unfinished);
+  EXPECT_EQ(sqlValue(s.db, "SELECT count(*) || '/' || (SELECT count(*) FROM answers) FROM runs"), "2/6");
+}
+
+TEST(SqliteStore, FiltersSelectRunsOldestFirstComparingInstants) {
+  StoreDir s;
+  auto store = results::openStore(s.db, OpenMode::ReadWrite);
+  // B starts first though its local clock reads later (another offset).
+  RunRecord a = sampleRun(IdA, 179817870000);
+  RunRecord b = sampleRun(IdB, 179817860000);
+  b.header.startedAt.utcOffsetMinutes = 600;
+  b.header.respondent = "Петров";
+  b.header.login = "petrov";
+  RunRecord c = begunRun(IdC, 179817880000);
+  c.header.testTitle = "Другой тест";
+  c.header.respondent.clear();
+  for (const RunRecord* r : {&a, &b, &c}) store->insertRun(*r);
+
+  using results::RunFilter;
+  using results::Timestamp;
+  struct Case {
+    const char* what;
+    void (*set)(RunFilter&, const RunRecord& a);
+    std::vector<std::string> ids;
+  };
+  const Case cases[] = {
+      {"all", [](RunFilter&, const RunRecord&) {}, {IdB, IdA, IdC}},
+      {"test", [](RunFilter& f, const RunRecord& r) { f.testTitle = r.header.testTitle; }, {IdB, IdA}},
+      {"respondent", [](RunFilter& f, const RunRecord&) { f.respondent = "Петров"; }, {IdB}},
+      {"login", [](RunFilter& f, const RunRecord&) { f.login = "ivanova"; }, {IdA, IdC}},
+      {"since is inclusive", [](RunFilter& f, const RunRecord&) { f.since = Timestamp{179817870000, -60}; },
+       {IdA, IdC}},
+      {"until is exclusive", [](RunFilter& f, const RunRecord&) { f.until = Timestamp{179817870000, 0}; }, {IdB}},
+      {"incomplete", [](RunFilter& f, const RunRecord&) { f.incompleteOnly = true; }, {IdC}},
+      {"all at once",
+       [](RunFilter& f, const RunRecord& r) {
+         f.testTitle = r.header.testTitle;
+         f.login = "ivanova";
+         f.since = Timestamp{0, 0};
+       },
+       {IdA}},
+      {"nothing", [](RunFilter& f, const RunRecord&) { f.respondent = "Никто"; }, {}},
+      {"no respondent given", [](RunFilter& f, const RunRecord&) { f.respondent = ""; }, {IdC}},
+  };
+  for (const Case& c2 : cases) {
+    RunFilter filter;
+    c2.set(filter, a);
+    EXPECT_EQ(idsOf(*store, filter), c2.ids) << c2.what;
+  }
+}
+
+TEST(SqliteStore, ARunCanBeLoadedWhileRunsAreVisited) {
+  StoreDir s;
+  auto store = results::openStore(s.db, OpenMode::ReadWrite);
+  store->insertRun(sampleRun(IdA));
+  store->insertRun(begunRun(IdB));
+  std::vector<RunRecord> loaded;
+  store->forEachRun({}, [&](const RunRecord& r) { loaded.push_back(*store->loadRun(r.header.runId)); });
+  EXPECT_EQ(loaded, (std::vector<RunRecord>{sampleRun(IdA), begunRun(IdB)}));
+}
+
+TEST(SqliteStore, ListFiltersUseAnIndex) {
+  StoreDir s;
+  results::openStore(s.db, OpenMode::ReadWrite);
+  for (const char* where : {"test_title = 'x'", "respondent = 'x'", "login = 'x'",
+                            "julianday(started_at) >= julianday('2026-01-01T00:00:00Z')"}) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(s.db.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    const std::string sql = std::string("EXPLAIN QUERY PLAN SELECT * FROM runs WHERE ") + where;
+    ASSERT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), SQLITE_OK);
+    std::string details;
+    while (sqlite3_step(st) == SQLITE_ROW) details += reinterpret_cast<const char*>(sqlite3_column_text(st, 3));
+    sqlite3_finalize(st);
+    sqlite3_close_v2(db);
+    EXPECT_NE(details.find("USING INDEX"), std::string::npos) << where << ": " << details;
+  }
+}
+
+}  // namespace
