@@ -59,7 +59,7 @@ kit::CellBuffer pickList(bool firstSelected) {
 }
 
 terminal::TerminalOptions onPty(const CountingPty& pty) {
-  return {pty.slave(), pty.slave(), "xterm-256color", false};
+  return {pty.slave(), pty.slave(), "xterm-256color", false, ""};
 }
 
 // The cells as a terminal shows them, for the baseline.

@@ -228,7 +228,7 @@ class KeyTypist final : public kit::Backend {
 
 struct AnswerWindow {
   bench::CountingPty pty;
-  terminal::TerminalBackend backend{{pty.slave(), pty.slave(), "xterm-256color", false}};
+  terminal::TerminalBackend backend{{pty.slave(), pty.slave(), "xterm-256color", false, ""}};
   KeyTypist typist{backend, pty};
   kit::SystemClock clock;
   kit::headless::TestMemory memory;
