@@ -22,7 +22,7 @@
 #include "bench_util.h"
 #include "kit/headless/headless_kit.h"
 #include "ui/browse_state.h"
-#include "ui/file_system.h"
+#include "files/file_system.h"
 #include "ui/list_directory.h"
 
 namespace {
@@ -88,7 +88,7 @@ std::size_t plainListing(const fs::path& dir) {
 // Arg: the number of files.
 void ListLargeDirectory(benchmark::State& state) {
   BigDirectory dir(static_cast<int>(state.range(0)));
-  const ui::RealFileSystem files;
+  const files::RealFileSystem files;
   std::vector<double> listings, plain;
   std::size_t extra = 0, plainExtra = 0;
   int shownRows = 0;

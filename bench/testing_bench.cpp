@@ -109,13 +109,12 @@ void plainWrite(const char* name, const std::string& bytes) {
   ::close(fd);
 }
 
-// A whole file replaced as the backup is: a new file beside it, written,
-// synced, closed and renamed over.
+// A whole file replaced as the backup is (docs/files.md: not flushed): a new
+// file beside it, written, closed and renamed over.
 void plainReplace(const char* name, const std::string& bytes) {
   const std::string temporary = std::string(name) + ".new";
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   [[maybe_unused]] auto n = ::write(fd, bytes.data(), bytes.size());
-  ::fsync(fd);
   ::close(fd);
   ::rename(temporary.c_str(), name);
 }
@@ -167,13 +166,10 @@ void resultsBench(benchmark::State& state, Log& log) {
   state.counters["program/plain"] = p / b;
   std::string label = FormNames[state.range(0)];
   label += bench::markText("lines/255", static_cast<double>(lines.size()) / testrun::MaxResultLines, 1);
-  // Over an old file the backup's sync dominates both sides: a ratio. A new
-  // file costs the file system a few microseconds, so the program's own
-  // work (the lines built, 255 percentages shown) is marked by its time.
-  if (form == Form::OverwriteOld)
-    label += bench::markText("program/plain", p / b, 1.5);
-  else
-    label += bench::markText("program-plain_ms", (p - b) / 1000, 1);
+  // The file system's part costs a few tens of microseconds, so a ratio to
+  // it would measure the file system: the program's own work (the lines
+  // built, 255 percentages shown, the stale-file look) is marked by its time.
+  label += bench::markText("program-plain_ms", (p - b) / 1000, 1);
   state.SetLabel(label);
 }
 

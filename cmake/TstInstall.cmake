@@ -3,7 +3,7 @@
 # wants them) and the docs.
 include(GNUInstallDirs)
 
-foreach(program tst tstbib)
+foreach(program tst tstbib tstres)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
@@ -15,7 +15,7 @@ install(FILES ${TST_SAMPLE_LIBRARY} DESTINATION ${CMAKE_INSTALL_DATADIR}/tst)
 # man/<name>.1 for every program that is built, made at install time with
 # the installed sample library's real path (InstallManPage.cmake).
 find_program(TST_GZIP gzip REQUIRED)
-foreach(program tst tstbib)
+foreach(program tst tstbib tstres)
   set(page ${PROJECT_SOURCE_DIR}/man/${program}.1)
   if(TARGET ${program} AND EXISTS ${page})
     install(CODE "

@@ -54,7 +54,7 @@ bool FirstEntries::before(const Kept& a, const Kept& b) {
 void FirstEntries::offer(ListedEntry e) {
   ++offered_;
   if (limit_ == 0) return;
-  const bool file = e.entry.kind != EntryKind::Directory;
+  const bool file = e.entry.kind != files::EntryKind::Directory;
   Kept k{file, kit::upperCase866(e.name), std::move(e)};
   if (heap_.size() < limit_) {
     heap_.push_back(std::move(k));

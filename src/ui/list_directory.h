@@ -9,8 +9,8 @@
 #include "kit/kit_fwd.h"
 #include "kit/types.h"
 #include "ui/browse_state.h"
+#include "files/file_system.h"
 #include "ui/directory_order.h"
-#include "ui/file_system.h"
 
 namespace ui {
 
@@ -34,11 +34,11 @@ struct DirectoryListing {
 // What the listing of `directory` under `pattern` shows, read with no more
 // than its lines held; nothing when the directory cannot be read, nothing
 // matches, or the sort runs out of memory.
-std::optional<DirectoryListing> readDirectoryListing(kit::Memory& memory, const FileSystem& files,
+std::optional<DirectoryListing> readDirectoryListing(kit::Memory& memory, const files::FileSystem& files,
                                                      const std::string& directory,
                                                      const kit::Text& pattern);
 
-bool listDirectory(kit::Kit& kit, const FileSystem& files, BrowseState& state, int x, int y,
+bool listDirectory(kit::Kit& kit, const files::FileSystem& files, BrowseState& state, int x, int y,
                    const ListingColours& colours, std::string_view mask, std::string& picked);
 
 }  // namespace ui

@@ -14,7 +14,8 @@
 #include "kit/headless/headless_backend.h"
 #include "ui/directory_order.h"
 #include "ui/dos_mask.h"
-#include "ui/full_name.h"
+#include "files/disk_path.h"
+#include "files/full_name.h"
 #include "ui/list_directory.h"
 #include "ui/listing_lines.h"
 
@@ -66,16 +67,16 @@ TEST(DirectoryOrder, OutOfMemoryIsReportedAndLeavesTheEntries) {
   EXPECT_EQ(entries[0].entry.name, "b");
 }
 
-ui::ListedEntry entry(const std::string& name, ui::EntryKind kind, std::uintmax_t size) {
+ui::ListedEntry entry(const std::string& name, files::EntryKind kind, std::uintmax_t size) {
   ui::ListedEntry e = named(name);
   e.entry.kind = kind;
   e.entry.size = size;
-  e.entry.modified = ui::FileDate{2007, 1, 9};
+  e.entry.modified = files::FileDate{2007, 1, 9};
   return e;
 }
 
 TEST(ListingLines, UsualLayoutWidensForLongNamesAndBigSizes) {
-  using K = ui::EntryKind;
+  using K = files::EntryKind;
   const auto dir = entry("SUB", K::Directory, 0);
   const auto file = entry("tst.bib", K::File, 4096);
   struct Case {
@@ -120,16 +121,16 @@ TEST(FullName, AbsolutePathsWithDotsResolvedAndCaseKept) {
       {"", "/x", "/x"},                           {"./a/", "/x", "/x/a"},
       {"/abs/./f", "/x", "/abs/f"},               {"..", "/", "/"},
   };
-  for (const Case& c : cases) EXPECT_EQ(ui::fullPath(c.name, c.base), c.full) << c.name;
-  EXPECT_EQ(ui::parentDirectory("/a/b"), "/a");
-  EXPECT_EQ(ui::parentDirectory("/"), "/");
+  for (const Case& c : cases) EXPECT_EQ(files::fullPath(c.name, c.base), c.full) << c.name;
+  EXPECT_EQ(files::parentDirectory("/a/b"), "/a");
+  EXPECT_EQ(files::parentDirectory("/"), "/");
 }
 
 TEST(FullName, NamesCrossToTheDiskInUtf8WithoutTrailingBlanks) {
-  EXPECT_EQ(ui::diskName("Тест.bib  "_866), "Тест.bib");
-  EXPECT_EQ(ui::diskName("   "), "");
-  EXPECT_EQ(ui::shownName("Тест"), "Тест"_866);
-  EXPECT_EQ(ui::shownName("日本"), "??");
+  EXPECT_EQ(files::DiskPath::fromShown("Тест.bib  "_866).bytes, "Тест.bib");
+  EXPECT_EQ(files::DiskPath::fromShown("   ").bytes, "");
+  EXPECT_EQ(files::shownName("Тест"), "Тест"_866);
+  EXPECT_EQ(files::shownName("日本"), "??");
 }
 
 }  // namespace
@@ -167,20 +168,20 @@ class ManyEntries {
 
 // The listing as it was made before the bounded selection: every matching
 // entry read and sorted, then the first lines kept.
-std::vector<kit::Text> wholeSortLines(const ui::FileSystem& files, const std::string& dir,
+std::vector<kit::Text> wholeSortLines(const files::FileSystem& files, const std::string& dir,
                                       const kit::Text& pattern, std::size_t& leftOut) {
   kit::headless::TestMemory memory;
   memory.free = memory.largest = std::size_t{1} << 30;  // the whole sort needs it
   std::vector<ui::ListedEntry> directories, regular;
-  ui::DirEntry up = files.stat(ui::parentDirectory(dir)).value_or(ui::DirEntry{});
-  up.kind = ui::EntryKind::Directory;
+  files::DirEntry up = files.stat(files::parentDirectory(dir)).value_or(files::DirEntry{});
+  up.kind = files::EntryKind::Directory;
   up.name = "..";
-  std::vector<ui::DirEntry> all = *files.list(dir);
+  std::vector<files::DirEntry> all = *files.list(dir);
   all.push_back(up);
-  for (const ui::DirEntry& e : all) {
-    ui::ListedEntry l{e, ui::shownName(e.name)};
+  for (const files::DirEntry& e : all) {
+    ui::ListedEntry l{e, files::shownName(e.name)};
     if (!ui::matchesMask(l.name, pattern)) continue;
-    (e.kind == ui::EntryKind::Directory ? directories : regular).push_back(l);
+    (e.kind == files::EntryKind::Directory ? directories : regular).push_back(l);
   }
   EXPECT_EQ(ui::orderEntries(memory, directories), ui::SortResult::Sorted);
   EXPECT_EQ(ui::orderEntries(memory, regular), ui::SortResult::Sorted);
@@ -194,7 +195,7 @@ std::vector<kit::Text> wholeSortLines(const ui::FileSystem& files, const std::st
 }
 
 TEST(BoundedListing, TheFirstLinesOfALargeDirectoryAreThoseOfTheWholeSortByteForByte) {
-  const ui::RealFileSystem files;
+  const files::RealFileSystem files;
   for (const int n : {1000, 10000, 100000}) {
     SCOPED_TRACE(n);
     const ManyEntries dir(n);

@@ -1,0 +1,77 @@
+#include "files/full_name.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+
+#include "kit/case866.h"
+#include "kit/cp866.h"
+
+namespace files {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string withoutTrailingSlash(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+  return kit::upperCase866(shownName(a)) == kit::upperCase866(shownName(b));
+}
+
+// The one entry of `directory` spelt like `name` but for case, if exactly one.
+std::optional<std::string> uniqueCaseMatch(const FileSystem& files, const std::string& directory,
+                                           const std::string& name) {
+  const auto entries = files.list(directory);
+  if (!entries) return std::nullopt;
+  std::optional<std::string> found;
+  for (const DirEntry& e : *entries) {
+    if (!sameIgnoringCase(e.name, name)) continue;
+    if (found) return std::nullopt;
+    found = e.name;
+  }
+  return found;
+}
+
+}  // namespace
+
+kit::Text shownName(std::string_view diskName) { return kit::cp866::fromUtf8(diskName); }
+
+std::string fullPath(std::string_view name, std::string_view base) {
+  fs::path p{std::string(name)};
+  if (!p.is_absolute()) p = fs::path{std::string(base)} / p;
+  return withoutTrailingSlash(p.lexically_normal().string());
+}
+
+std::string parentDirectory(std::string_view directory) {
+  return fullPath("..", directory);
+}
+
+std::string directoryOf(const std::string& file) {
+  const fs::path dir = fs::path(file).parent_path();
+  return dir.empty() ? "." : dir.string();
+}
+
+bool directoryWritable(const std::string& file) { return ::access(directoryOf(file).c_str(), W_OK) == 0; }
+
+std::string matchTypedCase(const FileSystem& files, const std::string& path) {
+  if (files.stat(path)) return path;
+  std::string built = "/";
+  const fs::path whole{path};
+  for (auto part = std::next(whole.begin()); part != whole.end(); ++part) {
+    const std::string name = part->string();
+    std::string next = fullPath(name, built);
+    if (!files.stat(next)) {
+      const auto match = uniqueCaseMatch(files, built, name);
+      if (!match) return path;
+      next = fullPath(*match, built);
+    }
+    built = next;
+  }
+  return built;
+}
+
+}  // namespace files
