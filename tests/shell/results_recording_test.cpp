@@ -11,6 +11,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kit/cp866.h"
@@ -175,8 +176,11 @@ TEST_F(RecordedRun, AnInterruptedRunHasItsAnswersSoFarAndNoTotals) {
 TEST_F(RecordedRun, EachRunIsARunOfItsOwn) {
   ASSERT_TRUE(run("1 1 1 Esc"));
   ASSERT_TRUE(run("2 Esc"));
-  const auto runs = stored();
+  auto runs = stored();
   ASSERT_EQ(runs.size(), 2u);
+  // Both runs start at the same virtual moment, so the store's order between them is the
+  // order of their random ids: tell them apart by what they hold.
+  if (runs[0].answers.size() < runs[1].answers.size()) std::swap(runs[0], runs[1]);
   EXPECT_NE(runs[0].header.runId, runs[1].header.runId);
   EXPECT_EQ(runs[0].answers.size(), 3u);
   EXPECT_EQ(runs[1].answers.size(), 1u);
