@@ -8,6 +8,9 @@ foreach(program tst tstbib tstres)
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
 endforeach()
+# The results store's engine module, private to the programs: they look for
+# it at <their dir>/../lib/tst, so it goes to lib/tst whatever the libdir.
+install(TARGETS tst_results_engines LIBRARY DESTINATION lib/tst)
 
 # The sample library as the build makes it from examples/*.tst.
 install(FILES ${TST_SAMPLE_LIBRARY} DESTINATION ${CMAKE_INSTALL_DATADIR}/tst)

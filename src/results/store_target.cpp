@@ -1,6 +1,6 @@
 #include "results/store_target.h"
 
-#include "results/sqlite_store.h"
+#include "results/engine_module.h"
 #include "results/store.h"
 
 namespace results {
@@ -14,10 +14,9 @@ StoreTarget parseTarget(const std::string& target) {
 
 std::unique_ptr<Store> openStore(const std::string& target, OpenMode mode) {
   const StoreTarget t = parseTarget(target);
-  switch (t.engine) {
-    case EngineKind::Sqlite: return openSqliteStore(t.location, mode);
-    case EngineKind::Postgres: break;
-  }
+  const EngineTable& table = engines();
+  const auto open = t.engine == EngineKind::Sqlite ? table.openSqlite : table.openPostgres;
+  if (open) return open(t.location, mode);
   throw StoreError("сервер PostgreSQL пока не поддерживается");
 }
 

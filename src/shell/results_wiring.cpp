@@ -67,7 +67,12 @@ LoadedTest identifyLoadedTest(const std::string& libraryPath, int number) {
   std::error_code ec;
   std::filesystem::path path = std::filesystem::absolute(libraryPath, ec);
   if (ec) path = libraryPath;
-  return {path.lexically_normal().string(), results::fileSha256(path).value_or(""), number};
+  std::string digest;
+  try {
+    digest = results::fileSha256(path).value_or("");
+  } catch (const results::StoreError&) {
+  }
+  return {path.lexically_normal().string(), digest, number};
 }
 
 results::RunHeader runHeader(const ResultsSetup& setup, const LoadedTest& test, const testrun::RunBegun& run,
@@ -108,8 +113,15 @@ StoreRecorder::StoreRecorder(const ResultsSetup& setup, const LoadedTest& test, 
 
 void StoreRecorder::began(const testrun::RunBegun& run) {
   seq_ = 0;
-  writer_ = std::make_unique<results::StoreWriter>(
-      *setup_.target, runHeader(setup_, test_, run, results::newRunId(), now_()));
+  failure_.reset();
+  std::string runId;
+  try {
+    runId = results::newRunId();
+  } catch (const results::StoreError& e) {
+    failure_ = e.what();
+    return;
+  }
+  writer_ = std::make_unique<results::StoreWriter>(*setup_.target, runHeader(setup_, test_, run, runId, now_()));
 }
 
 void StoreRecorder::answered(const testrun::AnswerGiven& answer) {
@@ -121,7 +133,7 @@ void StoreRecorder::ended(const testrun::RunFinished& end) {
 }
 
 std::optional<std::string> StoreRecorder::finish() {
-  if (!writer_) return std::nullopt;
+  if (!writer_) return failure_;
   return writer_->finish();
 }
 

@@ -34,6 +34,8 @@ struct LoadedTest {
   int number = 0;             // in the pick list
 };
 
+// The digest is empty when the file cannot be read or the engine module
+// cannot be loaded (then the store refuses the run with the reason anyway).
 LoadedTest identifyLoadedTest(const std::string& libraryPath, int number);
 
 // The "who and which test" of a run, the rest of its header from the run.
@@ -62,6 +64,7 @@ class StoreRecorder final : public testrun::RunRecorder {
   Clock now_;
   int seq_ = 0;
   std::unique_ptr<results::StoreWriter> writer_;
+  std::optional<std::string> failure_;  // why no writer began (no engine module)
 };
 
 }  // namespace shell

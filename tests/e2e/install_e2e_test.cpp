@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "pty_harness.h"
+#include "results/store.h"
 
 namespace {
 
@@ -121,12 +122,17 @@ void InstalledTree::runInstalledProgram() const {
 }
 
 // The installed tstbib answers --help and --version and lists the installed sample;
-// the installed tstres answers --help and --version.
+// the installed tstres answers --help and --version and lists a store.
 void InstalledTree::runInstalledTool() const {
   const auto [resHelpStatus, resHelp] = tool("--help", "tstres");
   EXPECT_EQ(resHelpStatus, 0);
   EXPECT_TRUE(resHelp.starts_with("usage: tstres COMMAND")) << resHelp;
   EXPECT_EQ(tool("--version", "tstres"), std::make_pair(0, std::string("tstres 1.0\n")));
+  // The installed tstres opens a store through the installed engine module.
+  EXPECT_TRUE(fs::is_regular_file(prefix / "lib/tst/tst-results-engines.so"));
+  const std::string db = (root / "r.db").string();
+  results::openStore(db, results::OpenMode::ReadWrite);
+  EXPECT_EQ(tool("list " + quoted(db), "tstres").first, 0);
   const auto [helpStatus, help] = tool("--help");
   EXPECT_EQ(helpStatus, 0);
   EXPECT_TRUE(help.starts_with("usage: tstbib COMMAND")) << help;

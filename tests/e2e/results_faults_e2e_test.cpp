@@ -65,7 +65,9 @@ class HeldWriteLock {
   bool held_ = false;
 };
 
-enum class Runner { AsIs, Unprivileged, FileSizeLimit };
+// WithoutModule runs a copy of the program from <dir>/bin, where no engine
+// module is beside it.
+enum class Runner { AsIs, Unprivileged, FileSizeLimit, WithoutModule };
 
 struct Fault {
   const char* name;
@@ -80,8 +82,9 @@ struct Fault {
 void PrintTo(const Fault& f, std::ostream* out) { *out << f.name; }
 
 // The program, and its arguments, to run tst as the fault needs.
-std::vector<std::string> commandFor(Runner runner, const char* store) {
+std::vector<std::string> commandFor(Runner runner, const char* store, const std::string& dir) {
   std::vector<std::string> command{e2e::binPath("tst"), "--results-db", store};
+  if (runner == Runner::WithoutModule) command[0] = dir + "/bin/tst";
   const auto before = [&](std::vector<std::string> front) {
     command.insert(command.begin(), front.begin(), front.end());
   };
@@ -121,6 +124,12 @@ const Fault Faults[] = {
        runSql(dir + "/r.db", "PRAGMA user_version = 99");
      },
      Runner::AsIs, false, "база более новой версии (схема 99)", 0},
+    {"a program whose engine module is missing", "r.db",
+     [](const std::string& dir) {
+       std::filesystem::create_directory(dir + "/bin");
+       std::filesystem::copy_file(e2e::binPath("tst"), dir + "/bin/tst");
+     },
+     Runner::WithoutModule, false, "не найден модуль базы данных", 0},
 };
 
 class StoreFaultsEndToEnd : public ResultsEndToEnd, public ::testing::WithParamInterface<Fault> {};
@@ -137,7 +146,7 @@ TEST_P(StoreFaultsEndToEnd, TheRunCompletesTheFileIsWrittenAndTheLogSaysWhy) {
   const bool existed = std::filesystem::exists(store);
   const std::string before = bytesOf(store);
 
-  const std::vector<std::string> command = commandFor(f.runner, f.store);
+  const std::vector<std::string> command = commandFor(f.runner, f.store, dir);
   std::optional<HeldWriteLock> lock;
   if (f.locked) {
     lock.emplace(store);

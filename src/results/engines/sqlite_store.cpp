@@ -1,10 +1,10 @@
-#include "results/sqlite_store.h"
+#include "results/engines/sqlite_store.h"
 
 #include <memory>
 #include <unordered_map>
 
-#include "results/sqlite_handle.h"
-#include "results/sqlite_schema.h"
+#include "results/engines/sqlite_handle.h"
+#include "results/engines/sqlite_schema.h"
 
 namespace results {
 namespace {

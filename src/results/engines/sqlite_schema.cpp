@@ -1,11 +1,11 @@
-#include "results/sqlite_schema.h"
+#include "results/engines/sqlite_schema.h"
 
 #include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "results/sqlite_store.h"
+#include "results/engines/sqlite_store.h"
 
 namespace results::sqlite {
 namespace {

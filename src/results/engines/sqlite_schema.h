@@ -3,7 +3,7 @@
 // the store is marked as this program's by PRAGMA application_id.
 #pragma once
 
-#include "results/sqlite_handle.h"
+#include "results/engines/sqlite_handle.h"
 #include "results/store.h"
 
 namespace results::sqlite {

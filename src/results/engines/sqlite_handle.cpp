@@ -1,4 +1,4 @@
-#include "results/sqlite_handle.h"
+#include "results/engines/sqlite_handle.h"
 
 #include <cerrno>
 #include <optional>

@@ -1,0 +1,32 @@
+// What the engine module gives the thin side of the store: one table of
+// functions behind one extern "C" entry point, so that the program loads the
+// engines' libraries (SQLite, libcrypto, libuuid) only when a store is named.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "results/store.h"
+
+namespace results {
+
+// Raised when the table's layout changes, so a stale module is refused
+// instead of being called through the wrong pointers.
+constexpr int EngineTableVersion = 1;
+
+struct EngineTable {
+  int version;
+  // nullptr for an engine the module was built without.
+  std::unique_ptr<Store> (*openSqlite)(const std::string& path, OpenMode mode);
+  std::unique_ptr<Store> (*openPostgres)(const std::string& connection, OpenMode mode);
+  std::string (*newRunId)();
+  std::optional<std::string> (*fileSha256)(const std::string& path);
+};
+
+}  // namespace results
+
+// The module's one exported symbol; its name is EngineEntryName.
+#define TST_RESULTS_ENGINE_ENTRY tst_results_engines_v1
+inline constexpr const char* EngineEntryName = "tst_results_engines_v1";
+extern "C" const results::EngineTable* TST_RESULTS_ENGINE_ENTRY();

@@ -1,0 +1,12 @@
+// The module's side of the run identity: the UUID and the SHA-256 digest.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace results::engines {
+
+std::string newRunId();
+std::optional<std::string> fileSha256(const std::string& path);
+
+}  // namespace results::engines
