@@ -3,7 +3,7 @@
 # wants them) and the docs.
 include(GNUInstallDirs)
 
-foreach(program tst tstbib)
+foreach(program tst tstbib tstres)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
@@ -16,7 +16,7 @@ install(FILES ${TST_SAMPLE_LIBRARY} DESTINATION ${CMAKE_INSTALL_DATADIR}/tst)
 # free of time stamps, so two builds give the same package.
 find_program(TST_GZIP gzip REQUIRED)
 set(compressed)
-foreach(program tst tstbib)
+foreach(program tst tstbib tstres)
   set(page ${PROJECT_SOURCE_DIR}/man/${program}.1)
   if(TARGET ${program} AND EXISTS ${page})
     set(out ${PROJECT_BINARY_DIR}/man/${program}.1.gz)

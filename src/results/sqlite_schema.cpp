@@ -70,6 +70,8 @@ CREATE INDEX runs_by_start ON runs (julianday(started_at));
 CREATE INDEX runs_by_test ON runs (test_title);
 CREATE INDEX runs_by_respondent ON runs (respondent);
 CREATE INDEX runs_by_login ON runs (login);
+-- Runs that never ended, for list --incomplete.
+CREATE INDEX runs_incomplete ON runs (julianday(started_at)) WHERE ending IS NULL;
 CREATE VIEW run_summary AS
 SELECT r.*,
   (SELECT total FROM totals t WHERE t.run_id = r.run_id AND t.scale = 1) AS total_1,

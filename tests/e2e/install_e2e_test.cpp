@@ -48,10 +48,10 @@ class InstalledTree : public ::testing::Test {
   void runInstalledProgram() const;
   void runInstalledTool() const;
 
-  // The installed tstbib with arguments: its exit status and standard output.
-  std::pair<int, std::string> tool(const std::string& args) const {
+  // An installed tool (tstbib unless named) with arguments: its exit status and standard output.
+  std::pair<int, std::string> tool(const std::string& args, const std::string& name = "tstbib") const {
     const std::string out = (root / "tool.out").string();
-    const std::string command = quoted((prefix / "bin/tstbib").string()) + " " + args + " >" + quoted(out);
+    const std::string command = quoted((prefix / "bin" / name).string()) + " " + args + " >" + quoted(out);
     const int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readAll(out)};
   }
@@ -64,10 +64,12 @@ void InstalledTree::expectFilesInPlace() const {
   EXPECT_EQ(readAll(prefix / "share/tst/tst.bib"), readAll(TST_SAMPLE_LIBRARY));
   // Compressed as Debian wants manual pages: the gzip magic number.
   EXPECT_TRUE(readAll(prefix / "share/man/man1/tst.1.gz").starts_with("\x1f\x8b"));
-  EXPECT_TRUE(fs::is_regular_file(prefix / "bin/tstbib"));
-  EXPECT_TRUE(readAll(prefix / "share/man/man1/tstbib.1.gz").starts_with("\x1f\x8b"));
+  for (const char* tool : {"tstbib", "tstres"}) {
+    EXPECT_TRUE(fs::is_regular_file(prefix / "bin" / tool)) << tool;
+    EXPECT_TRUE(readAll(prefix / "share/man/man1" / (std::string(tool) + ".1.gz")).starts_with("\x1f\x8b")) << tool;
+  }
   for (const char* doc : {"README.md", "copyright", "changelog.gz", "docs/README.md", "docs/shell.md",
-                          "docs/packaging.md", "docs/authoring.md"}) {
+                          "docs/packaging.md", "docs/authoring.md", "docs/tstres.md"}) {
     EXPECT_TRUE(fs::is_regular_file(prefix / "share/doc/tst" / doc)) << doc;
   }
 }
@@ -106,8 +108,13 @@ void InstalledTree::runInstalledProgram() const {
   EXPECT_TRUE(s.normalMode());
 }
 
-// The installed tstbib answers --help and --version and lists the installed sample.
+// The installed tstbib answers --help and --version and lists the installed sample;
+// the installed tstres answers --help and --version.
 void InstalledTree::runInstalledTool() const {
+  const auto [resHelpStatus, resHelp] = tool("--help", "tstres");
+  EXPECT_EQ(resHelpStatus, 0);
+  EXPECT_TRUE(resHelp.starts_with("usage: tstres COMMAND")) << resHelp;
+  EXPECT_EQ(tool("--version", "tstres"), std::make_pair(0, std::string("tstres 1.0\n")));
   const auto [helpStatus, help] = tool("--help");
   EXPECT_EQ(helpStatus, 0);
   EXPECT_TRUE(help.starts_with("usage: tstbib COMMAND")) << help;

@@ -1,0 +1,50 @@
+// Runs formatted on worker threads come out in the order they went in, and
+// a failure on a worker reaches the caller.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <stdexcept>
+
+#include "ordered_formatter.h"
+
+namespace tstres {
+namespace {
+
+results::RunRecord numbered(int i) {
+  results::RunRecord r;
+  r.header.runId = std::to_string(i);
+  return r;
+}
+
+TEST(OrderedFormatter, ManyBatchesComeOutInTheOrderGiven) {
+  std::ostringstream out;
+  std::string expected;
+  {
+    OrderedFormatter f(out, [](std::string& t, const results::RunRecord& r) { t += r.header.runId + "\n"; });
+    for (int i = 0; i < 5000; ++i) {
+      f.add(numbered(i));
+      expected += std::to_string(i) + "\n";
+    }
+    f.finish();
+  }
+  EXPECT_EQ(out.str(), expected);
+}
+
+TEST(OrderedFormatter, AWorkersFailureReachesTheCallerAndItsTextIsNotWritten) {
+  std::ostringstream out;
+  OrderedFormatter f(out, [](std::string& t, const results::RunRecord& r) {
+    if (r.header.runId == "3000") throw std::runtime_error("cannot format run 3000");
+    t += r.header.runId + "\n";
+  });
+  EXPECT_THROW(
+      {
+        for (int i = 0; i < 4000; ++i) f.add(numbered(i));
+        f.finish();
+      },
+      std::runtime_error);
+  EXPECT_EQ(out.str().find("3000\n"), std::string::npos);
+  EXPECT_TRUE(out.str().starts_with("0\n1\n2\n"));
+}
+
+}  // namespace
+}  // namespace tstres

@@ -1,0 +1,80 @@
+#include "cli.h"
+
+#include <stdexcept>
+
+#include "shell/version.h"
+
+namespace tstres {
+namespace {
+
+std::string toolHelp() {
+  std::string text =
+      "usage: tstres COMMAND [ARGUMENTS]\n"
+      "Lists, shows, exports and merges the runs a results store of tst holds.\n"
+      "\n"
+      "commands:\n";
+  for (const Command* c : commandTable()) text += std::string("  ") + c->synopsis + "\n";
+  text += "  help [COMMAND]                    this text, or a command's\n"
+          "\n"
+          "DB is a results store: the SQLite file tst --results-db wrote. Every command\n"
+          "takes --help; --version shows the version. See tstres(1) and docs/results.md.\n";
+  return text;
+}
+
+const Command* find(const std::string& name) {
+  for (const Command* c : commandTable()) {
+    if (name == c->name) return c;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+const std::vector<const Command*>& commandTable() {
+  static const std::vector<const Command*> table{
+      &listCommand,
+      &showCommand,
+      &exportCommand,
+      &mergeCommand,
+  };
+  return table;
+}
+
+int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.empty() || args[0] == "--help" || args[0] == "-h") {
+    (args.empty() ? err : out) << toolHelp();
+    return args.empty() ? Errors : Clean;
+  }
+  const std::string& name = args[0];
+  if (name == "--version") {
+    out << "tstres " << shell::programVersion() << "\n";
+    return Clean;
+  }
+  if (name == "help") {
+    if (args.size() < 2) return out << toolHelp(), Clean;
+    const Command* c = find(args[1]);
+    if (!c) return err << "tstres: no command '" << args[1] << "'\n", Errors;
+    out << c->help;
+    return Clean;
+  }
+  const Command* command = find(name);
+  if (!command) {
+    err << "tstres: no command '" << name << "'; try tstres --help\n";
+    return Errors;
+  }
+  const Args rest(args.begin() + 1, args.end());
+  for (const std::string& a : rest) {
+    if (a == "--") break;
+    if (a == "--help" || a == "-h") return out << command->help, Clean;
+  }
+  try {
+    return command->run(rest, out, err);
+  } catch (const std::exception& e) {
+    // A store that fails half-way (a damaged file, a disk error) or an
+    // output that cannot be written: the reason, and nothing half-written.
+    err << "tstres " << name << ": " << e.what() << "\n";
+    return Errors;
+  }
+}
+
+}  // namespace tstres

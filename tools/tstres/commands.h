@@ -1,0 +1,34 @@
+// The commands of tstres: each a name, its help and a function over its own
+// arguments and the two streams, so tests drive them as the shell does.
+#pragma once
+
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "options.h"
+#include "results/store.h"
+
+namespace tstres {
+
+enum ExitStatus { Clean = 0, Warnings = 1, Errors = 2 };
+
+struct Command {
+  const char* name;
+  const char* synopsis;  // its line in `tstres --help`
+  const char* help;      // `tstres NAME --help`
+  int (*run)(const Args& args, std::ostream& out, std::ostream& err);
+};
+
+extern const Command listCommand;
+extern const Command showCommand;
+extern const Command exportCommand;
+extern const Command mergeCommand;
+
+// A store to read, or nothing with the reason written to err.
+std::unique_ptr<results::Store> openForReading(const std::string& command, const std::string& target,
+                                               std::ostream& err);
+// The usage error: the reason, then the command's help, on err.
+int usageError(const Command& command, const std::string& reason, std::ostream& err);
+
+}  // namespace tstres

@@ -1,0 +1,46 @@
+#include "commands.h"
+#include "run_text.h"
+
+namespace tstres {
+namespace {
+
+const char* const help =
+    "usage: tstres list DB [--test TITLE] [--respondent NAME] [--login NAME]\n"
+    "                      [--since DATE] [--until DATE] [--incomplete]\n"
+    "One line per run, oldest first, fields separated by tabs: run id, start time,\n"
+    "respondent, login, test title, ending (end, time_limit, interrupted, or\n"
+    "incomplete for a run that never ended) and duration in seconds.\n"
+    "  --test TITLE        runs of the test of that title\n"
+    "  --respondent NAME   runs of that respondent\n"
+    "  --login NAME        runs under that login name\n"
+    "  --since DATE        runs started at or after DATE\n"
+    "  --until DATE        runs started before DATE (a bare day: before its end)\n"
+    "  --incomplete        only runs with no ending\n"
+    "DATE is YYYY-MM-DD (local time) or YYYY-MM-DDTHH:MM[:SS[.ss]], local or\n"
+    "with Z or an offset such as +03:00.\n"
+    "Exit status: 0 listed, 2 errors.\n";
+
+int run(const Args& args, std::ostream& out, std::ostream& err) {
+  std::string error;
+  const auto options = readOptions(args, {filterValueOptions, filterFlags}, error);
+  if (!options) return usageError(listCommand, error, err);
+  if (options->operands.size() != 1) return usageError(listCommand, "give one store", err);
+  const auto filter = readFilter(*options, error);
+  if (!filter) return usageError(listCommand, error, err);
+  const auto store = openForReading("list", options->operands[0], err);
+  if (!store) return Errors;
+  store->forEachRun(*filter, [&](const results::RunRecord& r) {
+    const auto duration = durationCs(r);
+    out << r.header.runId << '\t' << results::toIso(r.header.startedAt) << '\t' << oneLine(r.header.respondent)
+        << '\t' << oneLine(r.header.login) << '\t' << oneLine(r.header.testTitle) << '\t'
+        << (r.end ? results::endingName(r.end->ending) : "incomplete") << '\t'
+        << (duration ? secondsText(*duration) : "") << '\n';
+  });
+  return Clean;
+}
+
+}  // namespace
+
+const Command listCommand{"list", "list DB [FILTERS]                 one line per run", help, run};
+
+}  // namespace tstres

@@ -1,0 +1,12 @@
+// tstres: lists, shows, exports and merges the runs results stores hold.
+#include <iostream>
+
+#include "cli.h"
+
+int main(int argc, char** argv) {
+  // Exports of many runs go to standard output; C++ streams alone need no
+  // lock step with C's.
+  std::ios::sync_with_stdio(false);
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  return tstres::runTool(args, std::cout, std::cerr);
+}

@@ -1,0 +1,82 @@
+#include <filesystem>
+#include <vector>
+
+#include "commands.h"
+
+namespace tstres {
+namespace {
+
+const char* const help =
+    "usage: tstres merge SRC... -o DEST\n"
+    "Copies into DEST (created when missing) every run of the sources that DEST\n"
+    "does not hold yet, by run id: merging a store again adds nothing. A run that\n"
+    "DEST already holds is left as it is there; when the source's copy differs\n"
+    "(one of them taken before the run ended) that is reported as a warning.\n"
+    "Every source is opened before anything is written; a source that is DEST\n"
+    "itself is refused.\n"
+    "Exit status: 0 merged, 1 merged with warnings, 2 errors.\n";
+
+bool sameFile(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  return std::filesystem::equivalent(a, b, ec) && !ec;
+}
+
+struct Tally {
+  int added = 0, present = 0, differing = 0;
+};
+
+Tally mergeOne(results::Store& source, results::Store& dest, const std::string& sourceName,
+               const std::string& destName, std::ostream& err) {
+  Tally tally;
+  source.forEachRun({}, [&](const results::RunRecord& run) {
+    if (dest.insertRun(run)) {
+      ++tally.added;
+      return;
+    }
+    ++tally.present;
+    if (dest.loadRun(run.header.runId) != run) {
+      ++tally.differing;
+      err << "tstres merge: warning: run " << run.header.runId << " of " << sourceName << " differs from the one in "
+          << destName << "; " << destName << "'s is kept\n";
+    }
+  });
+  return tally;
+}
+
+int run(const Args& args, std::ostream& out, std::ostream& err) {
+  std::string error;
+  const auto options = readOptions(args, {{"-o"}, {}}, error);
+  if (!options) return usageError(mergeCommand, error, err);
+  const auto destName = options->value("-o");
+  if (!destName || options->operands.empty()) return usageError(mergeCommand, "give sources and -o DEST", err);
+  std::vector<std::unique_ptr<results::Store>> sources;
+  for (const std::string& name : options->operands) {
+    if (sameFile(name, *destName)) {
+      err << "tstres merge: " << name << " is DEST itself\n";
+      return Errors;
+    }
+    sources.push_back(openForReading("merge", name, err));
+    if (!sources.back()) return Errors;
+  }
+  std::unique_ptr<results::Store> dest;
+  try {
+    dest = results::openStore(*destName, results::OpenMode::ReadWrite);
+  } catch (const results::StoreError& e) {
+    err << "tstres merge: " << *destName << ": " << e.what() << "\n";
+    return Errors;
+  }
+  bool warned = false;
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    const std::string& name = options->operands[i];
+    const Tally t = mergeOne(*sources[i], *dest, name, *destName, err);
+    out << name << ": " << t.added << " runs added, " << t.present << " already in " << *destName << "\n";
+    warned = warned || t.differing > 0;
+  }
+  return warned ? Warnings : Clean;
+}
+
+}  // namespace
+
+const Command mergeCommand{"merge", "merge SRC... -o DEST              runs of several stores into one", help, run};
+
+}  // namespace tstres
