@@ -45,8 +45,7 @@ std::optional<std::string> StoreWriter::finish() {
   }
   wake_.notify_one();
   if (thread_.joinable()) thread_.join();
-  if (!failure_) return std::nullopt;
-  return *failure_ + (keptLocally_ ? "; сохранён локально" : "; не сохранён и локально");
+  return failure_;
 }
 
 void StoreWriter::fail(std::string reason) {

@@ -37,9 +37,11 @@ class StoreWriter {
   void endRun(RunEnd end);
 
   // Waits until everything handed over is written or has failed; the
-  // failure's reason in a few words, then whether the run was kept locally
-  // ("; сохранён локально") or not, or nothing when all landed.
+  // failure's reason in a few words, or nothing when all landed.
   std::optional<std::string> finish();
+  // After a failure: whether the run is kept whole in the spool, as far as
+  // it got, for a later delivery.
+  bool keptLocally() const { return keptLocally_; }
 
  private:
   using Task = std::variant<AnswerRecord, RunEnd>;

@@ -57,6 +57,8 @@ class StoreRecorder final : public testrun::RunRecorder {
 
   // Waits for the writes; the reason none or not all of them landed.
   std::optional<std::string> finish();
+  // After a failure: whether the run waits in the local spool.
+  bool keptLocally() const { return writer_ && writer_->keptLocally(); }
 
  private:
   const ResultsSetup& setup_;

@@ -34,8 +34,12 @@ void runTest(AppContext& ctx) {
                           store ? static_cast<testrun::RunRecorder&>(*store) : testrun::noRecorder()};
   testrun::RunTest(run);
   if (!store) return;
-  if (const auto reason = store->finish())
-    ctx.log().writeLine("Результат не записан в базу данных: "_866 + kit::cp866::fromUtf8(*reason));
+  const auto reason = store->finish();
+  if (!reason) return;
+  ctx.log().writeLine("Результат не записан в базу данных: "_866 + kit::cp866::fromUtf8(*reason));
+  // Its own line: with the reason it would not fit the log's width.
+  ctx.log().writeLine(store->keptLocally() ? "Результат сохранён локально и будет отправлен позже"_866
+                                           : "Результат не сохранён и локально"_866);
 }
 
 void viewLastResult(AppContext& ctx) {

@@ -57,20 +57,22 @@ std::string bytesOf(const fs::path& p) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// A run recorded through the writer into a store that cannot take it.
+// A run recorded through the writer: its failure, and whether it was kept.
 std::optional<std::string> recordInto(const std::string& target, const std::optional<fs::path>& spool,
                                       const RunRecord& run) {
   results::StoreWriter writer(target, run.header, spool);
   for (const auto& a : run.answers) writer.addAnswer(a);
   if (run.end) writer.endRun(*run.end);
-  return writer.finish();
+  const auto reason = writer.finish();
+  if (!reason) return std::nullopt;
+  return *reason + (writer.keptLocally() ? " (kept)" : " (not kept)");
 }
 
 TEST(Spool, ARunItsStoreCannotTakeIsKeptWholeForItsOwnerAlone) {
   StoreDir s;
   std::ofstream(s.db) << "not a database, only text that is long enough to be looked at by SQLite";
   const fs::path spool = s.dir.path("state/tst/spool");
-  EXPECT_EQ(recordInto(s.db, spool, sampleRun(IdA)), "файл не является базой данных; сохранён локально");
+  EXPECT_EQ(recordInto(s.db, spool, sampleRun(IdA)), "файл не является базой данных (kept)");
   const fs::path file = spool / (IdA + ".run");
   struct stat st{};
   ASSERT_EQ(::stat(file.c_str(), &st), 0);
@@ -90,8 +92,8 @@ TEST(Spool, WhenTheSpoolCannotBeWrittenTheReasonSaysTheRunIsNotKept) {
   std::ofstream(s.db) << "not a database, only text that is long enough to be looked at by SQLite";
   std::ofstream(s.dir.path("state")) << "a file where the directory would be";
   EXPECT_EQ(recordInto(s.db, s.dir.path("state/tst/spool"), sampleRun(IdA)),
-            "файл не является базой данных; не сохранён и локально");
-  EXPECT_EQ(recordInto(s.db, std::nullopt, sampleRun(IdA)), "файл не является базой данных; не сохранён и локально");
+            "файл не является базой данных (not kept)");
+  EXPECT_EQ(recordInto(s.db, std::nullopt, sampleRun(IdA)), "файл не является базой данных (not kept)");
 }
 
 TEST(Spool, AFlushSendsEachRunOnceToItsTargetOrToTheOneGiven) {

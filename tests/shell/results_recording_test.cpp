@@ -111,13 +111,15 @@ class RecordedRun : public ::testing::Test {
     return "";
   }
 
-  // The last n rows written, a line wrapped at the window's edge joined again.
+  // The last n rows written, each without its trailing blanks, joined.
   std::string lastLogRows(int n) const {
     int last = 24;
     while (last >= 2 && rig.shown(2, last, 78).find_first_not_of(' ') == std::string::npos) --last;
     std::string joined;
-    for (int y = last - n + 1; y <= last; ++y) joined += rig.shown(2, y, 78);
-    joined.erase(joined.find_last_not_of(' ') + 1);
+    for (int y = last - n + 1; y <= last; ++y) {
+      std::string r = rig.shown(2, y, 78);
+      joined += r.erase(r.find_last_not_of(' ') + 1);
+    }
     return joined;
   }
 
@@ -207,8 +209,8 @@ TEST_F(RecordedRun, AStoreThatCannotTakeTheRunCostsItNothingAndTheLogSaysWhy) {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }();
   ASSERT_TRUE(run("1 1 1 Esc"));
-  EXPECT_EQ(lastLogRows(2),
-            "Результат не записан в базу данных: файл не является базой данных; сохранён локально");
+  EXPECT_EQ(lastLogRows(2), "Результат не записан в базу данных: файл не является базой данных"
+                            "Результат сохранён локально и будет отправлен позже");
   EXPECT_EQ(rig.ctx.testStructure.scaleTotals[0], 3) << "the run went on";
   EXPECT_FALSE(rig.ctx.resultLines.empty());
   std::ifstream in(db, std::ios::binary);
