@@ -185,8 +185,9 @@ TEST_P(ServerFaults, TheRunCompletesIsKeptLocallyAndLandsOnceLater) {
     ASSERT_TRUE(s.waitForText(std::string("Результат не записан в базу данных: ") + f.reason,
                               std::chrono::seconds(20)))
         << s.dump();
-    EXPECT_TRUE(s.contains(f.kept ? "Результат сохранён локально и будет отправлен позже"
-                                  : "Результат не сохранён и локально"))
+    // The line after it, which may be drawn a moment later.
+    ASSERT_TRUE(s.waitForText(f.kept ? "Результат сохранён локально и будет отправлен позже"
+                                     : "Результат не сохранён и локально"))
         << s.dump();
     leaveByAltX(s);
   }
