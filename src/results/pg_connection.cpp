@@ -105,14 +105,17 @@ Result Connection::run(const char* name, const char* sql, const Params& params) 
   return r;
 }
 
-Transaction::Transaction(Connection& db, const char* begin) : db_(db) { db_.exec(begin); }
+Transaction::Transaction(Connection& db, const char* begin)
+    : db_(db), own_(PQtransactionStatus(db.get()) == PQTRANS_IDLE) {
+  if (own_) db_.exec(begin);
+}
 
 Transaction::~Transaction() {
-  if (!done_) PQclear(PQexec(db_.get(), "ROLLBACK"));
+  if (own_ && !done_) PQclear(PQexec(db_.get(), "ROLLBACK"));
 }
 
 void Transaction::commit() {
-  db_.exec("COMMIT");
+  if (own_) db_.exec("COMMIT");
   done_ = true;
 }
 

@@ -67,7 +67,8 @@ class Connection {
   std::vector<std::string> prepared_;
 };
 
-// BEGIN on creation, ROLLBACK unless committed.
+// BEGIN on creation, ROLLBACK unless committed. Inside a transaction
+// already open (a run loaded while runs are visited) that one serves.
 class Transaction {
  public:
   explicit Transaction(Connection& db, const char* begin = "BEGIN");
@@ -78,6 +79,7 @@ class Transaction {
 
  private:
   Connection& db_;
+  bool own_;
   bool done_ = false;
 };
 

@@ -80,6 +80,8 @@ TEST(PostgresStore, ARunWrittenByTheWriterReadsBackWholeForTheReader) {
        [](results::RunFilter& f, const RunRecord&) { f.until = results::Timestamp{179817880000, 600}; }, {IdA}},
       {"incomplete", [](results::RunFilter& f, const RunRecord&) { f.incompleteOnly = true; }, {IdC}},
   };
+  // A run loaded while runs are visited is read in the visit's view.
+  reader->forEachRun({}, [&](const RunRecord& r) { EXPECT_EQ(reader->loadRun(r.header.runId), r); });
   for (const Case& c : cases) {
     results::RunFilter filter;
     c.set(filter, run);
