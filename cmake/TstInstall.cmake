@@ -12,23 +12,21 @@ endforeach()
 # The sample library as the build makes it from examples/*.tst.
 install(FILES ${TST_SAMPLE_LIBRARY} DESTINATION ${CMAKE_INSTALL_DATADIR}/tst)
 
-# man/<name>.1 for every program that is built; gzip -n keeps the output
-# free of time stamps, so two builds give the same package.
+# man/<name>.1 for every program that is built, made at install time with
+# the installed sample library's real path (InstallManPage.cmake).
 find_program(TST_GZIP gzip REQUIRED)
-set(compressed)
 foreach(program tst tstbib tstres)
   set(page ${PROJECT_SOURCE_DIR}/man/${program}.1)
   if(TARGET ${program} AND EXISTS ${page})
-    set(out ${PROJECT_BINARY_DIR}/man/${program}.1.gz)
-    add_custom_command(OUTPUT ${out}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
-      COMMAND sh -c "\"$0\" -9 -n -c \"$1\" > \"$2\"" ${TST_GZIP} ${page} ${out}
-      DEPENDS ${page} VERBATIM)
-    list(APPEND compressed ${out})
+    install(CODE "
+      set(TST_PAGE \"${page}\")
+      set(TST_STAGED \"${PROJECT_BINARY_DIR}/man/installed/${program}.1\")
+      set(TST_GZIP \"${TST_GZIP}\")
+      set(TST_DATADIR \"${CMAKE_INSTALL_DATADIR}\")
+      set(TST_MANDIR \"${CMAKE_INSTALL_MANDIR}\")
+      include(\"${PROJECT_SOURCE_DIR}/cmake/InstallManPage.cmake\")")
   endif()
 endforeach()
-add_custom_target(tst_man_pages ALL DEPENDS ${compressed})
-install(FILES ${compressed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 set(changelog ${PROJECT_BINARY_DIR}/packaging/changelog.gz)
 add_custom_command(OUTPUT ${changelog}

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -107,6 +108,10 @@ std::optional<int> answerCommandLine(const shell::CommandLine& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file-size limit (ulimit -f) is then a failed write (EFBIG), which takes
+  // the path of a disk write error (run-time error 101) instead of killing the program
+  // mid-write with the terminal raw.
+  std::signal(SIGXFSZ, SIG_IGN);
   const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   const shell::CommandLine line = shell::parseCommandLine(args);
   if (const auto status = answerCommandLine(line)) return *status;

@@ -155,6 +155,7 @@ class Dialog {
 }  // namespace
 
 void colourDialog(kit::Kit& kit, std::string_view sample, kit::Byte& colour) {
+  const kit::Help::Place help(kit.help, "colours");
   kit::WindowSpec spec;
   spec.frame = kit::FullScreen;
   spec.framed = true;

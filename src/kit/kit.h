@@ -3,6 +3,7 @@
 
 #include "kit/backend.h"
 #include "kit/editor.h"
+#include "kit/help.h"
 #include "kit/menus.h"
 #include "kit/mouse.h"
 #include "kit/screen.h"
@@ -23,7 +24,7 @@ class Kit {
   explicit Kit(const KitServices& s)
       : clock(s.clock), memory(s.memory), sound(s.sound), screen(s.backend, s.clock, s.memory),
         mouse(screen), windows(screen, s.memory, s.sound), menus(screen, s.memory),
-        editor(screen, mouse) {}
+        editor(screen, mouse), help(screen) {}
 
   Clock& clock;
   Memory& memory;
@@ -33,6 +34,7 @@ class Kit {
   Windows windows;
   Menus menus;
   LineEditor editor;
+  Help help;  // F1 in every place the program names
 };
 
 }  // namespace kit

@@ -201,6 +201,13 @@ void Screen::deleteLine() {
 }
 
 InputEvent Screen::nextEvent() {
+  for (;;) {
+    const InputEvent e = nextUnfilteredEvent();
+    if (!keyFilter_ || !keyFilter_(e)) return e;
+  }
+}
+
+InputEvent Screen::nextUnfilteredEvent() {
   flush();
   if (!typedDuringDelay_.empty()) {
     const InputEvent e = typedDuringDelay_.front();

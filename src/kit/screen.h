@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <deque>
 #include <exception>
+#include <functional>
+#include <utility>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -101,6 +103,11 @@ class Screen : public Console {
   // keys and presses stay queued, in order, for the reads to come.
   void delayMs(int ms);
 
+  // Sees every key and press before the reader does; true when it took the
+  // event itself (F1 help, kit/help.h), which is then not returned.
+  using KeyFilter = std::function<bool(const InputEvent&)>;
+  void setKeyFilter(KeyFilter filter) { keyFilter_ = std::move(filter); }
+
   bool breakCheck() const { return breakCheck_; }
   void setBreakCheck(bool on) { breakCheck_ = on; }
 
@@ -119,6 +126,7 @@ class Screen : public Console {
   void scrollWindowUp(int fromRow);
   void blankRow(int y);
   InputEvent nextEvent();
+  InputEvent nextUnfilteredEvent();
   void watchedDelay(int ms);
   bool isBreak(const InputEvent& e) const { return !e.mouse && breakCheck_ && keyChar(e.key) == 3; }
 
@@ -136,6 +144,7 @@ class Screen : public Console {
   std::deque<InputEvent> typedDuringDelay_;
   std::uint64_t lastPresentMs_ = 0;
   bool presentedOnce_ = false;
+  KeyFilter keyFilter_;
 };
 
 }  // namespace kit

@@ -7,6 +7,7 @@
 #include "shell/config_wiring.h"
 #include "shell/library_wiring.h"
 #include "shell/testing_wiring.h"
+#include "shell/help_window.h"
 
 namespace shell {
 
@@ -26,6 +27,7 @@ void installCommands(AppContext& ctx) {
   installLibraryCommands(ctx.commands);
   installTestingCommands(ctx.commands);
   installConfigCommands(ctx.commands);
+  installHelp(ctx);
 }
 
 }  // namespace shell

@@ -54,15 +54,19 @@ void installConfigCommands(Commands& commands) {
     commands.set(c, [c](AppContext& ctx) { chooseColour(ctx, c); });
   }
   commands.set(code::RandomCount, [](AppContext& ctx) {
+    const kit::Help::Place help(ctx.kit.help, "editor");
     config::editRandomCount(ctx.kit.editor, ctx.settings);
   });
   commands.set(code::TimeLimit, [](AppContext& ctx) {
+    const kit::Help::Place help(ctx.kit.help, "editor");
     config::editTimeLimit(ctx.kit.editor, ctx.settings);
   });
   commands.set(code::ResultsFile, [](AppContext& ctx) {
+    const kit::Help::Place help(ctx.kit.help, "editor");
     config::editResultsFileName(ctx.kit.editor, ctx.settings);
   });
   commands.set(code::ConfigFile, [](AppContext& ctx) {
+    const kit::Help::Place help(ctx.kit.help, "editor");
     config::editConfigFileName(ctx.kit.editor, ctx.settings);
   });
 }

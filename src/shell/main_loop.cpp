@@ -52,7 +52,10 @@ bool exitConfirmation(AppContext& ctx) {
 
 void mainLoop(AppContext& ctx) {
   for (;;) {
-    ctx.currentCode = ctx.kit.menus.choose(ctx.mainMenu, ctx.lastKey);
+    {
+      const kit::Help::Place help(ctx.kit.help, "menu");
+      ctx.currentCode = ctx.kit.menus.choose(ctx.mainMenu, ctx.lastKey);
+    }
     // A failed menu system returns at once without reading a key: the loop
     // could never be left, so the program ends as after a confirmed exit.
     if (ctx.kit.menus.failed()) return;

@@ -1,6 +1,7 @@
 #include "shell/program.h"
 
 #include "kit/cp866.h"
+#include "kit/exit_request.h"
 #include "kit/runtime_error.h"
 #include "kit/scoped_window.h"
 #include "kit/strings.h"
@@ -81,8 +82,16 @@ Ending runProgram(AppContext& ctx) {
       ctx.screen().flush();
       return Ending{0, std::nullopt, {"Out of memory", "Program too big to fit in memory"}};
     }
-    mainLoop(ctx);
+    try {
+      mainLoop(ctx);
+    } catch (const kit::ExitRequested&) {
+      // Confirmed where the screen could not show the question (a terminal
+      // too small): the same end as "Yes" to it, wherever the program was.
+    }
     shutDown(ctx);
+    return endNormally(ctx, 0);
+  } catch (const kit::ExitRequested&) {
+    // Still starting: nothing was changed that the end would save.
     return endNormally(ctx, 0);
   } catch (const kit::RunTimeError& error) {
     return endAfterError(ctx, error);

@@ -45,6 +45,7 @@ void runTest(AppContext& ctx) {
 void viewLastResult(AppContext& ctx) {
   const kit::ShownWindow testing(ctx.kit.windows, ctx.windows.testing);
   if (!testing.shown()) return;
+  const kit::Help::Place help(ctx.kit.help, "viewer");
   testrun::ViewResults(ctx.screen(), ctx.resultLines, ctx.settings.textbodycolor);
 }
 

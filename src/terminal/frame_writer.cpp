@@ -82,7 +82,8 @@ void appendStylePart(std::string& out, std::size_t start, std::string_view part)
 
 }  // namespace
 
-FrameWriter::FrameWriter(TerminalStrings strings, ColourMode mode)
+FrameWriter::FrameWriter(TerminalStrings strings, ColourMode mode,
+                         const std::optional<std::array<std::string, 256>>& glyphs)
     : strings_(std::move(strings)), mode_(mode),
       canErase_(strings_.eraseInBackground && !strings_.eraseChars(1).empty()),
       canScroll_(strings_.scrollRegion && !strings_.scrollRegion(0, 1).empty() &&
@@ -99,7 +100,8 @@ FrameWriter::FrameWriter(TerminalStrings strings, ColourMode mode)
       s.bg = c.background;
     }
     styles_[static_cast<std::size_t>(a)] = s;
-    glyphs_[static_cast<std::size_t>(a)] = glyphBytes(static_cast<kit::Byte>(a));
+    glyphs_[static_cast<std::size_t>(a)] = glyphs ? (*glyphs)[static_cast<std::size_t>(a)]
+                                                  : glyphBytes(static_cast<kit::Byte>(a));
   }
 }
 
@@ -263,13 +265,16 @@ void FrameWriter::setCursorVisible(std::string& out, bool visible) {
   cursorVisible_ = visible;
 }
 
-std::string FrameWriter::notice(std::string_view text, int columns) {
+std::string FrameWriter::notice(const std::vector<kit::Text>& lines, int rows, int columns) {
   std::string out;
   setCursorVisible(out, false);
   clearAll(out);
   setStyle(out, styles_[0x07]);
-  const std::size_t shown = std::min(text.size(), static_cast<std::size_t>(columns > 0 ? columns : 0));
-  for (char c : text.substr(0, shown)) out += glyphs_[static_cast<kit::Byte>(c)];
+  const std::size_t width = static_cast<std::size_t>(columns > 0 ? columns : 0);
+  for (std::size_t row = 0; row < lines.size() && row < static_cast<std::size_t>(rows > 0 ? rows : 0); ++row) {
+    if (row > 0) out += strings_.moveTo(static_cast<int>(row), 0);
+    for (char c : lines[row].substr(0, width)) out += glyphs_[static_cast<kit::Byte>(c)];
+  }
   cursor_.reset();
   return out;
 }

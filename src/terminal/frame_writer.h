@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "kit/backend.h"
 #include "kit/types.h"
@@ -37,7 +38,10 @@ struct TerminalStrings {
 
 class FrameWriter {
  public:
-  FrameWriter(TerminalStrings strings, ColourMode mode);
+  // `glyphs`: the bytes of each code page 866 glyph on the terminal; none:
+  // UTF-8 (a glyph the locale does not show in one column as "?").
+  FrameWriter(TerminalStrings strings, ColourMode mode,
+              const std::optional<std::array<std::string, 256>>& glyphs = std::nullopt);
 
   // Turns `shown` into `wanted` on a terminal of `rows` x `columns` (at
   // least the screen); without `shown` the terminal is cleared and every
@@ -46,9 +50,9 @@ class FrameWriter {
   // nothing once the buffer has grown to the frames' size).
   const std::string& frame(const kit::CellBuffer& wanted, const kit::CellBuffer* shown,
                     const kit::CursorState& cursor, int rows, int columns);
-  // The terminal cleared, one line of code page 866 text at the top in the
-  // PC's normal colours.
-  std::string notice(std::string_view text, int columns);
+  // The terminal cleared, lines of code page 866 text from the top in the
+  // PC's normal colours, as many as the rows hold, each cut to the columns.
+  std::string notice(const std::vector<kit::Text>& lines, int rows, int columns);
   // The normal style and a visible cursor, before the terminal is given back.
   std::string normalState();
 

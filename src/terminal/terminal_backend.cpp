@@ -8,12 +8,18 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <exception>
+#include <utility>
 
 #include "kit/cp866.h"
+#include "kit/exit_request.h"
 #include "kit/runtime_error.h"
+#include "kit/screen.h"
 #include "terminal/curses_screen.h"
+#include "terminal/emergency_restore.h"
 #include "terminal/frame_writer.h"
+#include "terminal/line_drawing.h"
 #include "terminal/signal_watch.h"
 #include "terminal/terminfo_strings.h"
 #include "terminal/utf8_locale.h"
@@ -29,8 +35,16 @@ using namespace kit::literals;
 constexpr std::string_view MouseOn = "\x1b[?1000h\x1b[?1006h";
 constexpr std::string_view MouseOff = "\x1b[?1006l\x1b[?1000l";
 
-// Shown on row 1 while the terminal is smaller than the screen.
-kit::Text tooSmallNotice() { return "Увеличьте окно терминала до 80 x 25"_866; }
+// xterm's window operation: resize to 25 rows of 80 columns. Asked of the
+// terminal types that name themselves xterm (xterm, GNOME Terminal, Konsole,
+// PuTTY); tmux, screen and the Linux console cannot resize.
+constexpr std::string_view ResizeRequest = "\x1b[8;25;80t";
+
+bool mayAskToResize(const std::string& term) {
+  const char* env = std::getenv("TERM");
+  const std::string type = term.empty() ? std::string(env ? env : "") : term;
+  return type.rfind("xterm", 0) == 0;
+}
 
 timespec toTimespec(int ms) {
   return timespec{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
@@ -39,23 +53,61 @@ timespec toTimespec(int ms) {
 }  // namespace
 
 
-TerminalBackend::TerminalBackend(const TerminalOptions& options) : options_(options) {
+namespace {
+
+// The program refuses a locale whose set cannot show its texts before it
+// makes the backend (terminal check); its other users get UTF-8 then.
+TerminalCharset charsetFor(const TerminalOptions& options) {
+  return TerminalCharset::forCodeset(options.codeset.empty() ? environmentCodeset() : options.codeset)
+      .value_or(TerminalCharset{});
+}
+
+}  // namespace
+
+TerminalBackend::TerminalBackend(const TerminalOptions& options)
+    : options_(options), charset_(charsetFor(options)) {
   locale_ = std::make_unique<Utf8Locale>();
   if (options_.watchSignals) signals_ = std::make_unique<SignalWatch>();
+  // Armed with the tty modes before curses changes them, so a fatal signal
+  // at any point from here on gives them back.
+  emergency_ = std::make_unique<EmergencyRestore>();
+  termios modes{};
+  if (::tcgetattr(options_.outputFd, &modes) == 0) shellModes_ = modes;
+  armEmergencyRestore();
   screen_ = std::make_unique<CursesScreen>(options_.inputFd, options_.outputFd, options_.term);
   TerminalStrings strings = currentTerminalStrings();
   // Without cursor addressing (TERM=dumb) no screen can be drawn.
   if (strings.moveTo(0, 0).empty()) kit::throwRunTimeError(ENOTTY, false, "terminal type cannot place the cursor");
-  writer_ = std::make_unique<FrameWriter>(std::move(strings), currentColourMode());
-  screen_->takeTerminal();
+  restoreStyle_ = strings.normal + strings.showCursor;
+  leaveScreen_ = currentLeaveScreenString();
+  moveTo_ = strings.moveTo;
+  std::optional<GlyphTable> glyphs;
+  if (!charset_.utf8()) glyphs = glyphTableFor(charset_, currentLineDrawing());
+  writer_ = std::make_unique<FrameWriter>(std::move(strings), currentColourMode(), glyphs);
   mouse_ = screen_->mouseCapable();
+  armEmergencyRestore();
+  screen_->takeTerminal();
   if (mouse_) screen_->writeRaw(MouseOn);
+}
+
+void TerminalBackend::armEmergencyRestore() {
+  if (!shellModes_) return;
+  // As endwin leaves it: the normal style, the cursor shown, mouse reporting
+  // off, the primary screen (or, without one, the cursor on the last row).
+  std::string bytes = restoreStyle_ + std::string(mouse_ ? MouseOff : "");
+  if (!leaveScreen_.empty()) {
+    bytes += leaveScreen_;
+  } else if (moveTo_ && screen_) {
+    bytes += moveTo_(screen_->rows() - 1, 0);
+  }
+  emergency_->arm(options_.outputFd, bytes, *shellModes_);
 }
 
 TerminalBackend::~TerminalBackend() { end(); }
 
 void TerminalBackend::end() {
   if (!screen_) return;
+  emergency_->disarm();  // from here on the normal end gives the terminal back
   screen_->writeRaw(writer_->normalState() + std::string(mouse_ ? MouseOff : ""));
   screen_.reset();
   // Only now may a request to end that is still pending take its course.
@@ -65,15 +117,15 @@ void TerminalBackend::end() {
 
 void TerminalBackend::writeLine(std::string_view text) {
   end();
-  writeAll(options_.outputFd, kit::cp866::toUtf8(text) + "\n");
+  writeAll(options_.outputFd, charset_.text(text) + "\n");
 }
 
 void TerminalBackend::writeScreen(const kit::CellBuffer& cells) {
   end();
+  const GlyphTable glyphs = plainGlyphTableFor(charset_);
   for (int y = 0; y < kit::ScreenHeight; ++y) {
-    std::string row;
-    for (int x = 0; x < kit::ScreenWidth; ++x) row += static_cast<char>(cells[y * kit::ScreenWidth + x].ch);
-    std::string line = kit::cp866::glyphsToUtf8(row);
+    std::string line;
+    for (int x = 0; x < kit::ScreenWidth; ++x) line += glyphs[cells[y * kit::ScreenWidth + x].ch];
     line.erase(line.find_last_not_of(' ') + 1);
     writeAll(options_.outputFd, line + "\n");
   }
@@ -100,12 +152,17 @@ void TerminalBackend::present(const kit::CellBuffer& cells, const kit::CursorSta
 void TerminalBackend::draw() {
   if (tooSmall()) {
     if (!noticeShown_) {
-      screen_->writeRaw(writer_->notice(tooSmallNotice(), screen_->columns()));
+      const int rows = screen_->rows(), columns = screen_->columns();
+      screen_->writeRaw(writer_->notice(small_.notice(columns, rows), rows, columns));
       noticeShown_ = true;
+      // Asked once; nothing waits for it, the notice stands until a resize.
+      if (!resizeAsked_ && mayAskToResize(options_.term)) screen_->writeRaw(ResizeRequest);
+      resizeAsked_ = true;
     }
     dirtyAll_ = true;
     return;
   }
+  small_.reset();
   if (!havePresent_) return;
   noticeShown_ = false;
   const std::string& frame = writer_->frame(wanted_, dirtyAll_ ? nullptr : &shown_, wantedCursor_,
@@ -125,6 +182,7 @@ void TerminalBackend::handleResize() {
   winsize ws{};
   if (::ioctl(options_.outputFd, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return;
   screen_->resize(ws.ws_row, ws.ws_col);
+  armEmergencyRestore();  // the last row may have moved
   dirtyAll_ = true;
   noticeShown_ = false;
   draw();
@@ -145,11 +203,13 @@ void TerminalBackend::handleJobControl() {
 }
 
 void TerminalBackend::giveBack() {
+  emergency_->disarm();  // the shell's terminal while stopped: nothing to give back
   screen_->writeRaw(writer_->normalState() + std::string(mouse_ ? MouseOff : ""));
   screen_->suspend();
 }
 
 void TerminalBackend::takeBack() {
+  armEmergencyRestore();
   screen_->takeTerminal();
   if (mouse_) screen_->writeRaw(MouseOn);
   dirtyAll_ = true;  // the alternate screen comes back cleared
@@ -171,7 +231,25 @@ void TerminalBackend::decode(std::uint64_t now) {
     if (e->mouse && !kit::FullScreen.contains(e->x, e->y)) continue;  // beside the screen
     events_.push(*e);
   }
-  if (tooSmall()) events_.clear();  // keys typed blind are not taken
+  if (!tooSmall()) return;
+  // Keys typed blind are not taken, but for the ways out the notice names.
+  while (auto e = events_.take()) takeWhileTooSmall(*e);
+}
+
+void TerminalBackend::takeWhileTooSmall(const kit::InputEvent& e) {
+  const SmallTerminal::Outcome outcome = small_.take(e);
+  if (outcome == SmallTerminal::Outcome::Changed) {
+    noticeShown_ = false;
+    draw();
+  } else if (outcome != SmallTerminal::Outcome::None && leave_ == SmallTerminal::Outcome::None) {
+    leave_ = outcome;
+  }
+}
+
+void TerminalBackend::throwIfAskedToLeave() {
+  const SmallTerminal::Outcome leave = std::exchange(leave_, SmallTerminal::Outcome::None);
+  if (leave == SmallTerminal::Outcome::Break) throw kit::BreakRequested();
+  if (leave == SmallTerminal::Outcome::Exit) throw kit::ExitRequested();
 }
 
 void TerminalBackend::readInput() {
@@ -184,7 +262,7 @@ void TerminalBackend::readInput() {
   }
   const std::uint64_t now = nowMs();
   decode(now);  // an Esc held from before is decided before new bytes join it
-  decoder_.feed(std::string_view(buf.data(), static_cast<std::size_t>(n)), now);
+  decoder_.feed(charset_.typed(std::string_view(buf.data(), static_cast<std::size_t>(n))), now);
   decode(now);
 }
 
@@ -210,7 +288,9 @@ std::optional<kit::InputEvent> TerminalBackend::waitInput(int timeoutMs) {
     handleJobControl();
     handleResize();
     throwIfEnding();
-    if (auto e = takeEvent()) return e;
+    auto e = takeEvent();
+    throwIfAskedToLeave();
+    if (e) return e;
     const std::uint64_t now = nowMs();
     std::int64_t wait = -1;
     if (timeoutMs >= 0) {
@@ -233,6 +313,7 @@ bool TerminalBackend::inputPending() {
   waitAndRead(0);
   throwIfEnding();
   decode(nowMs());
+  throwIfAskedToLeave();
   return !events_.empty();
 }
 

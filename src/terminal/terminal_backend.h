@@ -12,13 +12,17 @@
 // SIGTERM, SIGHUP and SIGINT are answered at the next wait by throwing
 // TerminalSignal: catch it in main, end the backend, then reraise(). SIGTSTP
 // from outside gives the terminal back and stops; SIGCONT takes it again and
-// redraws everything. Ctrl+Z is a key (raw mode).
+// redraws everything. Ctrl+Z is a key (raw mode). While the terminal is
+// smaller than the screen, Ctrl+C makes the waits throw kit::BreakRequested,
+// and Alt+X confirmed in the notice kit::ExitRequested.
 #pragma once
 
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,11 +31,14 @@
 #include "kit/backend.h"
 #include "terminal/event_queue.h"
 #include "terminal/key_decoder.h"
+#include "terminal/small_terminal.h"
+#include "terminal/terminal_charset.h"
 #include "terminal/terminal_signal.h"
 
 namespace terminal {
 
 class CursesScreen;
+class EmergencyRestore;
 class FrameWriter;
 class SignalWatch;
 class Utf8Locale;
@@ -41,6 +48,7 @@ struct TerminalOptions {
   int outputFd = STDOUT_FILENO;
   std::string term;           // terminal type; empty: $TERM
   bool watchSignals = true;   // SIGWINCH, SIGTERM, SIGHUP, SIGINT
+  std::string codeset;        // the terminal's character set; empty: the environment's locale's
 };
 
 class TerminalBackend : public kit::Backend {
@@ -82,8 +90,13 @@ class TerminalBackend : public kit::Backend {
   void handleJobControl();
   void giveBack();
   void takeBack();
+  // Prepares what a fatal signal gives the terminal back with.
+  void armEmergencyRestore();
   bool endRequested() const;
   void throwIfEnding() const;
+  // Ctrl+C or a confirmed Alt+X taken by the too-small notice.
+  void throwIfAskedToLeave();
+  void takeWhileTooSmall(const kit::InputEvent& e);
   // Waits up to timeoutMs (< 0: no limit) for input or a signal; reads what came.
   void waitAndRead(int timeoutMs);
   void readInput();
@@ -91,8 +104,14 @@ class TerminalBackend : public kit::Backend {
   std::optional<kit::InputEvent> takeEvent();
 
   TerminalOptions options_;
+  TerminalCharset charset_;
   std::unique_ptr<Utf8Locale> locale_;
   std::unique_ptr<SignalWatch> signals_;
+  std::unique_ptr<EmergencyRestore> emergency_;
+  std::optional<termios> shellModes_;  // the tty modes before the session took them
+  std::string leaveScreen_;             // rmcup; empty where there is no alternate screen
+  std::string restoreStyle_;            // sgr0 and cnorm
+  std::function<std::string(int, int)> moveTo_;
   std::unique_ptr<CursesScreen> screen_;
   std::unique_ptr<FrameWriter> writer_;  // what goes to the terminal, from the cells
   bool mouse_ = false;
@@ -104,6 +123,9 @@ class TerminalBackend : public kit::Backend {
   bool dirtyAll_ = true;      // shown_ is not what the terminal holds
   bool havePresent_ = false;  // nothing is drawn before the first present
   bool noticeShown_ = false;
+  SmallTerminal small_;
+  SmallTerminal::Outcome leave_ = SmallTerminal::Outcome::None;
+  bool resizeAsked_ = false;  // the terminal was asked once to take 80 x 25
   bool hungUp_ = false;       // the input reached its end: the terminal is gone
   Clock::time_point start_ = Clock::now();
 };

@@ -6,6 +6,8 @@
 #include <term.h>
 #include <unistd.h>
 
+#include "terminal/terminal_charset.h"
+
 namespace terminal {
 namespace {
 
@@ -46,7 +48,14 @@ std::optional<std::string> unusableTerminal(int inputFd, int outputFd, const std
     return std::string("standard output is not a terminal\nstart tst in a terminal, without redirecting its output");
   }
   if (term.empty()) return "the terminal type is not set (TERM is empty)" + SetTerm;
-  return unusableType(outputFd, term);
+  if (auto problem = unusableType(outputFd, term)) return problem;
+  const std::string codeset = environmentCodeset();
+  if (!TerminalCharset::forCodeset(codeset)) {
+    return "the character set of the locale (" + codeset +
+           ") cannot show Russian text\nset LANG to a UTF-8 locale (for example LANG=C.UTF-8) or a Cyrillic one "
+           "(KOI8-R, KOI8-U, CP1251, CP866) and start tst again";
+  }
+  return std::nullopt;
 }
 
 }  // namespace terminal

@@ -1,6 +1,7 @@
 // Whether the program can run on a terminal, decided before anything is sent
 // to it or any mode is changed: both descriptors are terminals and the
-// terminal type is known and can place the cursor.
+// terminal type is known and can place the cursor, and the locale's
+// character set can show the program's texts (terminal_charset.h).
 #pragma once
 
 #include <optional>

@@ -85,6 +85,10 @@ TerminalStrings currentTerminalStrings() {
   return t;
 }
 
+std::string currentLeaveScreenString() { return plain("rmcup"); }
+
+LineDrawing currentLineDrawing() { return LineDrawing{plain("smacs"), plain("rmacs"), plain("acsc")}; }
+
 ColourMode currentColourMode() { return colourModeFor(has_colors(), COLORS, COLOR_PAIRS); }
 
 }  // namespace terminal

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "terminal/frame_writer.h"
+#include "terminal/line_drawing.h"
 
 namespace terminal {
 
@@ -15,5 +16,10 @@ bool terminalTypeKnown(const std::string& term, int outputFd);
 // Of the current ncurses terminal (after newterm, set_term and start_color).
 TerminalStrings currentTerminalStrings();
 ColourMode currentColourMode();
+// rmcup: the string that leaves the program's (alternate) screen; empty
+// where the terminal type has none.
+std::string currentLeaveScreenString();
+// smacs, rmacs and acsc.
+LineDrawing currentLineDrawing();
 
 }  // namespace terminal

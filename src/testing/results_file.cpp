@@ -103,7 +103,9 @@ void WriteResultsFile(const ResultsFileJob& job) {
   }
   const std::string path = ui::diskName(job.fileName);
   // Held to the end: the file is whole before another copy writes to it.
-  const ResultsLock lock(path);
+  ResultsLock::Pause pause;
+  if (job.pause) pause = [&job](std::chrono::milliseconds ms) { job.pause(static_cast<int>(ms.count())); };
+  const ResultsLock lock(path, ResultsLock::Patience, pause);
   FilePtr file = job.append ? openForAppend(job.fileName, path) : openForOverwrite(job, path);
   if (!file) {
     job.log.writeLine("Невозможно открыть файл!"_866);

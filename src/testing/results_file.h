@@ -3,6 +3,8 @@
 // date. Every step is reported as a line of the log.
 #pragma once
 
+#include <functional>
+
 #include "kit/console.h"
 #include "kit/services.h"
 #include "kit/types.h"
@@ -18,6 +20,8 @@ struct ResultsFileJob {
   kit::LocalTime startDate;   // the day the program started
   kit::Text bannerLine;       // first line of the overwrite form
   const ResultLines& lines;
+  // How a wait for another copy's lock passes (see ResultsLock); none: a sleep.
+  std::function<void(int ms)> pause = {};
 };
 
 // Outcomes the program survives (a refused name, a file that cannot be

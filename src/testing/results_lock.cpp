@@ -23,18 +23,28 @@ std::string directoryOf(const std::string& path) {
 
 }  // namespace
 
-ResultsLock::ResultsLock(const std::string& path, std::chrono::milliseconds patience) {
+ResultsLock::ResultsLock(const std::string& path, std::chrono::milliseconds patience,
+                         const Pause& pause) {
   fd_ = ::open(directoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd_ < 0) return;
   const auto deadline = std::chrono::steady_clock::now() + patience;
-  for (;;) {
-    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
-      held_ = true;
-      return;
+  try {
+    for (;;) {
+      if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+        held_ = true;
+        return;
+      }
+      if (errno != EWOULDBLOCK && errno != EINTR) return;  // no locks here: write alone
+      if (std::chrono::steady_clock::now() >= deadline) return;
+      if (pause) {
+        pause(Retry);
+      } else {
+        std::this_thread::sleep_for(Retry);
+      }
     }
-    if (errno != EWOULDBLOCK && errno != EINTR) return;  // no locks here: write alone
-    if (std::chrono::steady_clock::now() >= deadline) return;
-    std::this_thread::sleep_for(Retry);
+  } catch (...) {
+    ::close(fd_);  // no destructor runs for an object never made
+    throw;
   }
 }
 

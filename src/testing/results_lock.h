@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 namespace testrun {
@@ -15,10 +16,16 @@ class ResultsLock {
   // and the result is then written anyway rather than lost.
   static constexpr std::chrono::milliseconds Patience{5000};
 
+  // How the wait between two tries passes. The program's passes through the
+  // screen's delay, so a request to end is answered there (it throws out of
+  // the constructor); without one the thread just sleeps.
+  using Pause = std::function<void(std::chrono::milliseconds)>;
+
   // Locks the directory of `path` (disk form), waiting at most `patience`.
   // Without the lock (timed out, no such directory, a file system without
   // locks) the writer goes on as it would alone.
-  explicit ResultsLock(const std::string& path, std::chrono::milliseconds patience = Patience);
+  explicit ResultsLock(const std::string& path, std::chrono::milliseconds patience = Patience,
+                       const Pause& pause = {});
   ~ResultsLock();
   ResultsLock(const ResultsLock&) = delete;
   ResultsLock& operator=(const ResultsLock&) = delete;

@@ -47,6 +47,7 @@ class Run {
       showQuestion(q);
       ctx_.kit.windows.raise(ctx_.windows.answer);
       screen_.clearWindow();
+      const kit::Help::Place help(ctx_.kit.help, "answers");
       const kit::Byte a =
           ChooseAnswer(screen_, q.answerCount, q.answers, {s_.textbodycolor, s_.textselectcolor});
       if (a == Interrupted) return LoopEnd::Interrupted;
@@ -145,6 +146,7 @@ void showResult(RunContext& ctx, RunEnding ending) {
   ctx.recorder.ended(finishedRun(ending, ctx.test, ctx.resultLines));
   if (!ctx.settings.screenOutput) return;
   ctx.kit.windows.raise(ctx.windows.testing);
+  const kit::Help::Place help(ctx.kit.help, "viewer");
   ViewResults(screen, ctx.resultLines, ctx.settings.textbodycolor);
 }
 
@@ -154,8 +156,11 @@ void outputToFile(RunContext& ctx) {
     ctx.kit.screen.writeLine("Результаты никуда не выведены"_866);
   }
   if (!s.fileOutput) return;
-  WriteResultsFile({ctx.kit.screen, s.resultsFileName, s.appendResults != 0, ctx.startDate,
-                    ctx.bannerLine, ctx.resultLines});
+  // A wait for another copy's lock passes through the screen's delay, so an
+  // end request is answered there too.
+  kit::Screen& screen = ctx.kit.screen;
+  WriteResultsFile({screen, s.resultsFileName, s.appendResults != 0, ctx.startDate, ctx.bannerLine,
+                    ctx.resultLines, [&screen](int ms) { screen.delayMs(ms); }});
 }
 
 }  // namespace

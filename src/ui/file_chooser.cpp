@@ -53,6 +53,7 @@ Outcome askName(kit::Kit& kit, const FileSystem& files, BrowseState& state, int 
 bool fileChooser(kit::Kit& kit, const FileSystem& files, BrowseState& state, int x, int y, int w,
                  const ChooserColours& colours, std::string_view header, kit::Text& name) {
   if (x < 2 || x > kit::LastColumn - 1 || y < 2 || y > kit::LastRow - 1 || w < 1) return false;
+  const kit::Help::Place help(kit.help, "chooser");
   const Outcome outcome = askName(kit, files, state, x, y, w, colours, header, name);
 
   // The name is always left in its full form, as the offer for next time.

@@ -156,6 +156,7 @@ bool listDirectory(kit::Kit& kit, const FileSystem& files, BrowseState& state, i
                    const ListingColours& colours, std::string_view mask, std::string& picked) {
   const Mask split = splitMask(mask.substr(0, MaxMask));
   if (kit.memory.totalFree() < MinFreeMemory) return false;
+  const kit::Help::Place help(kit.help, "listing");
   const WaitNotice notice(kit.screen, colours.box);
 
   const int maxWidth = widestLineAt(x);

@@ -228,6 +228,7 @@ int PickListRun::run() {
 bool pickList(kit::Kit& kit, int x, int y, const PickListColours& colours, std::uint16_t count,
               std::string_view header, std::string_view footer, std::vector<kit::Text>& items,
               std::uint16_t& choice) {
+  const kit::Help::Place help(kit.help, "list", true);
   choice = 0;
   const int shown = static_cast<int>(std::min<std::size_t>(count, items.size()));
   if (shown == 0) return false;

@@ -66,3 +66,26 @@ TEST_F(ConfigEndToEnd, AChosenColourShowsIsSavedAtExitAndComesBackAtTheNextStart
 }
 
 }  // namespace
+
+namespace {
+
+// The save at exit meets a file-size limit (ulimit -f; the signal at its
+// default action, as a shell leaves it): the write fails as on a full disk,
+// the program ends through the emergency exit with the terminal normal, and
+// config.tst stays as it was with no hidden new file left beside it.
+TEST_F(ConfigEndToEnd, AFileSizeLimitMetByTheSaveAtExitIsTheDiskWriteErrorAndKeepsTheOldFile) {
+  std::ofstream(dir + "/config.tst", std::ios::binary) << "TEXTBODYCOLOR= 7/ 1/ 0\r\n";
+  const auto before = snapshot();
+  options.fileSizeLimit = 50;  // the seven lines are about 170 bytes
+  e2e::PtySession s(e2e::binPath("tst"), {}, options);
+  startToMenu(s);
+  if (HasFatalFailure()) return;
+  s.send(e2e::keys::AltX);
+  ASSERT_TRUE(s.waitForText("Вы хотите уйти? Yes No")) << s.dump();
+  s.send("y");
+  expectEmergencyExit(s, 101);
+  EXPECT_EQ(snapshot(), before);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1) << "config.tst alone";
+}
+
+}  // namespace

@@ -68,6 +68,18 @@ void InstalledTree::expectFilesInPlace() const {
     EXPECT_TRUE(fs::is_regular_file(prefix / "bin" / tool)) << tool;
     EXPECT_TRUE(readAll(prefix / "share/man/man1" / (std::string(tool) + ".1.gz")).starts_with("\x1f\x8b")) << tool;
   }
+  // Each page names the sample library where this prefix put it.
+  for (const char* page : {"tst.1.gz", "tstbib.1.gz"}) {
+    const fs::path text = root / (std::string(page) + ".txt");
+    const std::string command = "gzip -dc " + quoted((prefix / "share/man/man1" / page).string()) + " >" +
+                                quoted(text.string());
+    ASSERT_EQ(std::system(command.c_str()), 0) << page;
+    std::string roff = readAll(text);
+    const std::string sample = (prefix / "share/tst/tst.bib").string();
+    EXPECT_NE(roff.find(sample), std::string::npos) << page;
+    for (auto at = roff.find(sample); at != std::string::npos; at = roff.find(sample)) roff.erase(at, sample.size());
+    EXPECT_EQ(roff.find("/usr/share/tst"), std::string::npos) << page << " names another place";
+  }
   for (const char* doc : {"README.md", "copyright", "changelog.gz", "docs/README.md", "docs/shell.md",
                           "docs/packaging.md", "docs/authoring.md", "docs/tstres.md"}) {
     EXPECT_TRUE(fs::is_regular_file(prefix / "share/doc/tst" / doc)) << doc;

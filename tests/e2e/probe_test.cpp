@@ -109,7 +109,7 @@ TEST_F(Probe, BigTerminalShowsTheScreenTopLeftAndTheRestBlank) {
 TEST_F(Probe, SmallTerminalShowsTheNoticeTakesNoKeyAndGrowingBackRestores) {
   start(70, 20);
   ASSERT_TRUE(s().waitForText("Увеличьте окно терминала до 80 x 25")) << s().dump();
-  EXPECT_EQ(s().row(2), "");
+  EXPECT_EQ(s().row(2), "Сейчас: 70 x 20");
   s().send(e2e::keys::Up);  // typed blind: not taken
   s().resize(80, 25);
   ASSERT_TRUE(waitForProbeScreen()) << s().dump();

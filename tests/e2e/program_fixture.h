@@ -109,9 +109,9 @@ class ProgramTest : public ::testing::Test {
   }
 
   // With a test loaded: " Вывод результатов ", file output on (the submenu
-  // stays open), then Left to " Тестирование " and its first item, which
-  // starts the run.
-  static void startTheRunWithFileOutput(PtySession& s) {
+  // stays open), the overwrite form when asked, then Left to " Тестирование "
+  // and its first item, which starts the run.
+  static void startTheRunWithFileOutput(PtySession& s, bool overwrite = false) {
     s.send(keys::Right);
     s.send(keys::Right);
     s.send(keys::Enter);
@@ -119,6 +119,12 @@ class ProgramTest : public ::testing::Test {
     s.send(keys::Down);
     s.send(keys::Enter);
     ASSERT_TRUE(s.waitForText("Вывод в файл: Да")) << s.dump();
+    if (overwrite) {  // past " Файл: tstout.txt "
+      s.send(keys::Down);
+      s.send(keys::Down);
+      s.send(keys::Enter);
+      ASSERT_TRUE(s.waitForText("Форма: перезапись")) << s.dump();
+    }
     s.send(keys::Left);
     ASSERT_TRUE(s.waitForText("Начало  нового  тестирования")) << s.dump();
     s.send(keys::Enter);

@@ -34,6 +34,27 @@ int paletteIndex(const VTermColor& c, bool isDefault) {
   return c.indexed.idx;
 }
 
+// The child starts as a shell would start it: every signal at its default
+// action and none blocked, whatever the test process itself ignores or
+// blocks (dispositions and the mask survive exec); no core files in the
+// test's directory; the file-size limit asked for.
+void startAsFromAShell(const PtyOptions& options) {
+  for (int sig = 1; sig < NSIG; ++sig) {
+    if (sig != SIGKILL && sig != SIGSTOP) ::signal(sig, SIG_DFL);
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  rlimit core{};
+  ::getrlimit(RLIMIT_CORE, &core);
+  core.rlim_cur = 0;
+  ::setrlimit(RLIMIT_CORE, &core);
+  if (options.fileSizeLimit) {
+    const rlimit size{*options.fileSizeLimit, *options.fileSizeLimit};
+    if (::setrlimit(RLIMIT_FSIZE, &size) != 0) ::_exit(124);
+  }
+}
+
 std::string trimRight(std::string s) {
   s.erase(s.find_last_not_of(' ') + 1);
   return s;
@@ -118,6 +139,7 @@ PtySession::PtySession(const std::string& program, const std::vector<std::string
   }
   if (pid_ == 0) {
     ::close(master_);
+    startAsFromAShell(options);
     if (::login_tty(slave) != 0) ::_exit(125);
     if (!options.workingDirectory.empty() && ::chdir(options.workingDirectory.c_str()) != 0) {
       ::_exit(126);
@@ -129,7 +151,7 @@ PtySession::PtySession(const std::string& program, const std::vector<std::string
   ::fcntl(master_, F_SETFD, FD_CLOEXEC);
   pidfd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
   vt_ = vterm_new(rows_, columns_);
-  vterm_set_utf8(vt_, 1);
+  vterm_set_utf8(vt_, options.utf8 ? 1 : 0);
   vterm_output_set_callback(vt_, VTermHooks::output, this);
   screen_ = vterm_obtain_screen(vt_);
   vterm_screen_set_callbacks(screen_, &ScreenCallbacks, this);

@@ -16,6 +16,7 @@
 // 1-based, column first.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <termios.h>
 
@@ -45,6 +46,10 @@ struct PtyOptions {
   // The child's whole environment (nothing else is inherited).
   std::map<std::string, std::string> environment{
       {"TERM", "xterm-256color"}, {"LANG", "C.UTF-8"}, {"PATH", "/usr/bin:/bin"}};
+  // The largest file the program may write (ulimit -f), in bytes; none: no limit.
+  std::optional<rlim_t> fileSizeLimit;
+  // The screen reads UTF-8; false: one byte a character (an 8-bit terminal).
+  bool utf8 = true;
 };
 
 struct ScreenCell {

@@ -1,7 +1,10 @@
 // A whole testing run in the real program on the bundled sample library:
 // the test loaded, every question answered with the keys, the result shown,
 // shown again with code 22, and written to the results file.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -48,7 +51,7 @@ class TestingEndToEnd : public e2e::ProgramTest {
 
   // From the start to the first question of the sample test's run, with
   // file output switched on (code 32) before it.
-  void startTheSampleRunWithFileOutput(e2e::PtySession& s) {
+  void startTheSampleRunWithFileOutput(e2e::PtySession& s, bool overwrite = false) {
     passAboutWindow(s);
     if (HasFatalFailure()) return;
     openOfferedLibraryAndTestCommand(s);
@@ -56,7 +59,7 @@ class TestingEndToEnd : public e2e::ProgramTest {
     ASSERT_TRUE(s.waitForText(std::string(" ") + Title + " ")) << s.dump();
     s.send(e2e::keys::Enter);
     ASSERT_TRUE(s.waitForText("Тест успешно сформирован")) << s.dump();
-    startTheRunWithFileOutput(s);
+    startTheRunWithFileOutput(s, overwrite);
     if (HasFatalFailure()) return;
 
     ASSERT_TRUE(s.waitFor([&] { return s.contains(FirstQuestion) && s.contains(" Окно тестирования "); }))
@@ -64,8 +67,8 @@ class TestingEndToEnd : public e2e::ProgramTest {
   }
 
   // From the start to the last answer of the sample test's run.
-  void takeTheSampleRunWithFileOutput(e2e::PtySession& s) {
-    startTheSampleRunWithFileOutput(s);
+  void takeTheSampleRunWithFileOutput(e2e::PtySession& s, bool overwrite = false) {
+    startTheSampleRunWithFileOutput(s, overwrite);
     if (HasFatalFailure()) return;
     const std::string plan = FirstQuestion, notes = "Вы записываете свои планы",
                       wake = "Во сколько вы обычно встаёте?", hint = "Если вы встаёте в разное время,",
@@ -137,6 +140,54 @@ TEST_F(TestingEndToEnd, AResultsFileOnAFullDiskEndsTheProgramWithTheDiskWriteErr
   expectEmergencyExit(s, 101);
   EXPECT_EQ(snapshot(), before) << "tst.bib as it was, and no other file made";
   EXPECT_TRUE(fs::is_symlink(dir + "/tstout.txt"));
+}
+
+// A file-size limit (ulimit -f) met by the results file, the signal at its
+// default action as a shell leaves it: the write fails as on a full disk and
+// the program ends through the emergency exit, the terminal normal. The
+// append is cut back to the file's earlier contents; the overwrite form's
+// earlier contents are in the backup; no hidden file is left behind.
+TEST_F(TestingEndToEnd, AFileSizeLimitMetByTheResultsFileIsTheDiskWriteError) {
+  const std::string earlier = "earlier\r\n";
+  for (const bool overwrite : {false, true}) {
+    SCOPED_TRACE(overwrite ? "overwrite form" : "append form");
+    writeFile("tstout.txt", earlier);
+    fs::remove(dir + "/tstout.bak");
+    options.fileSizeLimit = 200;  // the result is about 600 bytes
+    e2e::PtySession s(e2e::binPath("tst"), {}, options);
+    takeTheSampleRunWithFileOutput(s, overwrite);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(s.waitFor([&] { return s.row(3).find(Heading) != std::string::npos; })) << s.dump();
+    s.send(e2e::keys::Esc);
+
+    expectEmergencyExit(s, 101);
+    if (overwrite) {
+      EXPECT_EQ(readFile("tstout.bak"), earlier);
+    } else {
+      EXPECT_EQ(readFile("tstout.txt"), earlier);
+      EXPECT_FALSE(fs::exists(dir + "/tstout.bak"));
+    }
+    for (const auto& e : fs::directory_iterator(dir)) {
+      EXPECT_NE(e.path().filename().string().front(), '.') << e.path();
+    }
+  }
+}
+
+// Another copy holds the results lock: a request to end while the program
+// waits for it ends the program there, with no result written.
+TEST_F(TestingEndToEnd, EndRequestsWhileWaitingForTheResultsLockEndTheProgramThere) {
+  writeFile("tstout.txt", std::string("earlier\r\n"));
+  const int held = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  expectEndRequestsLeaveEveryFileWhole([&](e2e::PtySession& s) {
+    takeTheSampleRunWithFileOutput(s);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(s.waitFor([&] { return s.row(3).find(Heading) != std::string::npos; })) << s.dump();
+    s.send(e2e::keys::Esc);
+    ASSERT_TRUE(s.waitForText("Результаты выводятся в текстовый файл...")) << s.dump();
+  });
+  ::close(held);
 }
 
 // Requests to end in the middle of a run: the terminal given back, no

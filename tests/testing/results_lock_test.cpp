@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -135,6 +137,24 @@ TEST_F(ResultsLockTest, ACopyGivesUpWaitingAfterItsPatienceAndWritesAlone) {
   const ResultsLock late("tstout.txt", std::chrono::milliseconds(100));
   EXPECT_FALSE(late.held());
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+}
+
+// The program's pause throws when an end request comes: the wait ends there
+// and keeps no descriptor.
+TEST_F(ResultsLockTest, APauseThatThrowsEndsTheWaitAndKeepsNoDescriptor) {
+  const ResultsLock holder("tstout.txt");
+  ASSERT_TRUE(holder.held());
+  const auto openDescriptors = [] {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {});
+  };
+  const auto before = openDescriptors();
+  int pauses = 0;
+  const auto endRequest = [&](std::chrono::milliseconds) {
+    if (++pauses == 3) throw std::runtime_error("end requested");
+  };
+  EXPECT_THROW(ResultsLock("tstout.txt", ResultsLock::Patience, endRequest), std::runtime_error);
+  EXPECT_EQ(pauses, 3);
+  EXPECT_EQ(openDescriptors(), before);
 }
 
 TEST_F(ResultsLockTest, TheLockIsGivenBackWithItsHolder) {

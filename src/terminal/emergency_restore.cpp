@@ -1,0 +1,100 @@
+#include "terminal/emergency_restore.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+namespace terminal {
+namespace {
+
+// What the handler may touch: prepared before any signal can need it. It is
+// the only state a handler can reach; EmergencyRestore writes it.
+struct Prepared {
+  volatile std::sig_atomic_t armed = 0;
+  int fd = -1;
+  termios modes{};
+  std::size_t length = 0;
+  char bytes[EmergencyRestore::MaxBytes]{};
+};
+Prepared prepared;
+
+// Big enough for the handler and the libc calls it makes, whatever the
+// system's minimum; static, as the handler may run when memory is gone.
+alignas(16) char handlerStack[64 * 1024];
+
+void giveTerminalBack() {
+  const char* p = prepared.bytes;
+  std::size_t left = prepared.length;
+  while (left > 0) {
+    const ssize_t n = ::write(prepared.fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // the terminal is gone: nothing more can be given back
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  // TCSANOW: waiting for the output to drain could hold a dying process on a
+  // terminal that reads nothing.
+  ::tcsetattr(prepared.fd, TCSANOW, &prepared.modes);
+}
+
+extern "C" void onFatalSignal(int sig) {
+  const int savedErrno = errno;
+  if (prepared.armed != 0) {
+    prepared.armed = 0;
+    giveTerminalBack();
+  }
+  errno = savedErrno;
+  // The handler was reset to the default on entry (SA_RESETHAND) and the
+  // signal is blocked until it returns: raised now it takes its default
+  // action then. A fault's own signal would come again anyway, as the
+  // faulting instruction runs again; a sent one would not.
+  ::raise(sig);
+}
+
+}  // namespace
+
+EmergencyRestore::EmergencyRestore() {
+  prepared.armed = 0;
+  stack_t stack{};
+  stack.ss_sp = handlerStack;
+  stack.ss_size = sizeof handlerStack;
+  stackInstalled_ = ::sigaltstack(&stack, &oldStack_) == 0;
+  struct sigaction sa {};
+  sa.sa_handler = onFatalSignal;
+  sigfillset(&sa.sa_mask);
+  sa.sa_flags = SA_RESETHAND | SA_ONSTACK;
+  for (std::size_t i = 0; i < Fatal.size(); ++i) {
+    sigaction(Fatal[i], &sa, &oldActions_[i]);
+    // A signal the parent ignores (SIGQUIT under nohup-like starts) stays ignored.
+    if (oldActions_[i].sa_handler == SIG_IGN) sigaction(Fatal[i], &oldActions_[i], nullptr);
+  }
+}
+
+EmergencyRestore::~EmergencyRestore() {
+  disarm();
+  for (std::size_t i = 0; i < Fatal.size(); ++i) sigaction(Fatal[i], &oldActions_[i], nullptr);
+  if (stackInstalled_) ::sigaltstack(&oldStack_, nullptr);
+}
+
+void EmergencyRestore::arm(int fd, std::string_view bytes, const termios& modes) {
+  // Disarmed while it changes, so a signal meanwhile never sees half of it.
+  prepared.armed = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  prepared.fd = fd;
+  prepared.modes = modes;
+  prepared.length = std::min(bytes.size(), MaxBytes);
+  std::memcpy(prepared.bytes, bytes.data(), prepared.length);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  prepared.armed = 1;
+}
+
+void EmergencyRestore::disarm() {
+  prepared.armed = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
+}  // namespace terminal
