@@ -66,7 +66,7 @@ void scanAndBuild(const std::vector<kit::Byte>& file) {
   Quiet quiet;
   library::scanLibrary(reader, "bench.bib", *table, quiet);
   auto test = std::make_unique<library::TestStructure>();
-  const auto open = [&](const kit::Text&) -> std::unique_ptr<library::LibraryReader> {
+  const auto open = [&](const files::DiskPath&) -> std::unique_ptr<library::LibraryReader> {
     return std::make_unique<library::MemoryLibraryReader>(file);
   };
   for (std::size_t k = 1; k <= table->count; ++k) library::loadTest(*table, k, *test, quiet, open);

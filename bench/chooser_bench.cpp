@@ -19,7 +19,7 @@
 #include "bench_util.h"
 #include "kit/headless/headless_kit.h"
 #include "ui/browse_state.h"
-#include "ui/file_system.h"
+#include "files/file_system.h"
 #include "ui/list_directory.h"
 
 namespace {
@@ -81,7 +81,7 @@ std::size_t plainListing(const fs::path& dir) {
 
 void ListTwentyThousandFiles(benchmark::State& state) {
   BigDirectory dir;
-  const ui::RealFileSystem files;
+  const files::RealFileSystem files;
   std::vector<double> listings, plain;
   std::size_t extra = 0;
   int shownRows = 0;

@@ -133,7 +133,7 @@ std::size_t walkLengths(const std::vector<Byte>& b) {
 // Every byte of the file once, one at a time through the scan's own reader:
 // the plain read loop in the program's terms.
 std::size_t byteByByte(const fs::path& path) {
-  auto reader = library::FileLibraryReader::open(kit::cp866::fromUtf8(path.string()));
+  auto reader = library::FileLibraryReader::open(files::DiskPath{path.string()});
   library::LibraryCursor cursor(*reader);
   std::size_t sum = 0;
   for (library::ByteRead r; (r = cursor.readByte()).ok();) sum += r.byte;
@@ -166,7 +166,7 @@ void scanBench(benchmark::State& state, const fs::path& path, const std::vector<
   std::uint64_t bytesRead = 0;
   std::size_t frames = 0;
   for (auto _ : state) {
-    auto reader = library::FileLibraryReader::open(name);
+    auto reader = library::FileLibraryReader::open(files::DiskPath{path.string()});
     library::LibraryTable table;
     log.frames.reset();
     if (cold) dropCache(path);

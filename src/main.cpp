@@ -25,7 +25,7 @@
 #include "shell/program.h"
 #include "terminal/terminal_backend.h"
 #include "terminal/terminal_check.h"
-#include "ui/file_system.h"
+#include "files/file_system.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ int run(const shell::CommandLine& line) {
     kit::SystemClock clock;
     kit::SystemMemory memory;
     kit::SilentSound sound;
-    const ui::RealFileSystem files;
+    const files::RealFileSystem files;
     auto tk = std::make_unique<kit::Kit>(kit::KitServices{backend, clock, memory, sound});
     auto ctx = std::make_unique<shell::AppContext>(*tk, files);
     ctx->results = shell::resultsSetup(line, std::getenv("TST_RESULTS_DB"));

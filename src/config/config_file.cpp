@@ -1,15 +1,19 @@
 #include "config/config_file.h"
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <cstdio>
-#include <memory>
 #include <string>
 
 #include "config/config_format.h"
-#include "config/replace_file.h"
+#include "files/open_regular.h"
+#include "files/replace_file.h"
+#include "files/stdio_file.h"
 #include "kit/cp866.h"
 #include "kit/runtime_error.h"
-#include "ui/full_name.h"
+#include "files/disk_path.h"
+#include "files/full_name.h"
 
 namespace config {
 
@@ -19,10 +23,10 @@ namespace {
 
 // The name as the file system spells it, a typed one matched to the one
 // entry that differs only in case.
-std::string configPath(const Settings& settings, const ui::FileSystem& files) {
-  const std::string disk = ui::diskName(settings.configFileName);
+std::string configPath(const Settings& settings, const files::FileSystem& files) {
+  const std::string disk = files::DiskPath::fromShown(settings.configFileName).bytes;
   if (disk.empty()) return disk;
-  return ui::matchTypedCase(files, ui::fullPath(disk, files.currentDirectory()));
+  return files::matchTypedCase(files, files::fullPath(disk, files.currentDirectory()));
 }
 
 void replaceProgressLine(kit::Screen& screen, std::string_view text) {
@@ -31,36 +35,41 @@ void replaceProgressLine(kit::Screen& screen, std::string_view text) {
   screen.writeLine(text);
 }
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
+// The file to read; null when there is none. The open never waits: a pipe,
+// a device or a socket is no configuration file (it is reported as
+// missing). A directory exists too: reading it is the run-time error.
+files::FilePtr openConfig(const std::string& path, const files::FileSystem& fileSystem) {
+  if (path.empty() || !fileSystem.stat(path)) return nullptr;
+  files::OpenedFile opened = files::openRegular(path, O_RDONLY);
+  if (opened.notRegular && !opened.directory) return nullptr;
+  if (!opened.ok()) kit::throwRunTimeError(opened.error, false, path);
+  files::FilePtr file = files::streamOf(std::move(opened.fd), "rb");
+  if (!file) kit::throwRunTimeError(errno, false, path);
+  return file;
+}
 
 }  // namespace
 
-bool loadConfig(Settings& settings, kit::Screen& screen, const ui::FileSystem& files) {
+bool loadConfig(Settings& settings, kit::Screen& screen, const files::FileSystem& files) {
   const Text& name = settings.configFileName;
   screen.write("Загружается файл конфигурации "_866 + name + " ...");
   const std::string path = configPath(settings, files);
-  // A directory exists too: opening it is then the run-time error.
-  if (path.empty() || !files.stat(path)) {
+  files::FilePtr file = openConfig(path, files);
+  if (!file) {
     screen.write("\r\n");
     screen.writeLine("Файла кофигурации не обнаружено."_866);
     return true;
   }
-  bool ok = true;
-  {
-    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) kit::throwRunTimeError(errno, false, path);
-    ok = readConfigLines(file.get(), path, settings, screen);
-  }
+  const bool ok = readConfigLines(file.get(), path, settings, screen);
+  file.reset();  // closed before the outcome line, as designed
   replaceProgressLine(screen, "Загружен файл кофигурации "_866 + name);
   return ok;
 }
 
-void saveConfig(const Settings& settings, kit::Screen& screen, const ui::FileSystem& files) {
+void saveConfig(const Settings& settings, kit::Screen& screen, const files::FileSystem& files) {
   const Text& name = settings.configFileName;
   screen.write("Конфигурация сохраняется в файле "_866 + name + " ...");
-  replaceFile(configPath(settings, files), configFileContents(settings));
+  files::replaceFile(configPath(settings, files), configFileContents(settings));
   replaceProgressLine(screen, "Конфигурация сохранена в файле "_866 + name);
 }
 

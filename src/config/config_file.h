@@ -5,16 +5,16 @@
 
 #include "config/settings.h"
 #include "kit/screen.h"
-#include "ui/file_system.h"
+#include "files/file_system.h"
 
 namespace config {
 
 // Loads the file named by ConfigFileName into the colour slots. False when
 // a line was rejected; true otherwise, also when the file does not exist.
 // A file that exists but cannot be read (a directory) is a run-time error.
-bool loadConfig(Settings& settings, kit::Screen& screen, const ui::FileSystem& files);
+bool loadConfig(Settings& settings, kit::Screen& screen, const files::FileSystem& files);
 // Writes the seven lines to the file named by ConfigFileName; the old file
 // stays whole when anything fails (a run-time error).
-void saveConfig(const Settings& settings, kit::Screen& screen, const ui::FileSystem& files);
+void saveConfig(const Settings& settings, kit::Screen& screen, const files::FileSystem& files);
 
 }  // namespace config

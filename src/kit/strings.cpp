@@ -61,6 +61,11 @@ Text trim(std::string_view text) {
   return Text(text.substr(first, last - first + 1));
 }
 
+Text trimRight(std::string_view text) {
+  const auto last = text.find_last_not_of(Blank);
+  return last == std::string_view::npos ? Text{} : Text(text.substr(0, last + 1));
+}
+
 std::optional<long> parseNumber(std::string_view text) {
   std::string_view rest = text.substr(std::min(text.find_first_not_of(Blank), text.size()));
   bool negative = false;

@@ -7,7 +7,7 @@
 #include "library/library_scan.h"
 #include "library/test_load.h"
 #include "ui/file_chooser.h"
-#include "ui/full_name.h"
+#include "files/full_name.h"
 #include "ui/pick_list.h"
 
 namespace library {
@@ -19,11 +19,12 @@ constexpr int PromptColumn = 4, PromptRow = 4, PromptWidth = 30;
 constexpr int ListColumn = 4, ListRow = 4;
 
 // The chooser matched the name as typed; with ".bib" appended the name must
-// be matched again (TST.BIB copied from DOS for a typed "tst").
-kit::Text withExtensionMatched(const ui::FileSystem& files, const kit::Text& chosen) {
-  const kit::Text name = withLibraryExtension(chosen);
-  if (name == chosen) return name;
-  return ui::shownName(ui::matchTypedCase(files, ui::diskName(name)));
+// be matched again (TST.BIB copied from DOS for a typed "tst"). On the disk
+// path: "." and ".bib" are the same bytes in both forms.
+files::DiskPath withExtensionMatched(const files::FileSystem& files, const files::DiskPath& chosen) {
+  const kit::Text bytes = withLibraryExtension(chosen.bytes);
+  if (bytes == chosen.bytes) return chosen;
+  return files::DiskPath{files::matchTypedCase(files, bytes)};
 }
 
 }  // namespace
@@ -31,20 +32,23 @@ kit::Text withExtensionMatched(const ui::FileSystem& files, const kit::Text& cho
 void openLibrary(LibraryCommandContext& ctx, LibraryTable& table, kit::Text& libraryFileName) {
   const LibraryColours& c = ctx.colours;
   kit::Text name = libraryFileName;
+  files::DiskPath path;
   const ui::ChooserColours colours{c.textselectcolor, c.headercolor, c.menubodycolor,
                                    c.menuselectcolor};
   if (!ui::fileChooser(ctx.kit, ctx.files, ctx.browse, PromptColumn, PromptRow, PromptWidth,
-                       colours, " Введите имя файла библиотеки: "_866, name)) {
+                       colours, " Введите имя файла библиотеки: "_866, name, path)) {
     ctx.log.writeLine("Отмена загрузки!"_866);
     return;
   }
-  name = withExtensionMatched(ctx.files, name);
-  const auto file = FileLibraryReader::open(name);
+  path = withExtensionMatched(ctx.files, path);
+  name = path.shown();
+  const auto file = FileLibraryReader::open(path);
   if (!file) {
     ctx.log.writeLine("Ошибка при попытке открыть файл "_866 + name);
     return;
   }
   if (!scanLibrary(*file, name, table, ctx.log)) return;
+  table.diskPath = path;
   // A name the prompt cannot offer whole leaves the previous offer.
   if (auto bare = bareLibraryName(table.libraryPath)) libraryFileName = std::move(*bare);
 }

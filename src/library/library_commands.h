@@ -11,7 +11,7 @@
 #include "library/library_table.h"
 #include "library/test_structure.h"
 #include "ui/browse_state.h"
-#include "ui/file_system.h"
+#include "files/file_system.h"
 
 namespace library {
 
@@ -30,7 +30,7 @@ struct LibraryColours {
 struct LibraryCommandContext {
   kit::Kit& kit;
   kit::Console& log;
-  const ui::FileSystem& files;
+  const files::FileSystem& files;
   ui::BrowseState& browse;
   LibraryColours colours;
 };

@@ -7,44 +7,28 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "kit/cp866.h"
+#include "files/open_regular.h"
 #include "kit/runtime_error.h"
 
 namespace library {
-namespace {
 
-std::string fileSystemName(const kit::Text& name) {
-  kit::Text trimmed = name;
-  while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
-  return kit::cp866::toUtf8(trimmed);
-}
-
-}  // namespace
-
-std::unique_ptr<FileLibraryReader> FileLibraryReader::open(const kit::Text& name) {
-  const std::string path = fileSystemName(name);
+std::unique_ptr<FileLibraryReader> FileLibraryReader::open(const files::DiskPath& path) {
   if (path.empty()) return nullptr;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return nullptr;
-  }
-  return std::unique_ptr<FileLibraryReader>(new FileLibraryReader(fd, name));
+  // Never waits for a pipe's writer; only a regular file is a library.
+  files::OpenedFile opened = files::openRegular(path.bytes, O_RDONLY);
+  if (!opened.ok()) return nullptr;
+  return std::unique_ptr<FileLibraryReader>(new FileLibraryReader(std::move(opened.fd), path.shown()));
 }
-
-FileLibraryReader::~FileLibraryReader() { ::close(fd_); }
 
 std::int64_t FileLibraryReader::size() {
   struct stat st {};
-  if (::fstat(fd_, &st) != 0) kit::throwRunTimeError(errno, false, name_);
+  if (::fstat(fd_.get(), &st) != 0) kit::throwRunTimeError(errno, false, name_);
   return st.st_size;
 }
 
 std::optional<FileIdentity> FileLibraryReader::identity() {
   struct stat st {};
-  if (::fstat(fd_, &st) != 0) return std::nullopt;
+  if (::fstat(fd_.get(), &st) != 0) return std::nullopt;
   return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
                       st.st_size,  st.st_mtim.tv_sec, st.st_mtim.tv_nsec, st.st_ctim.tv_sec,
                       st.st_ctim.tv_nsec};
@@ -53,7 +37,7 @@ std::optional<FileIdentity> FileLibraryReader::identity() {
 ReadResult FileLibraryReader::readAt(std::int64_t position, std::span<kit::Byte> out) {
   ReadResult r;
   while (r.count < out.size()) {
-    const ssize_t n = ::pread(fd_, out.data() + r.count, out.size() - r.count,
+    const ssize_t n = ::pread(fd_.get(), out.data() + r.count, out.size() - r.count,
                               static_cast<off_t>(position) + static_cast<off_t>(r.count));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {

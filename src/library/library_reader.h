@@ -10,6 +10,8 @@
 #include <span>
 #include <vector>
 
+#include "files/descriptor.h"
+#include "files/disk_path.h"
 #include "kit/types.h"
 #include "library/file_identity.h"
 
@@ -33,14 +35,11 @@ class LibraryReader {
   virtual std::optional<FileIdentity> identity() { return std::nullopt; }
 };
 
-// The library file on disk; the name is code page 866.
+// The library file on disk.
 class FileLibraryReader final : public LibraryReader {
  public:
   // Empty when the file cannot be opened (or is not a regular file).
-  static std::unique_ptr<FileLibraryReader> open(const kit::Text& name);
-  ~FileLibraryReader() override;
-  FileLibraryReader(const FileLibraryReader&) = delete;
-  FileLibraryReader& operator=(const FileLibraryReader&) = delete;
+  static std::unique_ptr<FileLibraryReader> open(const files::DiskPath& path);
 
   std::int64_t size() override;
   ReadResult readAt(std::int64_t position, std::span<kit::Byte> out) override;
@@ -51,9 +50,9 @@ class FileLibraryReader final : public LibraryReader {
   const kit::Text& name() const { return name_; }
 
  private:
-  FileLibraryReader(int fd, kit::Text name) : fd_(fd), name_(std::move(name)) {}
+  FileLibraryReader(files::Descriptor fd, kit::Text name) : fd_(std::move(fd)), name_(std::move(name)) {}
 
-  int fd_;
+  files::Descriptor fd_;
   kit::Text name_;
   std::uint64_t bytesRead_ = 0;
 };

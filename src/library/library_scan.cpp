@@ -17,11 +17,6 @@ constexpr kit::Byte TitleRecord = 9;
 constexpr kit::Byte LastListedCode = 100;
 constexpr int DiskReadError = 100;
 
-kit::Text withoutTrailingBlanks(std::string_view text) {
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return kit::Text(text);
-}
-
 [[gnu::noinline]] void writeReadError(kit::Console& log) {
   log.writeLine("Произошла ошибка чтения диска!"_866);
 }
@@ -114,7 +109,7 @@ kit::Text withLibraryExtension(std::string_view name) {
 std::optional<kit::Text> bareLibraryName(std::string_view fullName) {
   const std::size_t slash = fullName.rfind('/');
   if (slash != std::string_view::npos) fullName.remove_prefix(slash + 1);
-  kit::Text bare = withoutTrailingBlanks(fullName);
+  kit::Text bare = kit::trimRight(fullName);
   if (bare.size() > MaxLibraryFileNameLength) return std::nullopt;
   return bare;
 }
@@ -150,7 +145,7 @@ bool scanLibrary(LibraryReader& reader, std::string_view fullName, LibraryTable&
     const std::int64_t next = file.position();
     if (next >= size || next > std::numeric_limits<std::int32_t>::max() - 2) break;
   }
-  table.libraryPath = withoutTrailingBlanks(fullName);
+  table.libraryPath = kit::trimRight(fullName);
   table.scannedFile = version;
   table.loaded = true;
   log.writeLine("Файл "_866 + table.libraryPath + " успешно загружен в систему"_866);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "files/disk_path.h"
 #include "kit/types.h"
 #include "library/file_identity.h"
 
@@ -28,7 +29,8 @@ struct LibraryTable {
   std::array<LibraryEntry, MaxLibraryEntries> entries;
   std::uint8_t count = 0;
   bool loaded = false;    // true only after a complete scan
-  kit::Text libraryPath;  // full name as opened by the scan (code page 866)
+  kit::Text libraryPath;  // full name as opened by the scan (code page 866), shown
+  files::DiskPath diskPath;  // the same as the file system knows it, to open it again
   // The file as the scan found it before reading it: the offsets hold only
   // for that version (nothing for bytes in memory).
   std::optional<FileIdentity> scannedFile;

@@ -18,7 +18,7 @@ using namespace kit::literals;
 // same one written since, would give another test's bytes under this title.
 bool readImage(const LibraryTable& table, const LibraryEntry& entry, TestImage& image,
                kit::Console& log, const LibraryOpener& open) {
-  const std::unique_ptr<LibraryReader> file = open(table.libraryPath);
+  const std::unique_ptr<LibraryReader> file = open(table.diskPath);
   if (!file) {
     log.writeLine("Ошибка при попытке открыть файл "_866 + table.libraryPath);
     return false;
@@ -42,8 +42,8 @@ bool readImage(const LibraryTable& table, const LibraryEntry& entry, TestImage& 
 
 }  // namespace
 
-std::unique_ptr<LibraryReader> openLibraryFile(const kit::Text& name) {
-  return FileLibraryReader::open(name);
+std::unique_ptr<LibraryReader> openLibraryFile(const files::DiskPath& path) {
+  return FileLibraryReader::open(path);
 }
 
 std::vector<kit::Text> testNameList(const LibraryTable& table) {

@@ -17,11 +17,11 @@ namespace library {
 
 constexpr int MinNameWidth = 12;
 
-// Opens the library file by its code page 866 name; empty on failure.
-using LibraryOpener = std::function<std::unique_ptr<LibraryReader>(const kit::Text& name)>;
+// Opens the library file the scan read; empty on failure.
+using LibraryOpener = std::function<std::unique_ptr<LibraryReader>(const files::DiskPath& path)>;
 
 // The opener of the files on disk.
-std::unique_ptr<LibraryReader> openLibraryFile(const kit::Text& name);
+std::unique_ptr<LibraryReader> openLibraryFile(const files::DiskPath& path);
 
 // The display texts of entries 1..count: a blank, the name centred in the
 // width of the longest name (at least 12), a blank.

@@ -16,7 +16,7 @@
 #include "testing/result_lines.h"
 #include "testing/run_state.h"
 #include "ui/browse_state.h"
-#include "ui/file_system.h"
+#include "files/file_system.h"
 
 namespace shell {
 
@@ -35,7 +35,7 @@ struct StartScreen {
 };
 
 struct AppContext {
-  AppContext(kit::Kit& theKit, const ui::FileSystem& theFiles) : kit(theKit), files(theFiles) {}
+  AppContext(kit::Kit& theKit, const files::FileSystem& theFiles) : kit(theKit), files(theFiles) {}
   AppContext(const AppContext&) = delete;
   AppContext& operator=(const AppContext&) = delete;
 
@@ -44,7 +44,7 @@ struct AppContext {
   kit::Console& log() { return kit.screen; }
 
   kit::Kit& kit;
-  const ui::FileSystem& files;
+  const files::FileSystem& files;
 
   config::Settings settings;
   config::ToggleTable toggles;

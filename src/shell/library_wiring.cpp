@@ -1,6 +1,5 @@
 #include "shell/library_wiring.h"
 
-#include "kit/cp866.h"
 #include "library/library_commands.h"
 #include "shell/app_context.h"
 #include "shell/menu_codes.h"
@@ -19,12 +18,6 @@ library::LibraryCommandContext libraryContext(AppContext& ctx) {
            s.menuselectcolor}};
 }
 
-// The scan's name of the library as the file system spells it.
-std::string libraryFileSystemName(kit::Text name) {
-  while (!name.empty() && name.back() == ' ') name.pop_back();
-  return kit::cp866::toUtf8(name);
-}
-
 }  // namespace
 
 void installLibraryCommands(Commands& commands) {
@@ -35,9 +28,10 @@ void installLibraryCommands(Commands& commands) {
   commands.set(code::ChooseTest, [](AppContext& ctx) {
     auto lc = libraryContext(ctx);
     const std::uint16_t number = library::chooseTest(lc, ctx.libraryTable, ctx.testStructure);
-    // Read once more for its digest only when runs are recorded.
+    // Read once more for its digest only when runs are recorded, by the
+    // bytes the scan opened (a name without a code page 866 form included).
     if (number != 0 && ctx.results.target)
-      ctx.loadedTest = identifyLoadedTest(libraryFileSystemName(ctx.libraryTable.libraryPath), number);
+      ctx.loadedTest = identifyLoadedTest(ctx.libraryTable.diskPath.bytes, number);
   });
 }
 

@@ -8,9 +8,9 @@
 
 #include <cerrno>
 
+#include "files/write_all.h"
 #include "kit/runtime_error.h"
 #include "terminal/terminfo_strings.h"
-#include "terminal/write_all.h"
 
 namespace terminal {
 namespace {
@@ -74,7 +74,7 @@ void CursesScreen::bell() { beep(); }
 
 void CursesScreen::writeRaw(std::string_view bytes) {
   std::fflush(out_.get());
-  writeAll(outputFd_, bytes);
+  files::writeAll(outputFd_, bytes);  // a terminal gone away takes nothing more
 }
 
 }  // namespace terminal

@@ -5,9 +5,10 @@
 #pragma once
 
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <string_view>
+
+#include "files/stdio_file.h"
 
 namespace terminal {
 
@@ -36,10 +37,7 @@ class CursesScreen {
   void writeRaw(std::string_view bytes);
 
  private:
-  struct CloseFile {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-  };
-  using File = std::unique_ptr<std::FILE, CloseFile>;
+  using File = files::FilePtr;
 
   int outputFd_;
   // Closed after the screen is deleted, and also when the set-up fails part-way.

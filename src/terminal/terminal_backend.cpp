@@ -12,10 +12,12 @@
 #include <exception>
 #include <utility>
 
+#include "files/write_all.h"
 #include "kit/cp866.h"
 #include "kit/exit_request.h"
 #include "kit/runtime_error.h"
 #include "kit/screen.h"
+#include "kit/strings.h"
 #include "terminal/curses_screen.h"
 #include "terminal/emergency_restore.h"
 #include "terminal/frame_writer.h"
@@ -23,7 +25,6 @@
 #include "terminal/signal_watch.h"
 #include "terminal/terminfo_strings.h"
 #include "terminal/utf8_locale.h"
-#include "terminal/write_all.h"
 
 namespace terminal {
 namespace {
@@ -117,7 +118,8 @@ void TerminalBackend::end() {
 
 void TerminalBackend::writeLine(std::string_view text) {
   end();
-  writeAll(options_.outputFd, charset_.text(text) + "\n");
+  // A terminal that has gone away can take nothing more: the failure is not reported.
+  files::writeAll(options_.outputFd, charset_.text(text) + "\n");
 }
 
 void TerminalBackend::writeScreen(const kit::CellBuffer& cells) {
@@ -126,8 +128,7 @@ void TerminalBackend::writeScreen(const kit::CellBuffer& cells) {
   for (int y = 0; y < kit::ScreenHeight; ++y) {
     std::string line;
     for (int x = 0; x < kit::ScreenWidth; ++x) line += glyphs[cells[y * kit::ScreenWidth + x].ch];
-    line.erase(line.find_last_not_of(' ') + 1);
-    writeAll(options_.outputFd, line + "\n");
+    files::writeAll(options_.outputFd, kit::trimRight(line) + "\n");
   }
 }
 

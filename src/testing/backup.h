@@ -1,6 +1,8 @@
 // The backup copy the overwrite form of the results file makes first.
 #pragma once
 
+#include "files/replace_file.h"
+#include "files/write_all.h"
 #include "kit/types.h"
 
 namespace testrun {
@@ -14,7 +16,7 @@ kit::Text BackupName(const kit::Text& name);
 // name, for con, prn and nul, for a file that does not exist and for a name
 // that is not a regular file (a device, a pipe, a directory). Files of
 // any size are copied in pieces. An error while copying throws
-// kit::RunTimeError.
-bool MakeBackup(kit::Text& name);
+// kit::RunTimeError. The bytes of the copy go through `write`.
+bool MakeBackup(kit::Text& name, const files::ByteWriter& write = files::writeAll);
 
 }  // namespace testrun

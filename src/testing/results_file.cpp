@@ -1,20 +1,24 @@
 #include "testing/results_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <optional>
 
+#include "files/directory_lock.h"
+#include "files/disk_path.h"
+#include "files/file_exists.h"
+#include "files/full_name.h"
+#include "files/open_regular.h"
+#include "files/replace_file.h"
+#include "files/temporary_files.h"
+#include "files/whole_append.h"
 #include "kit/cp866.h"
 #include "kit/rounding.h"
 #include "kit/runtime_error.h"
 #include "kit/strings.h"
 #include "testing/backup.h"
-#include "testing/results_lock.h"
-#include "testing/stdio_file.h"
-#include "ui/file_exists.h"
-#include "ui/full_name.h"
 
 namespace testrun {
 namespace {
@@ -36,61 +40,78 @@ kit::Text dateLine(const kit::LocalTime& d) {
          kit::numberToText(d.year);
 }
 
-// A directory opens for reading here, where DOS refused to open it.
-bool isDirectory(std::FILE* f) {
-  struct stat st {};
-  return ::fstat(::fileno(f), &st) == 0 && S_ISDIR(st.st_mode);
+// The result as one block, an empty line first. Each line added shows its
+// progress figure; the block then reaches the file in one write.
+std::string resultBlock(const ResultsFileJob& job) {
+  std::string block = LineEnd;
+  const auto n = static_cast<std::uint32_t>(job.lines.size());
+  for (std::uint32_t i = 1; i <= n; ++i) {
+    block += job.lines[i - 1] + LineEnd;
+    job.log.write(kit::numberToText(kit::percent(i, n)) + "%\r");
+  }
+  return block;
 }
+
+[[noreturn]] void fail(int error, const std::string& path) { kit::throwRunTimeError(error, true, path); }
 
 // Append form: the file is opened for reading first, or created when it
 // is not there; only that open decides whether the file can be written.
-FilePtr openForAppend(const kit::Text& name, const std::string& path) {
-  FilePtr probe = openFile(path, ui::fileExists(name) ? "rb" : "wb");
-  if (!probe || isDirectory(probe.get())) return nullptr;
-  probe.reset();
-  FilePtr file = openFile(path, "ab");
-  if (!file) kit::throwRunTimeError(errno, true, path);
-  return file;
-}
-
-// The size of a regular file; nothing for a device or a pipe, which has no
-// earlier contents to keep.
-std::optional<off_t> sizeOf(std::FILE* f) {
-  struct stat st {};
-  if (::fstat(::fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  return st.st_size;
-}
-
-void cutBack(const std::string& path, off_t size) {
-  // Best effort: the run-time error being reported is the one that matters.
-  [[maybe_unused]] const int ignored = ::truncate(path.c_str(), size);
+// Neither open waits, and only a regular file is taken.
+bool appendResults(const ResultsFileJob& job, const std::string& path) {
+  const bool exists = files::fileExists(files::DiskPath{path});
+  if (!files::openRegular(path, exists ? O_RDONLY : O_WRONLY | O_CREAT).ok()) return false;
+  const files::OpenedFile file = files::openRegular(path, O_WRONLY | O_APPEND);
+  if (file.notRegular) return false;  // replaced by a pipe or a device meanwhile
+  if (!file.ok()) fail(file.error, path);
+  const int error = files::appendWhole(file.fd.get(), path, resultBlock(job), job.write);
+  if (error != 0) fail(error, path);
+  return true;
 }
 
 void reportBackup(const ResultsFileJob& job) {
   job.log.writeLine("Файл "_866 + job.fileName + " найден!"_866);
   job.log.write("Формируется резервная копия..."_866);
   kit::Text copy = job.fileName;
-  const bool made = MakeBackup(copy);
+  const bool made = MakeBackup(copy, job.write);
   job.log.write("\r");
   job.log.writeLine(made ? "Сформирована резервная копия   "_866
                          : "Невозможно сформировать резервную копию!"_866);
 }
 
-FilePtr openForOverwrite(const ResultsFileJob& job, const std::string& path) {
-  if (ui::fileExists(job.fileName)) reportBackup(job);
-  FilePtr file = openFile(path, "wb");
-  if (!file) return nullptr;
-  writeAll(file.get(), job.bannerLine + LineEnd + LineEnd + dateLine(job.startDate) + LineEnd, path);
-  return file;
+// The whole overwrite form: the header, then the result.
+std::string overwriteContents(const ResultsFileJob& job) {
+  return job.bannerLine + LineEnd + LineEnd + dateLine(job.startDate) + LineEnd + resultBlock(job);
 }
 
-void writeLines(const ResultsFileJob& job, std::FILE* file, const std::string& path) {
-  writeAll(file, LineEnd, path);
-  const auto n = static_cast<std::uint32_t>(job.lines.size());
-  for (std::uint32_t i = 1; i <= n; ++i) {
-    writeAll(file, job.lines[i - 1] + LineEnd, path);
-    job.log.write(kit::numberToText(kit::percent(i, n)) + "%\r");
-  }
+// A read-only directory takes no new file: a writable results file there
+// is rewritten where it is, as the design's plain rewrite would.
+bool rewriteInPlace(const ResultsFileJob& job, const std::string& target) {
+  files::OpenedFile file = files::openRegular(target, O_WRONLY | O_TRUNC);
+  if (!file.ok()) return false;
+  if (!job.write(file.fd.get(), overwriteContents(job)) || !file.fd.close()) fail(errno, target);
+  return true;
+}
+
+// Overwrite form: after the backup, the new file is written beside the old
+// one and renamed over it, so a kill or a failed write leaves the old file
+// whole. What the design's "create anew" could not do is the log line: a
+// file that may not be written, or that is not a regular file, and a new
+// file the directory refuses.
+bool overwriteResults(const ResultsFileJob& job, const std::string& path) {
+  if (files::fileExists(files::DiskPath{path})) reportBackup(job);
+  const std::string target = files::linkTarget(path);
+  struct stat st {};
+  const bool exists = ::stat(target.c_str(), &st) == 0;
+  if (exists && (!S_ISREG(st.st_mode) || ::access(target.c_str(), W_OK) != 0)) return false;
+  if (exists && !files::directoryWritable(target)) return rewriteInPlace(job, target);
+  files::Replacement file(target);
+  if (!file.ok()) return false;
+  if (!job.write(file.fd(), overwriteContents(job))) fail(errno, path);
+  // Not flushed to the disk, as the design's file was not: the rename alone
+  // keeps it whole against a kill.
+  if (const int error = file.commit(files::replacementMode(target), files::Flush::No); error != 0)
+    fail(error, path);
+  return true;
 }
 
 }  // namespace
@@ -101,26 +122,19 @@ void WriteResultsFile(const ResultsFileJob& job) {
     job.log.writeLine("Неверное имя файла!"_866);
     return;
   }
-  const std::string path = ui::diskName(job.fileName);
+  const std::string path = files::DiskPath::fromShown(job.fileName).bytes;
   // Held to the end: the file is whole before another copy writes to it.
-  ResultsLock::Pause pause;
+  files::DirectoryLock::Pause pause;
   if (job.pause) pause = [&job](std::chrono::milliseconds ms) { job.pause(static_cast<int>(ms.count())); };
-  const ResultsLock lock(path, ResultsLock::Patience, pause);
-  FilePtr file = job.append ? openForAppend(job.fileName, path) : openForOverwrite(job, path);
-  if (!file) {
+  const files::DirectoryLock lock(path, files::DirectoryLock::Patience, pause);
+  // What a copy killed while writing left goes first, in either form: the
+  // torn end of an append, the new files of an overwrite and of a backup.
+  files::repairTornAppends(path);
+  files::removeStaleTemporaries(path, "");
+  files::removeStaleTemporaries(files::DiskPath::fromShown(BackupName(job.fileName)).bytes, "");
+  if (!(job.append ? appendResults(job, path) : overwriteResults(job, path))) {
     job.log.writeLine("Невозможно открыть файл!"_866);
     return;
-  }
-  // An append that fails part-way is cut back, so the file keeps exactly
-  // its earlier contents; the overwrite form's old contents are in the backup.
-  const std::optional<off_t> before = job.append ? sizeOf(file.get()) : std::nullopt;
-  try {
-    writeLines(job, file.get(), path);
-    closeChecked(std::move(file), path);
-  } catch (const kit::RunTimeError&) {
-    file.reset();
-    if (before) cutBack(path, *before);
-    throw;
   }
   job.log.writeLine("Результаты успешно выведены в файл "_866 + job.fileName);
 }

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+#include "files/replace_file.h"
+#include "files/write_all.h"
 #include "kit/console.h"
 #include "kit/services.h"
 #include "kit/types.h"
@@ -20,8 +22,10 @@ struct ResultsFileJob {
   kit::LocalTime startDate;   // the day the program started
   kit::Text bannerLine;       // first line of the overwrite form
   const ResultLines& lines;
-  // How a wait for another copy's lock passes (see ResultsLock); none: a sleep.
+  // How a wait for another copy's lock passes (see DirectoryLock); none: a sleep.
   std::function<void(int ms)> pause = {};
+  // Every byte of the file and its backup goes through it (tests slow it).
+  files::ByteWriter write = files::writeAll;
 };
 
 // Outcomes the program survives (a refused name, a file that cannot be

@@ -2,6 +2,8 @@
 
 namespace ui {
 
+using files::FileSystem;
+
 BrowseState rememberStartDirectory(const FileSystem& files) {
   const std::string here = files.currentDirectory();
   return BrowseState{here, here};

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "ui/file_system.h"
+#include "files/file_system.h"
 
 namespace ui {
 
@@ -14,6 +14,6 @@ struct BrowseState {
 };
 
 // Run once at start-up: both directories become the current directory.
-BrowseState rememberStartDirectory(const FileSystem& files);
+BrowseState rememberStartDirectory(const files::FileSystem& files);
 
 }  // namespace ui

@@ -8,14 +8,14 @@
 
 #include "kit/services.h"
 #include "kit/types.h"
-#include "ui/file_system.h"
+#include "files/file_system.h"
 #include "ui/sort_elements.h"
 
 namespace ui {
 
 // One entry of a listing with its code page 866 name.
 struct ListedEntry {
-  DirEntry entry;
+  files::DirEntry entry;
   kit::Text name;  // code page 866 form of entry.name
 };
 

@@ -7,10 +7,14 @@
 #include "kit/kit.h"
 #include "kit/saved_area.h"
 #include "kit/strings.h"
-#include "ui/full_name.h"
+#include "files/full_name.h"
 #include "ui/list_directory.h"
 
 namespace ui {
+
+using files::FileSystem;
+using files::fullPath;
+using files::matchTypedCase;
 namespace {
 
 using namespace kit::literals;
@@ -51,20 +55,22 @@ Outcome askName(kit::Kit& kit, const FileSystem& files, BrowseState& state, int 
 }  // namespace
 
 bool fileChooser(kit::Kit& kit, const FileSystem& files, BrowseState& state, int x, int y, int w,
-                 const ChooserColours& colours, std::string_view header, kit::Text& name) {
+                 const ChooserColours& colours, std::string_view header, kit::Text& name,
+                 files::DiskPath& path) {
   if (x < 2 || x > kit::LastColumn - 1 || y < 2 || y > kit::LastRow - 1 || w < 1) return false;
   const kit::Help::Place help(kit.help, "chooser");
   const Outcome outcome = askName(kit, files, state, x, y, w, colours, header, name);
 
-  // The name is always left in its full form, as the offer for next time.
-  std::string path;
+  // A picked name is carried as the listing read it, so one without a code
+  // page 866 form still names its file; a typed one is converted here, once.
   if (outcome.picked) {
-    path = *outcome.picked;
+    path = files::DiskPath{*outcome.picked};
   } else {
-    path = fullPath(diskName(name), state.startDirectory);
-    if (!isMask(name)) path = matchTypedCase(files, path);
+    path.bytes = fullPath(files::DiskPath::fromShown(name).bytes, state.startDirectory);
+    if (!isMask(name)) path.bytes = matchTypedCase(files, path.bytes);
   }
-  name = shownName(path);
+  // The name is always left in its full form, as the offer for next time.
+  name = path.shown();
   return outcome.obtained;
 }
 

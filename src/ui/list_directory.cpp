@@ -10,11 +10,19 @@
 #include "kit/strings.h"
 #include "ui/directory_order.h"
 #include "ui/dos_mask.h"
-#include "ui/full_name.h"
+#include "files/disk_path.h"
+#include "files/full_name.h"
 #include "ui/listing_lines.h"
 #include "ui/pick_list.h"
 
 namespace ui {
+
+using files::FileSystem;
+using files::DirEntry;
+using files::EntryKind;
+using files::shownName;
+using files::fullPath;
+using files::parentDirectory;
 namespace {
 
 using namespace kit::literals;
@@ -34,7 +42,8 @@ Mask splitMask(std::string_view mask) {
   Mask out;
   const auto slash = mask.rfind('/');
   if (slash != std::string_view::npos) {
-    out.directory = diskName(slash == 0 ? std::string_view("/") : mask.substr(0, slash));
+    out.directory =
+        files::DiskPath::fromShown(slash == 0 ? std::string_view("/") : mask.substr(0, slash)).bytes;
     mask.remove_prefix(slash + 1);
   }
   out.pattern = kit::Text(mask.empty() ? std::string_view("*.*") : mask);

@@ -8,7 +8,7 @@
 #include "kit/kit_fwd.h"
 #include "kit/types.h"
 #include "ui/browse_state.h"
-#include "ui/file_system.h"
+#include "files/file_system.h"
 
 namespace ui {
 
@@ -25,7 +25,7 @@ constexpr std::size_t MaxListingLines = 255;
 // A mask may carry a directory part ("/data/*.bib", "sub/*.*"), taken
 // against BrowseDirectory. Directories are read by path; the process's
 // current directory is never changed.
-bool listDirectory(kit::Kit& kit, const FileSystem& files, BrowseState& state, int x, int y,
+bool listDirectory(kit::Kit& kit, const files::FileSystem& files, BrowseState& state, int x, int y,
                    const ListingColours& colours, std::string_view mask, std::string& picked);
 
 }  // namespace ui

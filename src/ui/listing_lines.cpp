@@ -6,6 +6,9 @@
 #include "kit/strings.h"
 
 namespace ui {
+
+using files::EntryKind;
+using files::FileDate;
 namespace {
 
 constexpr int DateWidth = 8;

@@ -10,7 +10,7 @@
 
 #include "kit/types.h"
 #include "ui/directory_order.h"
-#include "ui/file_system.h"
+#include "files/file_system.h"
 
 namespace ui {
 
@@ -29,7 +29,7 @@ struct ListingLayout {
 // still does not fit is shown cut, ending in "~".
 ListingLayout layoutFor(const std::vector<ListedEntry>& entries, int maxLineWidth);
 
-kit::Text dateText(const FileDate& date);
+kit::Text dateText(const files::FileDate& date);
 kit::Text sizeText(std::uintmax_t size);
 kit::Text listingLine(const ListedEntry& e, const ListingLayout& layout);
 

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "config/replace_file.h"
+#include "files/replace_file.h"
 #include "config_dir.h"
 
 namespace config {
@@ -32,7 +32,7 @@ TEST(ConcurrentSave, TwoCopiesSavingAtOnceLeaveOneWholeFileAndNoStrayOne) {
     if (pid == 0) {
       int status = 0;
       try {
-        for (int i = 0; i < Saves; ++i) replaceFile(path, contents(mark));
+        for (int i = 0; i < Saves; ++i) files::replaceFile(path, contents(mark));
       } catch (...) {
         status = 1;
       }

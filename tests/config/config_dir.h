@@ -9,11 +9,11 @@
 #include <iterator>
 #include <string>
 
-#include "ui/file_system.h"
+#include "files/file_system.h"
 
 namespace config::testing {
 
-class ConfigDir : public ui::FileSystem {
+class ConfigDir : public files::FileSystem {
  public:
   ConfigDir() {
     char pattern[] = "/tmp/cfgXXXXXX";
@@ -29,11 +29,11 @@ class ConfigDir : public ui::FileSystem {
   ConfigDir(const ConfigDir&) = delete;
   ConfigDir& operator=(const ConfigDir&) = delete;
 
-  std::optional<std::vector<ui::DirEntry>> list(const std::string& d) const override {
+  std::optional<std::vector<files::DirEntry>> list(const std::string& d) const override {
     return real_.list(d);
   }
-  std::optional<ui::DirEntry> stat(const std::string& p) const override { return real_.stat(p); }
-  std::optional<ui::SpaceInfo> space(const std::string& p) const override {
+  std::optional<files::DirEntry> stat(const std::string& p) const override { return real_.stat(p); }
+  std::optional<files::SpaceInfo> space(const std::string& p) const override {
     return real_.space(p);
   }
   std::string currentDirectory() const override { return root_; }
@@ -57,7 +57,7 @@ class ConfigDir : public ui::FileSystem {
 
  private:
   std::string root_;
-  ui::RealFileSystem real_;
+  files::RealFileSystem real_;
 };
 
 }  // namespace config::testing

@@ -190,6 +190,35 @@ TEST_F(ConfigFile, ASaveToAPipeWritesIntoItAndLeavesItAPipe) {
   EXPECT_TRUE(std::filesystem::is_fifo(dir.path("config.tst"))) << "not replaced by a file";
 }
 
+// A pipe, a device or an endless file is no configuration file: the load
+// says so at once instead of waiting for a writer or reading for ever, and
+// the colours stay.
+TEST_F(ConfigFile, APipeOrADeviceIsNoConfigurationFileAndIsNotRead) {
+  for (const char* what : {"fifo", "/dev/zero", "/dev/null", "/dev/tty"}) {
+    SCOPED_TRACE(what);
+    std::filesystem::remove(dir.path("config.tst"));
+    if (std::string(what) == "fifo") {
+      ASSERT_EQ(::mkfifo(dir.path("config.tst").c_str(), 0600), 0);
+    } else {
+      std::filesystem::create_symlink(what, dir.path("config.tst"));
+    }
+    kit::headless::HeadlessKit fresh;
+    EXPECT_TRUE(loadConfig(settings, fresh.screen(), dir));
+    std::string second = fresh.row(2);
+    EXPECT_EQ(second.erase(second.find_last_not_of(' ') + 1), "Файла кофигурации не обнаружено.");
+    EXPECT_EQ(configFileContents(settings), Defaults);
+  }
+}
+
+// A save into a pipe nobody reads cannot wait for a reader: it fails at
+// once as every failed save does, and the pipe stays.
+TEST_F(ConfigFile, ASaveToAPipeWithoutAReaderFailsAtOnce) {
+  ASSERT_EQ(::mkfifo(dir.path("config.tst").c_str(), 0600), 0);
+  EXPECT_THROW(save(), kit::RunTimeError);
+  EXPECT_TRUE(std::filesystem::is_fifo(dir.path("config.tst")));
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"config.tst"}) << "no temporary file left";
+}
+
 // The old file, byte for byte, after a save that fails.
 class FailedSave : public ConfigFile {
  protected:

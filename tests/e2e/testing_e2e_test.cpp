@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -28,6 +29,7 @@ const char* const FirstQuestion = "Вы планируете свой день �
 
 class TestingEndToEnd : public e2e::ProgramTest {
  protected:
+
   void SetUp() override {
     ProgramTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
@@ -128,18 +130,36 @@ TEST_F(TestingEndToEnd, AWholeRunAnsweredWithTheKeysIsShownAgainAndWrittenToTheF
   EXPECT_EQ(readFile("tstout.txt"), expected);
 }
 
-TEST_F(TestingEndToEnd, AResultsFileOnAFullDiskEndsTheProgramWithTheDiskWriteErrorAndTouchesNoOtherFile) {
-  fs::create_symlink("/dev/full", dir + "/tstout.txt");
+// A named pipe as the results file, in both forms: the program says it
+// cannot open the file at once instead of waiting for a reader, and goes
+// on; an end request at that screen gives the terminal back.
+TEST_F(TestingEndToEnd, APipeAsTheResultsFileIsRefusedInBothFormsAndTheProgramGoesOn) {
+  ASSERT_EQ(::mkfifo((dir + "/tstout.txt").c_str(), 0600), 0);
   const auto before = snapshot();
-  e2e::PtySession s(e2e::binPath("tst"), {}, options);
-  takeTheSampleRunWithFileOutput(s);
-  if (HasFatalFailure()) return;
-  ASSERT_TRUE(s.waitFor([&] { return s.row(3).find(Heading) != std::string::npos; })) << s.dump();
-  s.send(e2e::keys::Esc);
-
-  expectEmergencyExit(s, 101);
-  EXPECT_EQ(snapshot(), before) << "tst.bib as it was, and no other file made";
-  EXPECT_TRUE(fs::is_symlink(dir + "/tstout.txt"));
+  for (const bool append : {true, false}) {
+    for (const bool endBySignal : {false, true}) {
+      SCOPED_TRACE(std::string(append ? "append" : "overwrite") + (endBySignal ? ", SIGTERM" : ", Alt+X"));
+      e2e::PtySession s(e2e::binPath("tst"), {}, options);
+      takeTheSampleRunWithFileOutput(s, !append);
+      if (HasFatalFailure()) return;
+      ASSERT_TRUE(s.waitFor([&] { return s.row(3).find(Heading) != std::string::npos; })) << s.dump();
+      s.send(e2e::keys::Esc);
+      ASSERT_TRUE(s.waitForText("Невозможно открыть файл!")) << s.dump();
+      if (endBySignal) {
+        s.signal(SIGTERM);
+        const auto status = s.waitExit();
+        ASSERT_TRUE(status.has_value()) << s.dump();
+        EXPECT_EQ(*status, (e2e::ExitStatus{true, SIGTERM}));
+        EXPECT_TRUE(s.normalMode());
+      } else {
+        leaveByAltX(s);
+      }
+      auto after = snapshot();
+      after.erase("config.tst");  // saved at the exit
+      EXPECT_TRUE(after == before) << "tst.bib as it was, and no other file made";
+      EXPECT_EQ(fs::status(dir + "/tstout.txt").type(), fs::file_type::fifo);
+    }
+  }
 }
 
 // A file-size limit (ulimit -f) met by the results file, the signal at its

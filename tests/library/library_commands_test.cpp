@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "kit/cp866.h"
 #include "kit/headless/headless_kit.h"
 #include "library/library_bytes.h"
+#include "support/temp_directory.h"
 #include "support/unprivileged.h"
 
 namespace library {
@@ -75,7 +77,7 @@ class LibraryCommandsTest : public ::testing::Test {
 
   std::string dir;
   HeadlessKit hk;
-  ui::RealFileSystem files;
+  files::RealFileSystem files;
   ui::BrowseState browse;
   LibraryCommandContext ctx{hk.kit, hk.kit.screen, files, browse, LibraryColours{}};
   LibraryTable table;
@@ -206,12 +208,14 @@ TEST_F(LibraryCommandsTest, LibrariesThatCannotBeOpenedAreReported) {
   fs::create_directory(dir + "/folder.bib");
   ASSERT_TRUE(open("Enter", "folder.bib"));
   EXPECT_EQ(lastLogLine(), failed + "folder.bib");
-
-  // Listed as "??.bib" and picked by its position, but a code page 866 name
-  // cannot name it.
-  writeFile("日本.bib", library(1));
-  ASSERT_TRUE(open("Enter Down Enter", "*.bib"));
-  EXPECT_EQ(lastLogLine(), failed + "??.bib");
+  // A pipe is refused at once, not waited on for a writer; a device is not
+  // read for ever.
+  ASSERT_EQ(::mkfifo((dir + "/pipe.bib").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", dir + "/zero.bib");
+  for (const char* name : {"pipe.bib", "zero.bib"}) {
+    ASSERT_TRUE(open("Enter", name));
+    EXPECT_EQ(lastLogLine(), failed + name);
+  }
 
   writeFile("locked.bib", library(1));
   fs::permissions(dir, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
@@ -235,6 +239,36 @@ TEST_F(LibraryCommandsTest, LibrariesThatCannotBeOpenedAreReported) {
   EXPECT_TRUE(table.loaded);
   EXPECT_EQ(table.count, 2);
   EXPECT_EQ(libraryFileName, "tst.bib");
+}
+
+// A listed name is opened by the bytes of its directory entry, whatever its
+// code page 866 form: one with none (shown "??") opens and its tests load,
+// and an overlong form of "/" opens that very file, never x/y.bib.
+TEST_F(LibraryCommandsTest, AListedNameOpensTheFileItNamesWhateverItsCodePageForm) {
+  struct Case {
+    std::string file;   // the name on disk
+    std::string shown;  // as the log shows it
+    int tests;
+  };
+  const Case cases[] = {
+      {"日本.bib", "??.bib", 2},
+      {"Ἀθῆναι.bib", "??????.bib", 3},
+      {"x\xC0\xAFy.bib", "x??y.bib", 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    const test_support::TempDirectory only("libname");
+    ASSERT_TRUE(only.ok());
+    browse = ui::BrowseState{only.root(), only.root()};
+    std::ofstream(only.path(c.file), std::ios::binary)
+        .write(reinterpret_cast<const char*>(library(c.tests).bytes().data()), library(c.tests).size());
+    ASSERT_TRUE(open("Enter Enter", "*.bib"));  // the one file listed, picked by its position
+    ASSERT_TRUE(table.loaded) << hk.backend.dump();
+    EXPECT_EQ(table.count, c.tests);
+    EXPECT_EQ(table.diskPath.bytes, only.path(c.file));
+    ASSERT_TRUE(choose("Enter"));
+    EXPECT_EQ(lastLogLine(), "Тест успешно сформирован");
+  }
 }
 
 // The library changes between the scan and the choice of a test: the choice

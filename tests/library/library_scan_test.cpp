@@ -261,7 +261,7 @@ TEST(FileLibraryReader, ScanReadsUnderOnePercentOfLargeBodiesAndALoadTheBody) {
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(file.bytes().data()), file.size());
   const kit::Text name = kit::cp866::fromUtf8(path.string());
-  auto reader = FileLibraryReader::open(name);
+  auto reader = FileLibraryReader::open(files::DiskPath{path.string()});
   ASSERT_NE(reader, nullptr);
   LibraryTable table;
   RecordingConsole log;
@@ -284,15 +284,15 @@ TEST(FileLibraryReader, ScansARealFileByItsCodePageName) {
       .write(reinterpret_cast<const char*>(file.bytes().data()), file.size());
   const kit::Text name = kit::cp866::fromUtf8(path.string());
 
-  auto reader = FileLibraryReader::open(name + "  ");
+  auto reader = FileLibraryReader::open(files::DiskPath::fromShown(name + "  "));
   ASSERT_NE(reader, nullptr);
   LibraryTable table;
   RecordingConsole log;
   ASSERT_TRUE(scanLibrary(*reader, name, table, log));
   EXPECT_EQ(names(table), (std::vector<kit::Text>{"A", "B"}));
 
-  EXPECT_EQ(FileLibraryReader::open(name + "x"), nullptr);
-  EXPECT_EQ(FileLibraryReader::open(kit::cp866::fromUtf8(dir.string())), nullptr);
+  EXPECT_EQ(FileLibraryReader::open(files::DiskPath::fromShown(name + "x")), nullptr);
+  EXPECT_EQ(FileLibraryReader::open(files::DiskPath{dir.string()}), nullptr);
 }
 
 }  // namespace

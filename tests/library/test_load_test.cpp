@@ -45,8 +45,8 @@ struct Library {
   RecordingConsole log;
 
   LibraryOpener opener() {
-    return [this](const kit::Text& name) -> std::unique_ptr<LibraryReader> {
-      if (name != Path || !file) return nullptr;
+    return [this](const files::DiskPath& path) -> std::unique_ptr<LibraryReader> {
+      if (path != files::DiskPath{Path} || !file) return nullptr;
       return std::make_unique<MemoryLibraryReader>(*file);
     };
   }
@@ -54,6 +54,7 @@ struct Library {
     file = bytes.bytes();
     MemoryLibraryReader reader(*file);
     ASSERT_TRUE(scanLibrary(reader, Path, table, log));
+    table.diskPath = files::DiskPath{Path};
   }
   bool load(std::size_t n) { return loadTest(table, n, *test, log, opener()); }
   kit::Text lastLine() const { return log.shownLines().back(); }
@@ -156,11 +157,12 @@ TEST(TestLoad, BodyOfTheFullImageSizeLoads) {
 // The sample library built from examples/ scans and its tests build whole.
 TEST(SampleLibrary, ScansAndBuildsEveryTest) {
   const kit::Text path = kit::cp866::fromUtf8(TST_SAMPLE_LIBRARY);  // set by the build
-  const auto file = FileLibraryReader::open(path);
+  const auto file = FileLibraryReader::open(files::DiskPath{TST_SAMPLE_LIBRARY});
   ASSERT_NE(file, nullptr) << TST_SAMPLE_LIBRARY;
   LibraryTable table;
   RecordingConsole log;
   ASSERT_TRUE(scanLibrary(*file, path, table, log));
+  table.diskPath = files::DiskPath{TST_SAMPLE_LIBRARY};
   ASSERT_EQ(table.count, 5);
   EXPECT_EQ(table.entries[0].name, "Режим дня (ветвление и возврат)"_866);
   EXPECT_EQ(table.entries[1].name, "Ваш характер (пример теста с ветвлением)"_866);

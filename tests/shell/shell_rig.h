@@ -13,7 +13,7 @@
 #include "kit/kit.h"
 #include "shell/app_context.h"
 #include "shell/builtin_commands.h"
-#include "ui/file_system.h"
+#include "files/file_system.h"
 
 namespace shell::testing {
 
@@ -82,7 +82,7 @@ struct ShellRig {
   kit::headless::RecordingSound sound;
   RecordingBackend backend{clock};
   kit::Kit kit{kit::KitServices{backend, clock, memory, sound}};
-  ui::RealFileSystem files;
+  files::RealFileSystem files;
   AppContext ctx{kit, files};
 };
 

@@ -1,8 +1,11 @@
 // The results file: both forms byte for byte, the backup copy, refused and
-// unopenable names, and a write error ending in the run-time error.
+// unopenable names, devices and pipes refused.
 #include "testing/results_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -122,25 +125,46 @@ TEST_F(ResultsFileTest, AFileThatCannotBeOpenedIsReportedInBothForms) {
   EXPECT_EQ(dir.names(), (Names{"out.d"}));
 }
 
-// A results file on a full disk: the run-time error with the disk-write
-// number, and nothing else in the directory touched.
-TEST_F(ResultsFileTest, AFullDiskEndsInTheDiskWriteError) {
-  testing::fs::create_symlink("/dev/full", "tstout.txt");
+// A device or a named pipe in the results file's place is no results file:
+// "Невозможно открыть файл!" in both forms, at once (an open of a pipe
+// would wait for a reader for ever), and nothing in the directory touched.
+TEST_F(ResultsFileTest, DevicesAndPipesAreRefusedInBothFormsWithoutWaiting) {
   writeFile("tstout.bak", "earlier backup");
-  for (const bool append : {true, false}) {
-    log = RecordingConsole{};
-    try {
-      write("tstout.txt", append);
-      ADD_FAILURE() << "no run-time error, append " << append;
-    } catch (const kit::RunTimeError& e) {
-      EXPECT_EQ(e.code(), 101) << "append " << append;
+  for (const char* device : {"/dev/full", "/dev/zero", "fifo"}) {
+    testing::fs::remove("tstout.txt");
+    if (std::string(device) == "fifo") {
+      ASSERT_EQ(::mkfifo("tstout.txt", 0600), 0);
+    } else {
+      testing::fs::create_symlink(device, "tstout.txt");
     }
-    EXPECT_EQ(log.written().find("успешно"_866), kit::Text::npos) << "no success reported";
-    EXPECT_EQ(dir.names(), (Names{"tstout.txt", "tstout.bak"}));
-    EXPECT_EQ(readFile("tstout.bak"), "earlier backup") << "a device is not copied over a backup";
-    EXPECT_TRUE(testing::fs::is_symlink("tstout.txt"));
+    for (const bool append : {true, false}) {
+      log = RecordingConsole{};
+      write("tstout.txt", append);
+      EXPECT_EQ(log.shownLines().back(), "Невозможно открыть файл!"_866) << device << " append " << append;
+      EXPECT_EQ(dir.names(), (Names{"tstout.txt", "tstout.bak"})) << device;
+      EXPECT_EQ(readFile("tstout.bak"), "earlier backup") << "a device is not copied over a backup";
+    }
+    EXPECT_EQ(log.shownLines().at(2), "Невозможно сформировать резервную копию!"_866) << device;
   }
-  EXPECT_EQ(log.shownLines().at(2), "Невозможно сформировать резервную копию!"_866);
+}
+
+// The new files a killed writer left beside the results file and its
+// backup go with the next write of either form; a running writer's stay.
+TEST_F(ResultsFileTest, TemporariesAKilledWriterLeftGoWithTheNextWrite) {
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ::waitpid(gone, nullptr, 0);
+  const std::string dead = std::to_string(gone), alive = std::to_string(::getpid());
+  for (const bool append : {true, false}) {
+    for (const char* name : {".tstout.txt.", ".tstout.bak."}) {
+      writeFile(name + dead + ".Ab1234", "left");
+      writeFile(name + alive + ".Ab1234", "a running writer's");
+    }
+    write("tstout.txt", append);
+    Names expected{"tstout.txt", ".tstout.txt." + alive + ".Ab1234", ".tstout.bak." + alive + ".Ab1234"};
+    if (!append) expected.insert("tstout.bak");
+    EXPECT_EQ(dir.names(), expected) << "append " << append;
+  }
 }
 
 TEST(BackupName, LowerCaseCutAfterTheFirstDot) {

@@ -1,7 +1,7 @@
 // Two copies of the program writing one results file at the same moment:
 // each result lands whole, none is lost, and a copy that cannot get the
 // lock waits a bounded time and then writes anyway.
-#include "testing/results_lock.h"
+#include "files/directory_lock.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -120,7 +120,7 @@ TEST_F(ResultsLockTest, TwoCopiesOverwritingAtOnceLeaveAWholeFileAndAWholeBackup
 }
 
 TEST_F(ResultsLockTest, ACopyWaitsWhileTheOtherWritesThenWritesAfterIt) {
-  auto holder = std::make_unique<ResultsLock>("tstout.txt");
+  auto holder = std::make_unique<files::DirectoryLock>("tstout.txt");
   ASSERT_TRUE(holder->held());
   std::thread second([] { writeResult('b', true); });
   // Written under the lock after the second copy started: it must come first.
@@ -131,10 +131,10 @@ TEST_F(ResultsLockTest, ACopyWaitsWhileTheOtherWritesThenWritesAfterIt) {
 }
 
 TEST_F(ResultsLockTest, ACopyGivesUpWaitingAfterItsPatienceAndWritesAlone) {
-  const ResultsLock holder("tstout.txt");
+  const files::DirectoryLock holder("tstout.txt");
   ASSERT_TRUE(holder.held());
   const auto start = std::chrono::steady_clock::now();
-  const ResultsLock late("tstout.txt", std::chrono::milliseconds(100));
+  const files::DirectoryLock late("tstout.txt", std::chrono::milliseconds(100));
   EXPECT_FALSE(late.held());
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
 }
@@ -142,7 +142,7 @@ TEST_F(ResultsLockTest, ACopyGivesUpWaitingAfterItsPatienceAndWritesAlone) {
 // The program's pause throws when an end request comes: the wait ends there
 // and keeps no descriptor.
 TEST_F(ResultsLockTest, APauseThatThrowsEndsTheWaitAndKeepsNoDescriptor) {
-  const ResultsLock holder("tstout.txt");
+  const files::DirectoryLock holder("tstout.txt");
   ASSERT_TRUE(holder.held());
   const auto openDescriptors = [] {
     return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {});
@@ -152,15 +152,15 @@ TEST_F(ResultsLockTest, APauseThatThrowsEndsTheWaitAndKeepsNoDescriptor) {
   const auto endRequest = [&](std::chrono::milliseconds) {
     if (++pauses == 3) throw std::runtime_error("end requested");
   };
-  EXPECT_THROW(ResultsLock("tstout.txt", ResultsLock::Patience, endRequest), std::runtime_error);
+  EXPECT_THROW(files::DirectoryLock("tstout.txt", files::DirectoryLock::Patience, endRequest), std::runtime_error);
   EXPECT_EQ(pauses, 3);
   EXPECT_EQ(openDescriptors(), before);
 }
 
 TEST_F(ResultsLockTest, TheLockIsGivenBackWithItsHolder) {
-  { const ResultsLock first("tstout.txt"); }
-  EXPECT_TRUE(ResultsLock("tstout.txt", std::chrono::milliseconds(0)).held());
-  EXPECT_TRUE(ResultsLock("sub/none/tstout.txt", std::chrono::milliseconds(0)).held() == false)
+  { const files::DirectoryLock first("tstout.txt"); }
+  EXPECT_TRUE(files::DirectoryLock("tstout.txt", std::chrono::milliseconds(0)).held());
+  EXPECT_TRUE(files::DirectoryLock("sub/none/tstout.txt", std::chrono::milliseconds(0)).held() == false)
       << "a missing directory is no lock, and no wait";
 }
 

@@ -1,10 +1,14 @@
 // The commands as the shell runs them: files in a scratch directory, the
 // standard output and error, the exit status.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "shell/version.h"
 #include "cli.h"
@@ -38,6 +42,40 @@ TEST_F(ToolFixture, AFailedBuildLeavesTheOldLibrary) {
   EXPECT_EQ(tool({"build", path("missing.tst"), "-o", path("lib.bib")}), Errors);
   EXPECT_EQ(err(), "tstbib: cannot read " + path("missing.tst") + "\n");
   EXPECT_EQ(tool({"build", path("bad.tst"), "-o", dir.string()}), Errors);
+}
+
+// Two builds of one library at once each write a file of their own beside
+// it: the library is always one whole build, never a mix, no temporary file
+// stays, and the library keeps its mode.
+TEST_F(ToolFixture, TwoBuildsAtOnceLeaveOneWholeLibraryWithItsMode) {
+  write("lib.bib", "old");
+  ASSERT_EQ(::chmod(path("lib.bib").c_str(), 0640), 0);
+  std::vector<pid_t> builds;
+  for (const char mark : {'a', 'b'}) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const std::vector<kit::Byte> bytes(64 * 1024, static_cast<kit::Byte>(mark));
+      std::string why;
+      for (int i = 0; i < 50; ++i) {
+        if (!tstbib::writeWholeFile(path("lib.bib"), bytes, why)) ::_exit(1);
+      }
+      ::_exit(0);
+    }
+    builds.push_back(pid);
+  }
+  for (const pid_t pid : builds) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a build failed";
+  }
+  const std::string lib = read("lib.bib");
+  EXPECT_TRUE(lib == std::string(64 * 1024, 'a') || lib == std::string(64 * 1024, 'b'));
+  struct stat st {};
+  ASSERT_EQ(::stat(path("lib.bib").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"lib.bib"});
 }
 
 TEST_F(ToolFixture, ListReportsWhatTheScanRefuses) {

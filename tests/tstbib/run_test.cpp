@@ -34,8 +34,9 @@ std::vector<std::string> programResult(int number, const std::vector<std::pair<i
   shell::makeTestingWindows(rig.ctx);
   rig.kit.windows.show(rig.ctx.windows.log);
   QuietLog log;
-  auto file = library::FileLibraryReader::open(kit::cp866::fromUtf8(Sample));
+  auto file = library::FileLibraryReader::open(files::DiskPath{Sample});
   EXPECT_TRUE(file && library::scanLibrary(*file, kit::cp866::fromUtf8(Sample), rig.ctx.libraryTable, log));
+  rig.ctx.libraryTable.diskPath = files::DiskPath{Sample};
   EXPECT_TRUE(library::loadTest(rig.ctx.libraryTable, number, rig.ctx.testStructure, log));
   for (const auto& [q, a] : path) {
     const kit::Byte key = rig.ctx.testStructure.question(q).answers[a - 1].key;

@@ -14,29 +14,29 @@
 #include <string>
 #include <vector>
 
-#include "ui/file_system.h"
+#include "files/file_system.h"
 
 namespace chooser_test {
 
 namespace fs = std::filesystem;
 
-class TreeFileSystem : public ui::FileSystem {
+class TreeFileSystem : public files::FileSystem {
  public:
-  std::optional<std::vector<ui::DirEntry>> list(const std::string& directory) const override {
+  std::optional<std::vector<files::DirEntry>> list(const std::string& directory) const override {
     ++listings;
     if (unreadable.count(directory)) return std::nullopt;
     return real.list(directory);
   }
-  std::optional<ui::DirEntry> stat(const std::string& path) const override { return real.stat(path); }
-  std::optional<ui::SpaceInfo> space(const std::string&) const override { return figures; }
+  std::optional<files::DirEntry> stat(const std::string& path) const override { return real.stat(path); }
+  std::optional<files::SpaceInfo> space(const std::string&) const override { return figures; }
   std::string currentDirectory() const override { return real.currentDirectory(); }
 
   std::set<std::string> unreadable;
-  std::optional<ui::SpaceInfo> figures = ui::SpaceInfo{1000000, 250000};
+  std::optional<files::SpaceInfo> figures = files::SpaceInfo{1000000, 250000};
   mutable int listings = 0;
 
  private:
-  ui::RealFileSystem real;
+  files::RealFileSystem real;
 };
 
 // A fresh directory under /tmp (short, so headers show it whole), removed

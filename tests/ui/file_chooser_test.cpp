@@ -7,6 +7,7 @@
 #include <string>
 
 #include "chooser_fixture.h"
+#include "files/full_name.h"
 #include "kit/cp866.h"
 #include "kit/headless/headless_kit.h"
 #include "kit/strings.h"
@@ -48,19 +49,22 @@ class FileChooserTest : public ::testing::Test {
   struct Result {
     bool ok = false;
     std::string name;  // UTF-8, for readable failures
+    std::string path;  // the disk path to open
     bool stillOpen = false;
   };
 
   Result choose(HeadlessKit& k, const std::string& offered = "tst.bib") {
     Result r;
     kit::Text name = kit::cp866::fromUtf8(offered);
+    files::DiskPath path;
     try {
       r.ok = ui::fileChooser(k.kit, files, state, X, Y, W, Colours, " Введите имя файла библиотеки: "_866,
-                             name);
+                             name, path);
     } catch (const ScriptExhausted&) {
       r.stillOpen = true;
     }
     r.name = kit::cp866::toUtf8(name);
+    r.path = path.bytes;
     EXPECT_EQ(fs::current_path(), startCwd) << "the process left its start directory";
     return r;
   }
@@ -190,6 +194,25 @@ TEST_F(FileChooserTest, NamesWithoutACodePage866FormShowQuestionMarksAndAreWalke
   EXPECT_EQ(top.backend.text(X + 1, Y + 5, 20), line("??.bib", "1").substr(0, 20));
 }
 
+// A picked file leaves the chooser as the bytes of its directory entry, to
+// be opened by them: a name without a code page 866 form, one that is not
+// UTF-8, and an overlong form of "/" each name themselves, never another
+// file; the name shown is the code page 866 form.
+TEST_F(FileChooserTest, APickedFileIsCarriedByTheBytesOfItsEntry) {
+  for (const std::string name : {"日本.bib", "\xff\xfe.bib", "x\xC0\xAFy.bib"}) {
+    SCOPED_TRACE(name);
+    const chooser_test::TempTree only;
+    only.file(name, 1);
+    state = ui::BrowseState{only.root(), only.root()};
+    HeadlessKit k;
+    k.backend.type("*.bib").keys("Enter Enter");
+    const Result r = choose(k);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.path, only.path(name));
+    EXPECT_EQ(r.name, kit::cp866::toUtf8(files::shownName(only.path(name))));
+  }
+}
+
 // "x" C0 AF "y.bib" spells "x/y.bib" in an overlong form: it is listed with
 // a "?" for each bad byte and picking it never opens x/y.bib.
 TEST_F(FileChooserTest, ANameWithAnOverlongSlashNeverOpensTheFileItSpells) {
@@ -206,6 +229,7 @@ TEST_F(FileChooserTest, ANameWithAnOverlongSlashNeverOpensTheFileItSpells) {
   EXPECT_TRUE(r.ok);
   EXPECT_NE(r.name, tree.path("x/y.bib"));
   EXPECT_EQ(r.name.find('/', tree.root().size() + 1), std::string::npos) << r.name;
+  EXPECT_EQ(r.path, tree.path("x\xc0\xafy.bib")) << "opened by its own bytes";
 }
 
 TEST_F(FileChooserTest, RootListsNoParentEntry) {
@@ -391,7 +415,8 @@ TEST_F(FileChooserTest, AListingNearTheRightEdgeStandsFurtherLeftSoThatItFits) {
     HeadlessKit open;
     open.backend.type("*.*").keys("Enter");
     kit::Text name = "tst.bib";
-    EXPECT_THROW(ui::fileChooser(open.kit, files, state, x, Y, W, Colours, "", name), ScriptExhausted);
+    files::DiskPath path;
+    EXPECT_THROW(ui::fileChooser(open.kit, files, state, x, Y, W, Colours, "", name, path), ScriptExhausted);
     EXPECT_EQ(open.backend.text(left + 1, Y + 2, 29), line("alpha", "<DIR>"))
         << x << "\n" << open.backend.dump();
     EXPECT_EQ(open.backend.ch(left, Y + 2), 0xB3) << x << ": left frame";
@@ -400,7 +425,7 @@ TEST_F(FileChooserTest, AListingNearTheRightEdgeStandsFurtherLeftSoThatItFits) {
     HeadlessKit pick;
     pick.backend.type("*.*").keys("Enter End Enter");
     name = "tst.bib";
-    EXPECT_TRUE(ui::fileChooser(pick.kit, files, state, x, Y, W, Colours, "", name)) << x;
+    EXPECT_TRUE(ui::fileChooser(pick.kit, files, state, x, Y, W, Colours, "", name, path)) << x;
     EXPECT_EQ(kit::cp866::toUtf8(name), tree.path("TST.BIB")) << x;
   }
 }
@@ -419,7 +444,8 @@ TEST_F(FileChooserTest, FailuresOfMemoryAndPositionReturnFalse) {
     k.memory.largest = c.largest;
     k.backend.type("*.*").keys("Enter Enter");
     kit::Text name = "tst.bib";
-    EXPECT_FALSE(ui::fileChooser(k.kit, files, state, c.x, c.y, W, Colours, "", name)) << c.what;
+    files::DiskPath path;
+    EXPECT_FALSE(ui::fileChooser(k.kit, files, state, c.x, c.y, W, Colours, "", name, path)) << c.what;
     EXPECT_EQ(fs::current_path(), startCwd);
   }
 }

@@ -8,7 +8,8 @@
 #include "kit/headless/headless_backend.h"
 #include "ui/directory_order.h"
 #include "ui/dos_mask.h"
-#include "ui/full_name.h"
+#include "files/disk_path.h"
+#include "files/full_name.h"
 #include "ui/listing_lines.h"
 
 namespace {
@@ -59,16 +60,16 @@ TEST(DirectoryOrder, OutOfMemoryIsReportedAndLeavesTheEntries) {
   EXPECT_EQ(entries[0].entry.name, "b");
 }
 
-ui::ListedEntry entry(const std::string& name, ui::EntryKind kind, std::uintmax_t size) {
+ui::ListedEntry entry(const std::string& name, files::EntryKind kind, std::uintmax_t size) {
   ui::ListedEntry e = named(name);
   e.entry.kind = kind;
   e.entry.size = size;
-  e.entry.modified = ui::FileDate{2007, 1, 9};
+  e.entry.modified = files::FileDate{2007, 1, 9};
   return e;
 }
 
 TEST(ListingLines, UsualLayoutWidensForLongNamesAndBigSizes) {
-  using K = ui::EntryKind;
+  using K = files::EntryKind;
   const auto dir = entry("SUB", K::Directory, 0);
   const auto file = entry("tst.bib", K::File, 4096);
   struct Case {
@@ -113,16 +114,16 @@ TEST(FullName, AbsolutePathsWithDotsResolvedAndCaseKept) {
       {"", "/x", "/x"},                           {"./a/", "/x", "/x/a"},
       {"/abs/./f", "/x", "/abs/f"},               {"..", "/", "/"},
   };
-  for (const Case& c : cases) EXPECT_EQ(ui::fullPath(c.name, c.base), c.full) << c.name;
-  EXPECT_EQ(ui::parentDirectory("/a/b"), "/a");
-  EXPECT_EQ(ui::parentDirectory("/"), "/");
+  for (const Case& c : cases) EXPECT_EQ(files::fullPath(c.name, c.base), c.full) << c.name;
+  EXPECT_EQ(files::parentDirectory("/a/b"), "/a");
+  EXPECT_EQ(files::parentDirectory("/"), "/");
 }
 
 TEST(FullName, NamesCrossToTheDiskInUtf8WithoutTrailingBlanks) {
-  EXPECT_EQ(ui::diskName("Тест.bib  "_866), "Тест.bib");
-  EXPECT_EQ(ui::diskName("   "), "");
-  EXPECT_EQ(ui::shownName("Тест"), "Тест"_866);
-  EXPECT_EQ(ui::shownName("日本"), "??");
+  EXPECT_EQ(files::DiskPath::fromShown("Тест.bib  "_866).bytes, "Тест.bib");
+  EXPECT_EQ(files::DiskPath::fromShown("   ").bytes, "");
+  EXPECT_EQ(files::shownName("Тест"), "Тест"_866);
+  EXPECT_EQ(files::shownName("日本"), "??");
 }
 
 }  // namespace

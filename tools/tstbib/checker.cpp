@@ -23,8 +23,6 @@ using library::TestStructure;
 
 constexpr std::size_t ShownRuns = 6;  // intervals of totals written out
 
-std::string utf8(const kit::Text& t) { return kit::cp866::toUtf8(t); }
-
 std::string joined(const std::vector<int>& v, const char* sep) {
   std::string out;
   for (std::size_t i = 0; i < v.size(); ++i) out += (i ? sep : "") + std::to_string(v[i]);
@@ -35,7 +33,7 @@ bool takesPart(const TestStructure& t, int s) { return s == 1 || !t.scale(s).nam
 
 std::string scaleName(const TestStructure& t, int s) {
   const kit::Text& name = t.scale(s).name;
-  return "scale " + std::to_string(s) + (name.empty() ? "" : " \"" + utf8(name) + "\"");
+  return "scale " + std::to_string(s) + (name.empty() ? "" : " \"" + kit::cp866::toUtf8(name) + "\"");
 }
 
 class Checker {
@@ -99,7 +97,7 @@ class Checker {
         const auto [it, fresh] = keys.try_emplace(rec.answers[a - 1].key, a);
         if (!fresh) {
           warn(q, answer + " has the key of answer " + std::to_string(it->second) + " (\"" +
-                      utf8(kit::Text(1, static_cast<char>(rec.answers[a - 1].key))) +
+                      kit::cp866::toUtf8(kit::Text(1, static_cast<char>(rec.answers[a - 1].key))) +
                       "\"); that key chooses answer " + std::to_string(it->second));
         }
       }
@@ -250,7 +248,7 @@ CheckReport checkLibrary(std::span<const kit::Byte> file, std::string_view name,
       continue;
     }
     const library::LibraryEntry& listed = listing.table->entries[number - 1];
-    const std::string where = "test " + std::to_string(number) + " \"" + utf8(listed.name) + "\": ";
+    const std::string where = "test " + std::to_string(number) + " \"" + kit::cp866::toUtf8(listed.name) + "\": ";
     if (e.body.empty() || e.body[0] != 9)
       warn(where + "it does not begin with its title; the program lists it under that name");
     if (e.body.size() < e.storedLength) {

@@ -1,11 +1,14 @@
 #include "files.h"
 
-#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <string_view>
+
+#include "files/replace_file.h"
+#include "files/write_all.h"
 
 namespace tstbib {
 
@@ -21,29 +24,10 @@ std::optional<std::string> readWholeFile(const std::string& path) {
 }
 
 bool writeWholeFile(const std::string& path, const std::vector<kit::Byte>& bytes, std::string& error) {
-  const std::string temporary = path + ".tstbib-new";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) {
-      error = std::strerror(errno);
-      return false;
-    }
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      error = "write failed";
-      std::filesystem::remove(temporary);
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(temporary, path, ec);
-  if (ec) {
-    error = ec.message();
-    std::filesystem::remove(temporary, ec);
-    return false;
-  }
-  return true;
+  const std::string_view contents(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  const int failed = files::tryReplaceFile(path, [contents](int fd) { return files::writeAll(fd, contents); });
+  if (failed != 0) error = std::strerror(failed);
+  return failed == 0;
 }
 
 }  // namespace tstbib

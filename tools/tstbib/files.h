@@ -11,8 +11,9 @@ namespace tstbib {
 
 std::optional<std::string> readWholeFile(const std::string& path);
 
-// Writes to a temporary file beside `path` and renames it over `path`, so a
-// failed write leaves an existing file as it was. False with `error` set.
+// The file layer's whole-file replacement: a unique new file beside `path`,
+// flushed and renamed over it with the old file's mode, so a failed write
+// leaves an existing file as it was. False with `error` set.
 bool writeWholeFile(const std::string& path, const std::vector<kit::Byte>& bytes, std::string& error);
 
 }  // namespace tstbib

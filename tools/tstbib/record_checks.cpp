@@ -14,7 +14,6 @@ namespace {
 using library::MaxAnswers;
 
 std::string q(int number) { return "question " + std::to_string(number); }
-std::string utf8(const kit::Text& t) { return kit::cp866::toUtf8(t); }
 
 // Lines of a text separated by CR, as the result shows them.
 std::size_t longestLine(const kit::Text& text) {
@@ -93,7 +92,7 @@ class RecordWalk {
 
   void length(const kit::Text& text, std::size_t max, const std::string& what) {
     if (text.size() > max) {
-      warn(what + " \"" + utf8(text) + "\" has " + std::to_string(text.size()) +
+      warn(what + " \"" + kit::cp866::toUtf8(text) + "\" has " + std::to_string(text.size()) +
            " characters; the program keeps " + std::to_string(max));
     }
   }
@@ -107,7 +106,7 @@ class RecordWalk {
       const std::string what = coming() + ", answer " + std::to_string(i + 1) + ": the label";
       if (label.size() > library::MaxLabelLength) length(label, library::MaxLabelLength, what);
       else if (label.size() == library::MaxLabelLength)
-        warn(what + " \"" + utf8(label) + "\" has 10 characters; the answer bar shows 9");
+        warn(what + " \"" + kit::cp866::toUtf8(label) + "\" has 10 characters; the answer bar shows 9");
     }
   }
 

@@ -12,7 +12,7 @@
 #include "shell/menu_codes.h"
 #include "shell/shell_windows.h"
 #include "shell/testing_wiring.h"
-#include "ui/file_system.h"
+#include "files/file_system.h"
 
 namespace tstbib {
 namespace {
@@ -88,7 +88,7 @@ std::optional<std::string> load(std::span<const kit::Byte> file, int number, she
   if (number < 1 || number > listing.table->count) return "the library lists no test " + std::to_string(number);
   ctx.libraryTable = *listing.table;
   CaptureConsole log;
-  const auto open = [&](const kit::Text&) -> std::unique_ptr<library::LibraryReader> {
+  const auto open = [&](const files::DiskPath&) -> std::unique_ptr<library::LibraryReader> {
     return std::make_unique<library::MemoryLibraryReader>(std::vector<kit::Byte>(file.begin(), file.end()));
   };
   if (library::loadTest(ctx.libraryTable, static_cast<std::size_t>(number), ctx.testStructure, log, open))
@@ -119,7 +119,7 @@ RunOutcome takeTest(std::span<const kit::Byte> library, const RunRequest& reques
   kit::headless::TestMemory memory;
   kit::headless::RecordingSound sound;
   kit::Kit kit{kit::KitServices{backend, clock, memory, sound}};
-  const ui::RealFileSystem files;
+  const files::RealFileSystem files;
   auto ctx = std::make_unique<shell::AppContext>(kit, files);
   if (auto why = load(library, request.test, *ctx)) {
     out.error = std::move(why);

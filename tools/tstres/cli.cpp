@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "report_command.h"
 #include "shell/version.h"
 
 namespace tstres {
@@ -20,7 +21,7 @@ std::string toolHelp() {
           "DB is a results store as tst --results-db names it: an SQLite file, or a\n"
           "PostgreSQL server (a postgresql:// URI or a libpq keyword string such as\n"
           "\"host=db.school dbname=results\"). Every command takes --help; --version\n"
-          "shows the version. See tstres(1) and docs/results.md.\n";
+          "shows the version. See tstres(1), docs/tstres.md and docs/server.md.\n";
   return text;
 }
 
@@ -39,6 +40,7 @@ const std::vector<const Command*>& commandTable() {
       &showCommand,
       &exportCommand,
       &mergeCommand,
+      &reportCommand,
       &pushCommand,
       &flushCommand,
       &initCommand,

@@ -23,25 +23,29 @@ void OrderedFormatter::add(const results::RunRecord& run) {
 
 void OrderedFormatter::finish() {
   if (!batch_.empty()) launch();
-  while (!pending_.empty()) writeOldest();
+  while (!pending_.empty()) waitOldest();
 }
 
 void OrderedFormatter::launch() {
-  if (pending_.size() == batchesInFlight) writeOldest();
+  if (pending_.size() == batchesInFlight) waitOldest();
   auto runs = std::make_shared<std::vector<results::RunRecord>>(std::move(batch_));
   batch_.clear();
   batch_.reserve(batchRuns);
-  pending_.push_back(std::async(std::launch::async, [runs, format = format_] {
+  const std::shared_future<void> previous = pending_.empty() ? std::shared_future<void>() : pending_.back();
+  pending_.push_back(std::async(std::launch::async, [runs, previous, format = format_, &out = out_] {
     std::string text;
     for (const results::RunRecord& r : *runs) format(text, r);
-    return text;
-  }));
+    // The stream is written by one batch at a time, in order; a failed
+    // batch before this one fails it too, so nothing after it is written.
+    if (previous.valid()) previous.get();
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  }).share());
 }
 
-void OrderedFormatter::writeOldest() {
-  const std::string text = pending_.front().get();
+void OrderedFormatter::waitOldest() {
+  const std::shared_future<void> oldest = pending_.front();
   pending_.pop_front();
-  out_.write(text.data(), static_cast<std::streamsize>(text.size()));
+  oldest.get();
 }
 
 }  // namespace tstres

@@ -1,6 +1,8 @@
 // Formats runs on a few worker threads while the store goes on reading, and
 // writes their text in the order the runs came: an export of many runs is
-// bound by the slower of reading and formatting, not by their sum.
+// bound by the slower of reading and formatting, not by their sum. Each
+// batch is written by its worker once the batch before it is written, so the
+// reading thread only reads.
 #pragma once
 
 #include <cstddef>
@@ -22,7 +24,7 @@ class OrderedFormatter {
   using Format = std::function<void(std::string& text, const results::RunRecord& run)>;
 
   OrderedFormatter(std::ostream& out, Format format);
-  // Waits for the workers; what they made after an error is not written.
+  // Waits for the workers; nothing after a failed batch is written.
   ~OrderedFormatter() = default;
   OrderedFormatter(const OrderedFormatter&) = delete;
   OrderedFormatter& operator=(const OrderedFormatter&) = delete;
@@ -33,12 +35,12 @@ class OrderedFormatter {
 
  private:
   void launch();
-  void writeOldest();
+  void waitOldest();
 
   std::ostream& out_;
   Format format_;
   std::vector<results::RunRecord> batch_;
-  std::deque<std::future<std::string>> pending_;
+  std::deque<std::shared_future<void>> pending_;  // oldest first; each written after the one before
 };
 
 }  // namespace tstres

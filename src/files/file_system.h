@@ -1,7 +1,8 @@
-// The file-system service under the file chooser: directory listings,
-// attributes, space figures and the current directory. Paths and names here
-// are in the file system's own form (UTF-8 bytes, absolute POSIX paths);
-// conversion to and from code page 866 happens in the callers.
+// The file-system service under the file chooser and the name matching:
+// directory listings, attributes, space figures and the current directory.
+// Paths and names here are in the file system's own form (the bytes of a
+// DiskPath, absolute POSIX paths); code page 866 text is made a disk path
+// only by DiskPath::fromShown.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace ui {
+namespace files {
 
 // Only directories and regular files are ever listed; Other covers devices,
 // pipes and sockets, which a test library can never be.
@@ -55,4 +56,4 @@ class RealFileSystem final : public FileSystem {
   std::string currentDirectory() const override;
 };
 
-}  // namespace ui
+}  // namespace files

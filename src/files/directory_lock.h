@@ -7,9 +7,11 @@
 #include <functional>
 #include <string>
 
-namespace testrun {
+#include "files/descriptor.h"
 
-class ResultsLock {
+namespace files {
+
+class DirectoryLock {
  public:
   // How long a copy waits for another one that holds the lock: writing a
   // result takes milliseconds, so a longer hold means a copy that hangs,
@@ -24,17 +26,16 @@ class ResultsLock {
   // Locks the directory of `path` (disk form), waiting at most `patience`.
   // Without the lock (timed out, no such directory, a file system without
   // locks) the writer goes on as it would alone.
-  explicit ResultsLock(const std::string& path, std::chrono::milliseconds patience = Patience,
-                       const Pause& pause = {});
-  ~ResultsLock();
-  ResultsLock(const ResultsLock&) = delete;
-  ResultsLock& operator=(const ResultsLock&) = delete;
+  explicit DirectoryLock(const std::string& path, std::chrono::milliseconds patience = Patience,
+                         const Pause& pause = {});
+  DirectoryLock(const DirectoryLock&) = delete;
+  DirectoryLock& operator=(const DirectoryLock&) = delete;
 
   bool held() const { return held_; }
 
  private:
-  int fd_ = -1;
+  Descriptor fd_;  // closing it releases the lock
   bool held_ = false;
 };
 
-}  // namespace testrun
+}  // namespace files

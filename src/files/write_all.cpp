@@ -1,18 +1,22 @@
-#include "terminal/write_all.h"
+#include "files/write_all.h"
 
 #include <unistd.h>
 
 #include <cerrno>
 
-namespace terminal {
+namespace files {
 
-void writeAll(int fd, std::string_view bytes) {
+bool writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      return false;
+    }
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
+  return true;
 }
 
-}  // namespace terminal
+}  // namespace files

@@ -1,4 +1,4 @@
-#include "ui/file_system.h"
+#include "files/file_system.h"
 
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
-namespace ui {
+namespace files {
 namespace {
 
 namespace fs = std::filesystem;
@@ -68,4 +68,4 @@ std::string RealFileSystem::currentDirectory() const {
   return error ? std::string("/") : here.string();
 }
 
-}  // namespace ui
+}  // namespace files

@@ -1,12 +1,14 @@
-#include "ui/full_name.h"
+#include "files/full_name.h"
+
+#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
 
 #include "kit/cp866.h"
-#include "ui/case866.h"
+#include "kit/case866.h"
 
-namespace ui {
+namespace files {
 namespace {
 
 namespace fs = std::filesystem;
@@ -17,7 +19,7 @@ std::string withoutTrailingSlash(std::string path) {
 }
 
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  return upperCase866(shownName(a)) == upperCase866(shownName(b));
+  return kit::upperCase866(shownName(a)) == kit::upperCase866(shownName(b));
 }
 
 // The one entry of `directory` spelt like `name` but for case, if exactly one.
@@ -36,11 +38,6 @@ std::optional<std::string> uniqueCaseMatch(const FileSystem& files, const std::s
 
 }  // namespace
 
-std::string diskName(std::string_view name) {
-  const auto end = name.find_last_not_of(' ');
-  return kit::cp866::toUtf8(name.substr(0, end == std::string_view::npos ? 0 : end + 1));
-}
-
 kit::Text shownName(std::string_view diskName) { return kit::cp866::fromUtf8(diskName); }
 
 std::string fullPath(std::string_view name, std::string_view base) {
@@ -52,6 +49,13 @@ std::string fullPath(std::string_view name, std::string_view base) {
 std::string parentDirectory(std::string_view directory) {
   return fullPath("..", directory);
 }
+
+std::string directoryOf(const std::string& file) {
+  const fs::path dir = fs::path(file).parent_path();
+  return dir.empty() ? "." : dir.string();
+}
+
+bool directoryWritable(const std::string& file) { return ::access(directoryOf(file).c_str(), W_OK) == 0; }
 
 std::string matchTypedCase(const FileSystem& files, const std::string& path) {
   if (files.stat(path)) return path;
@@ -70,4 +74,4 @@ std::string matchTypedCase(const FileSystem& files, const std::string& path) {
   return built;
 }
 
-}  // namespace ui
+}  // namespace files

@@ -1,8 +1,8 @@
-#include "ui/file_exists.h"
+#include "files/file_exists.h"
 
 #include <gtest/gtest.h>
 
-#include "chooser_fixture.h"
+#include "ui/chooser_fixture.h"
 #include "kit/cp866.h"
 
 namespace {
@@ -26,11 +26,11 @@ TEST(FileExists, NonEmptyNamesThatStatAccepts) {
       {tree.path("missing.tst"), false},
       {tree.path("CONFIG.TST"), false},  // the file system is case-sensitive
   };
-  const ui::RealFileSystem files;
+  const files::RealFileSystem files;
   for (const Case& c : cases) {
-    const kit::Text name = kit::cp866::fromUtf8(c.name);
-    EXPECT_EQ(ui::fileExists(name), c.exists) << c.name;
-    EXPECT_EQ(ui::fileExists(files, name), c.exists) << c.name;
+    const auto path = files::DiskPath::fromShown(kit::cp866::fromUtf8(c.name));
+    EXPECT_EQ(files::fileExists(path), c.exists) << c.name;
+    EXPECT_EQ(files::fileExists(files, path), c.exists) << c.name;
   }
 }
 

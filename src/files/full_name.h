@@ -6,14 +6,12 @@
 #include <string_view>
 
 #include "kit/types.h"
-#include "ui/file_system.h"
+#include "files/file_system.h"
 
-namespace ui {
+namespace files {
 
-// A code page 866 name as the file system spells it: trailing blanks
-// dropped, converted to UTF-8.
-std::string diskName(std::string_view name);
-// The code page 866 form of a name read from the file system.
+// The code page 866 form of a name read from the file system, for display
+// (the other way is DiskPath::fromShown).
 kit::Text shownName(std::string_view diskName);
 
 // `name` (disk form) taken against the absolute directory `base`; an empty
@@ -22,6 +20,10 @@ std::string fullPath(std::string_view name, std::string_view base);
 
 // The parent of an absolute directory; "/" is its own parent.
 std::string parentDirectory(std::string_view directory);
+// The directory a file's path names it in: "." for a bare name.
+std::string directoryOf(const std::string& file);
+// Whether that directory takes new files (a file beside `file`).
+bool directoryWritable(const std::string& file);
 
 // A typed path whose components do not exist as spelt: each missing
 // component that matches exactly one entry of its directory
@@ -30,4 +32,4 @@ std::string parentDirectory(std::string_view directory);
 // path is returned as typed.
 std::string matchTypedCase(const FileSystem& files, const std::string& path);
 
-}  // namespace ui
+}  // namespace files

@@ -1,0 +1,69 @@
+#include "report_command.h"
+
+#include "output_file.h"
+#include "report_figures.h"
+#include "report_html.h"
+#include "results/local_time.h"
+
+namespace tstres {
+namespace {
+
+const char* const help =
+    "usage: tstres report DB [FILTERS] [-o FILE]\n"
+    "Writes one self-contained HTML page (UTF-8, inline CSS and SVG, nothing\n"
+    "fetched, no script) to the standard output or to FILE (replaced only once\n"
+    "written whole). Per test: the runs by ending, the dates, the median and\n"
+    "quartiles of the duration; per scale a histogram of the totals under the\n"
+    "score ranges, and how many runs fell in each range; per question how often\n"
+    "each answer was chosen and the median time to answer; the runs, newest\n"
+    "first. The page prints on A4.\n"
+    "  -o FILE         write FILE instead of the standard output\n"
+    "FILTERS are those of list: --test, --respondent, --login, --since, --until,\n"
+    "--incomplete.\n"
+    "Exit status: 0 written, 2 errors.\n";
+
+// The filters as the user gave them, for the page's heading.
+std::string filterWords(const Options& options) {
+  std::string words;
+  for (const std::string& name : filterValueOptions) {
+    if (const auto v = options.value(name)) words += (words.empty() ? "" : " ") + name + " " + *v;
+  }
+  for (const std::string& flag : filterFlags) {
+    if (options.flags.contains(flag)) words += (words.empty() ? "" : " ") + flag;
+  }
+  return words;
+}
+
+int run(const Args& args, std::ostream& out, std::ostream& err) {
+  std::string error;
+  auto valueOptions = filterValueOptions;
+  valueOptions.insert("-o");
+  const auto options = readOptions(args, {valueOptions, filterFlags}, error);
+  if (!options) return usageError(reportCommand, error, err);
+  if (options->operands.size() != 1) return usageError(reportCommand, "give one store", err);
+  const auto filter = readFilter(*options, error);
+  if (!filter) return usageError(reportCommand, error, err);
+  const auto store = openForReading("report", options->operands[0], err);
+  if (!store) return Errors;
+
+  report::FigureBuilder figures;
+  store->forEachRun(*filter, [&](const results::RunRecord& r) { figures.add(r); });
+  const report::PageContext context{options->operands[0], filterWords(*options), results::localNow()};
+  if (const auto file = options->value("-o")) {
+    OutputFile output(*file);
+    report::writePage(output.stream(), figures.finish(), context);
+    output.commit();
+  } else {
+    report::writePage(out, figures.finish(), context);
+    out.flush();
+    if (!out) return err << "tstres report: cannot write the standard output\n", Errors;
+  }
+  return Clean;
+}
+
+}  // namespace
+
+const Command reportCommand{"report", "report DB [FILTERS] [-o FILE]     the runs as an HTML page of charts", help,
+                            run};
+
+}  // namespace tstres
