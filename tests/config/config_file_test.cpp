@@ -265,7 +265,7 @@ bool setReadOnly(const std::string& directory, bool on) {
 }
 
 TEST_F(FailedSave, InAReadOnlyDirectoryLeavesThePreviousFile) {
-  if (!setReadOnly(dir.currentDirectory(), true)) GTEST_SKIP() << "no read-only directory here";
+  ASSERT_TRUE(setReadOnly(dir.currentDirectory(), true)) << "the directory could not be made read-only";
   int code = 0;
   try {
     save();

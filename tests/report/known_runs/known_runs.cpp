@@ -36,7 +36,7 @@ std::unique_ptr<library::TestStructure> loadStructure(const Library& lib, int nu
   const auto listing = tstbib::scanListing(lib.bytes, "");
   auto test = std::make_unique<library::TestStructure>();
   tstbib::CaptureConsole log;
-  const auto open = [&](const kit::Text&) -> std::unique_ptr<library::LibraryReader> {
+  const auto open = [&](const files::DiskPath&) -> std::unique_ptr<library::LibraryReader> {
     return std::make_unique<library::MemoryLibraryReader>(lib.bytes);
   };
   if (!listing.loaded || !library::loadTest(*listing.table, static_cast<std::size_t>(number), *test, log, open)) {
