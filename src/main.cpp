@@ -17,6 +17,7 @@
 #include "kit/kit.h"
 #include "kit/runtime_error.h"
 #include "kit/system_services.h"
+#include "results/sanitizer_suppressions.h"
 #include "results/spool.h"
 #include "results/spool_delivery.h"
 #include "shell/app_context.h"
