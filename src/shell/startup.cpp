@@ -45,12 +45,13 @@ void prepareRun(AppContext& ctx) {
   library::clearLibraryTable(ctx.libraryTable);
 }
 
-bool startUp(AppContext& ctx) {
+bool startUp(AppContext& ctx, StartForm form) {
+  const bool menu = form == StartForm::Menu;
   saveStartScreen(ctx);
   config::clearToggles(ctx.toggles, false);
   prepareRun(ctx);
   ctx.browse = ui::rememberStartDirectory(ctx.files);
-  introSplash(ctx.screen());
+  if (menu) introSplash(ctx.screen());
   ctx.screen().setBreakCheck(false);
   if (!enoughMemory(ctx)) return false;
   // The question slots were taken with the test structure itself.
@@ -59,11 +60,19 @@ bool startUp(AppContext& ctx) {
   ctx.savedAttr = ctx.screen().currentAttr();
   ctx.screen().setCurrentAttr(ctx.settings.textbodycolor);
   ctx.exitProcedureInstalled = true;
-  buildMainMenu(ctx);
+  if (menu) buildMainMenu(ctx);
   ctx.currentCode = code::Start;
   makeLogWindow(ctx);
   makeTestingWindows(ctx);
   showLogWindow(ctx);
+  if (!menu) {
+    // The style the about window leaves for every later window.
+    auto& style = ctx.kit.windows.style;
+    style.shadowOn = style.explodeOn = true;
+    style.explodeStepDelay = 10;
+    style.explodeSound = false;
+    return true;
+  }
   showAbout(ctx);
   ctx.commands.run(code::OpenLibrary, ctx);
   return true;

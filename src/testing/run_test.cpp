@@ -160,7 +160,7 @@ void outputToFile(RunContext& ctx) {
   // end request is answered there too.
   kit::Screen& screen = ctx.kit.screen;
   WriteResultsFile({screen, s.resultsFileName, s.appendResults != 0, ctx.startDate, ctx.bannerLine,
-                    ctx.resultLines, [&screen](int ms) { screen.delayMs(ms); }});
+                    ctx.resultLines, [&screen](int ms) { screen.delayMs(ms); }, files::writeAll, ctx.nameLine});
 }
 
 }  // namespace

@@ -38,6 +38,8 @@ struct RunContext {
   std::function<void(kit::Screen&)> pauseForKey;
   // Told of the start, each answer and the end (noRecorder() without a store).
   RunRecorder& recorder;
+  // The results file's respondent line (take mode with a name); empty: none.
+  kit::Text nameLine{};
 };
 
 void RunTest(RunContext& ctx);

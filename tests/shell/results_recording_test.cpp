@@ -2,6 +2,8 @@
 // and the virtual clock: what the store holds after each way a run ends, and
 // that a store that cannot take the run costs the run nothing.
 #include <gtest/gtest.h>
+
+#include <utility>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -187,11 +189,14 @@ TEST_F(RecordedRun, AnInterruptedRunHasItsAnswersSoFarAndNoTotals) {
 TEST_F(RecordedRun, EachRunIsARunOfItsOwn) {
   ASSERT_TRUE(run("1 1 1 Esc"));
   ASSERT_TRUE(run("2 Esc"));
-  const auto runs = stored();
+  auto runs = stored();
   ASSERT_EQ(runs.size(), 2u);
+  // Both may start in the same hundredth of a second, and the store then
+  // orders them by their random ids: told apart by their answers instead.
+  if (runs[0].answers.size() < runs[1].answers.size()) std::swap(runs[0], runs[1]);
   EXPECT_NE(runs[0].header.runId, runs[1].header.runId);
   EXPECT_EQ(runs[0].answers.size(), 3u);
-  EXPECT_EQ(runs[1].answers.size(), 1u);
+  ASSERT_EQ(runs[1].answers.size(), 1u);
   EXPECT_EQ(runs[1].answers[0].seq, 1) << "numbered afresh";
 }
 
