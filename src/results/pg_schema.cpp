@@ -86,6 +86,21 @@ SELECT r.*,
   (SELECT total FROM tst.totals t WHERE t.run_id = r.run_id AND t.scale = 5) AS total_5
 FROM tst.runs r;
 )sql",
+      // 2: --once for a writer that may not read: whether a login completed
+      // a test, and nothing more, through a function that runs with its
+      // owner's rights. Only the roles init names may call it.
+      R"sql(
+CREATE FUNCTION tst.has_completed_run(sha256 text, number integer, who text, respondent_given boolean,
+                                      respondent_name text)
+RETURNS boolean LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+  SELECT EXISTS (
+    SELECT 1 FROM tst.run_starts s JOIN tst.run_ends e ON e.run_id = s.run_id
+    WHERE s.library_sha256 = sha256 AND s.test_number = number AND s.login = who
+      AND e.ending IN ('end', 'time_limit')
+      AND (NOT respondent_given OR s.respondent IS NOT DISTINCT FROM respondent_name))
+$$;
+REVOKE ALL ON FUNCTION tst.has_completed_run(text, integer, text, boolean, text) FROM PUBLIC;
+)sql",
   };
   return steps;
 }
@@ -167,6 +182,8 @@ void initialise(Connection& db, const Roles& roles) {
   db.exec("GRANT INSERT ON tst.run_starts, tst.run_ends, tst.answers, tst.totals, tst.ranges, tst.result_lines TO " +
           writer);
   db.exec("GRANT SELECT ON ALL TABLES IN SCHEMA tst TO " + reader);
+  db.exec("GRANT EXECUTE ON FUNCTION tst.has_completed_run(text, integer, text, boolean, text) TO " + writer + ", " +
+          reader);
   tx.commit();
 }
 

@@ -91,6 +91,16 @@ class PostgresStore final : public Store {
     tx.commit();
   }
 
+  // Through tst.has_completed_run: the writer may not read the tables.
+  bool hasCompletedRun(const std::string& librarySha256, int testNumber, const std::string& login,
+                       const std::optional<std::string>& respondent) override {
+    // No respondent is stored as NULL, as in forEachRun.
+    const Param name = respondent && !respondent->empty() ? Param{*respondent} : Param{};
+    return db_.exec("SELECT tst.has_completed_run($1, $2, $3, $4, $5)",
+                    {librarySha256, num(testNumber), login, std::string(respondent ? "true" : "false"), name})
+               .text(0, 0) == "t";
+  }
+
   std::optional<RunRecord> loadRun(const std::string& runId) override {
     Transaction tx(db_, "BEGIN ISOLATION LEVEL REPEATABLE READ");
     const Result row = db_.exec(std::string("SELECT ") + RunColumns +

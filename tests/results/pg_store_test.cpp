@@ -180,7 +180,7 @@ TEST(PostgresStore, ANewerSchemaIsRefusedAndAMissingOneIsLeftToInit) {
   EXPECT_EQ(bare.value("SELECT count(*) FROM pg_namespace WHERE nspname = 'tst'"), "0");
   // The owner may create it by writing, as with an SQLite file.
   results::openStore(bare.admin(), OpenMode::ReadWrite)->insertRun(sampleRun(IdA));
-  EXPECT_EQ(bare.value("SELECT tst.schema_version()"), "1");
+  EXPECT_EQ(bare.value("SELECT tst.schema_version()"), std::to_string(results::pg::latestSchemaVersion()));
 }
 
 // A TCP port on this machine: closed (refused), or listening and never
