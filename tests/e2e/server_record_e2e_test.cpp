@@ -1,13 +1,15 @@
-// The same run recorded by the real program into an SQLite file and into a
-// PostgreSQL server (as a role that may only insert): tstres exports the
-// two alike, field for field, but for what differs between two runs (the
-// run id, the times).
+// The same run recorded by the real program, in take mode and through the
+// menus, into an SQLite file and into a PostgreSQL server (as a role that
+// may only insert): tstres exports the two alike, field for field, but for
+// what differs between two runs (the run id, the times, the terminal); and
+// --once refuses a second run on the server as on the file.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "results/pg_fixture.h"
 #include "results/pg_store.h"
@@ -42,7 +44,37 @@ class ServerRecord : public ResultsEndToEnd {
     return test_support::pgTarget(db.server(), db.name(), login.name());
   }
 
-  // A whole run of the sample's first test into the store, as a student would.
+  // "Столицы" in take mode, all three right, into the store; its exit
+  // status. With `more` (--once) the program is expected to refuse at once.
+  int takeARun(const std::string& store, const std::vector<std::string>& more = {}) {
+    std::vector<std::string> args{"--take", "tst.bib", "--test", "3", "--results-db", store, "--respondent",
+                                  "Иванова Анна", "--results-file", "class.txt"};
+    args.insert(args.end(), more.begin(), more.end());
+    e2e::PtySession s(e2e::binPath("tst"), args, options);
+    const auto answer = [&](const char* question, const char* key, const char* previous) {
+      EXPECT_TRUE(s.waitFor([&] { return s.contains(question) && (!previous || !s.contains(previous)); }))
+          << s.dump();
+      s.send(key);
+    };
+    if (!more.empty()) {  // --once after a completed run: refused before the terminal is touched
+      const auto refused = s.waitExit();
+      EXPECT_TRUE(refused.has_value()) << s.dump();
+      return refused ? refused->code : -1;
+    }
+    answer("Столица Франции?", "2", nullptr);
+    answer("Столица Японии?", "1", "Столица Франции?");
+    answer("Столица Австралии?", "3", "Столица Японии?");
+    EXPECT_TRUE(s.waitFor([&] { return s.contains("Отлично!"); })) << s.dump();
+    s.send(e2e::keys::Esc);
+    EXPECT_TRUE(s.waitForText("Результаты успешно выведены в файл class.txt")) << s.dump();
+    EXPECT_FALSE(s.contains("Результат не записан")) << s.dump();
+    s.send(" ");  // the pause after the outputs' lines
+    const auto status = s.waitExit();
+    EXPECT_TRUE(status.has_value()) << s.dump();
+    return status ? status->code : -1;
+  }
+
+  // A whole run of the sample's first test through the menus into the store.
   void recordARun(const std::string& store) {
     e2e::PtySession s(e2e::binPath("tst"), {"--results-db", store, "--respondent", "Иванова Анна"}, options);
     startTheRun(s);
@@ -77,6 +109,19 @@ class ServerRecord : public ResultsEndToEnd {
   test_support::PgDatabase db;
   std::unique_ptr<test_support::PgLogin> writer, reader;
 };
+
+TEST_F(ServerRecord, ATakeModeRunOnTheServerIsTheRunInTheFileAndOnceHoldsOnBoth) {
+  ASSERT_EQ(takeARun("r.db"), 0);
+  ASSERT_EQ(takeARun(target(*writer)), 0);
+  const json onFile = exported("r.db"), onServer = exported(target(*reader));
+  EXPECT_EQ(onServer, onFile);
+  EXPECT_EQ(onServer.at("ending"), "end");
+  EXPECT_EQ(onServer.at("answers").size(), 3u);
+  EXPECT_FALSE(onServer.at("ranges").empty());
+  EXPECT_FALSE(onServer.at("result_lines").empty());
+  for (const std::string& store : {std::string("r.db"), target(*writer)})
+    EXPECT_EQ(takeARun(store, {"--once"}), 172) << store;
+}
 
 TEST_F(ServerRecord, ARunOnTheServerIsTheRunInTheFile) {
   recordARun("r.db");
