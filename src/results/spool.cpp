@@ -13,6 +13,8 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
+#include "files/replace_file.h"
+#include "files/write_all.h"
 #include "results/store.h"
 #include "results/store_target.h"
 
@@ -98,16 +100,6 @@ class Descriptor {
 
 [[noreturn]] void cannotKeep() { throw StoreError("нет записи в локальный каталог"); }
 
-void writeAll(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) cannotKeep();
-    done += static_cast<std::size_t>(n);
-  }
-}
-
 // Made when missing, for the owner alone.
 void makeDirectory(const fs::path& dir) {
   std::error_code ec;
@@ -175,21 +167,10 @@ void SpoolEntry::keep(const SpooledRun& run) {
     lock_ = lockFile(dir_, runId_, true);
     if (lock_ < 0) cannotKeep();
   }
-  const fs::path final = dir_ / (runId_ + Suffix);
-  const fs::path temporary = dir_ / ("." + runId_ + ".new");
-  {
-    Descriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
-    if (fd.get() < 0) cannotKeep();
-    writeAll(fd.get(), spoolText(run));
-    if (::fsync(fd.get()) != 0) cannotKeep();
-  }
-  if (::rename(temporary.c_str(), final.c_str()) != 0) {
-    ::unlink(temporary.c_str());
-    cannotKeep();
-  }
-  // The rename itself on disk, so a power loss keeps the run.
-  Descriptor d(::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (d.get() >= 0) ::fsync(d.get());
+  // The file layer's whole-file replacement: a new file beside it (made
+  // 0600 by mkstemp), flushed, renamed over it, the directory flushed.
+  files::Replacement file((dir_ / (runId_ + Suffix)).string());
+  if (!file.ok() || !files::writeAll(file.fd(), spoolText(run)) || file.commit(0600) != 0) cannotKeep();
 }
 
 FlushReport flushSpool(const fs::path& dir, const std::optional<std::string>& target) {

@@ -1,6 +1,6 @@
 // The local spool: runs whose record could not reach their store, each kept
-// whole on local disk (one file per run, mode 0600, written whole and renamed
-// into place) until it is sent, once, to the store it was meant for.
+// whole on local disk (one file per run, mode 0600, replaced whole through
+// the file layer) until it is sent, once, to the store it was meant for.
 #pragma once
 
 #include <filesystem>
