@@ -1,55 +1,33 @@
 #include "shell/shell_windows.h"
 
-#include "kit/cp866.h"
-#include "kit/plain_style.h"
+#include "testing/run_window_layout.h"
 
 namespace shell {
 
-using namespace kit::literals;
-
 namespace {
 
-// The three windows of a run: the questions above, the answer bar and the
-// progress figures side by side on the three rows above the bottom one.
-constexpr int BarTop = kit::LastRow - 3;
-constexpr kit::Rect TestingFrame{2, 2, kit::LastColumn - 1, BarTop - 1};
-constexpr kit::Rect AnswerFrame{2, BarTop, 70, kit::LastRow - 1};
-constexpr kit::Rect ProgressFrame{AnswerFrame.x2 + 1, BarTop, kit::LastColumn - 1, kit::LastRow - 1};
-
-kit::WindowSpec textWindow(const config::Settings& s, kit::Rect frame, bool keepContents) {
-  kit::WindowSpec spec;
-  spec.frame = frame;
-  spec.framed = true;
-  spec.clearOnShow = false;
-  spec.keepContents = keepContents;
-  spec.bodyAttr = s.textbodycolor;
-  spec.frameAttr = s.framecolor;
-  spec.headerAttr = s.headercolor;
-  return spec;
-}
+testrun::RunWindows runWindows(const ShellWindows& w) { return {w.testing, w.answer, w.progress}; }
 
 }  // namespace
 
 void makeLogWindow(AppContext& ctx) {
-  ctx.kit.windows.create(ctx.windows.log, textWindow(ctx.settings, kit::FullScreen, false));
+  ctx.kit.windows.create(ctx.windows.log, testrun::textWindowSpec(ctx.settings, kit::FullScreen, false));
 }
 
 void makeTestingWindows(AppContext& ctx) {
-  auto& windows = ctx.kit.windows;
-  const kit::PlainStyle plain(windows);
-  kit::WindowSpec testing = textWindow(ctx.settings, TestingFrame, true);
-  testing.header = " Окно тестирования "_866;
-  windows.create(ctx.windows.testing, testing);
-  windows.create(ctx.windows.answer, textWindow(ctx.settings, AnswerFrame, true));
-  windows.create(ctx.windows.progress, textWindow(ctx.settings, ProgressFrame, true));
+  testrun::RunWindows made = runWindows(ctx.windows);
+  testrun::makeRunWindows(ctx.kit.windows, ctx.settings, made);
+  ctx.windows.testing = made.testing;
+  ctx.windows.answer = made.answer;
+  ctx.windows.progress = made.progress;
 }
 
 void dropTestingWindows(AppContext& ctx) {
-  auto& windows = ctx.kit.windows;
-  for (kit::WindowHandle* h : {&ctx.windows.testing, &ctx.windows.answer, &ctx.windows.progress}) {
-    windows.destroy(*h);
-    *h = kit::NoWindow;
-  }
+  testrun::RunWindows made = runWindows(ctx.windows);
+  testrun::dropRunWindows(ctx.kit.windows, made);
+  ctx.windows.testing = made.testing;
+  ctx.windows.answer = made.answer;
+  ctx.windows.progress = made.progress;
 }
 
 }  // namespace shell

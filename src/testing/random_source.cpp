@@ -9,6 +9,11 @@ void RandomSource::reseed(const kit::LocalTime& timeOfDay) {
 }
 
 int RandomSource::draw(int count) {
+  if (!forcedDraws.empty()) {
+    const int n = forcedDraws.front();
+    forcedDraws.pop_front();
+    return n;
+  }
   return std::uniform_int_distribution<int>(1, count)(engine_);
 }
 

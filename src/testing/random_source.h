@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <random>
 
@@ -19,6 +20,9 @@ class RandomSource {
 
   // Set by tests for a repeatable order whatever the clock says.
   std::optional<std::uint32_t> fixedSeed;
+  // Draws given in advance (each within the count it is drawn for), taken
+  // before the engine's: the authoring tool replays a given order with them.
+  std::deque<int> forcedDraws;
 
  private:
   std::mt19937 engine_;

@@ -2,8 +2,6 @@
 // and the virtual clock: what the store holds after each way a run ends, and
 // that a store that cannot take the run costs the run nothing.
 #include <gtest/gtest.h>
-
-#include <utility>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -13,6 +11,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kit/cp866.h"
@@ -191,12 +190,12 @@ TEST_F(RecordedRun, EachRunIsARunOfItsOwn) {
   ASSERT_TRUE(run("2 Esc"));
   auto runs = stored();
   ASSERT_EQ(runs.size(), 2u);
-  // Both may start in the same hundredth of a second, and the store then
-  // orders them by their random ids: told apart by their answers instead.
+  // Both runs start at the same virtual moment, so the store's order between them is the
+  // order of their random ids: tell them apart by what they hold.
   if (runs[0].answers.size() < runs[1].answers.size()) std::swap(runs[0], runs[1]);
   EXPECT_NE(runs[0].header.runId, runs[1].header.runId);
   EXPECT_EQ(runs[0].answers.size(), 3u);
-  ASSERT_EQ(runs[1].answers.size(), 1u);
+  EXPECT_EQ(runs[1].answers.size(), 1u);
   EXPECT_EQ(runs[1].answers[0].seq, 1) << "numbered afresh";
 }
 

@@ -79,7 +79,7 @@ TEST(Check, EveryWarningOnItsOwnFixture) {
        {"the test has 351 questions; the program keeps the first 350"}},
       {"more than 100 ranges", "scale 2 \"s\"\n" + ranges(101) + "question\n" + yesNo + "end\n",
        {"scale 2 has more than 100 ranges; the program drops the rest"}},
-      {"scale numbers outside 1..5", "scale 6 \"x\"\nquestion\n  answer \"a\" points 1 scale 7\nend\n",
+      {"scale numbers outside 1..5", "bytes 02 06\nscalename \"x\"\nlabels \"a\" \"1\"\npoints 1 7\nquestion\nend\n",
        {"a scale record names scale 6; there are scales 1..5, and what follows it up to the next scale record is dropped",
         "question 1, answer 1 scores on scale 7; there are scales 1..5"}},
       {"range text before any range", "scale 2 \"s\"\nrangetext \"x\"\nquestion\n" + yesNo + "end\n",
@@ -95,7 +95,7 @@ TEST(Check, EveryWarningOnItsOwnFixture) {
         "a scale record names scale 0; there are scales 1..5, and what follows it up to the next scale record is dropped"}},
       {"unreachable and stuck questions",
        "question\n  answer \"a\" next 3\nquestion\n" + yesNo + "question\n  answer \"a\" next 3\nend\n",
-       {"no path reaches questions 2", "from questions 1, 3 no path reaches the end"}},
+       {"no path reaches question 2", "from questions 1 and 3 no path reaches the end"}},
       {"scales that do not take part", "scale 3\nrange 0 1\nquestion\n  answer \"a\" points 1 scale 4\nend\n",
        {"question 1, answer 1 scores on scale 4, which has no name; the result leaves it out",
         "scale 3 has ranges but no name; the result leaves it out"}},
@@ -133,7 +133,8 @@ TEST(Check, LibraryWarningsAndRefusals) {
   EXPECT_EQ(warnings(big.bytes()),
             std::vector<std::string>{"test 1 \"Big\": the test has 65018 bytes; the program refuses to load more than 65000"});
 
-  EXPECT_EQ(warnings(Bytes{1, 0}.bytes()), std::vector<std::string>{"error: the program does not load this library: Неверный размер файла t.bib"});
+  EXPECT_EQ(warnings(Bytes{1, 0}.bytes()),
+            std::vector<std::string>{"error: Неверный размер файла t.bib"});
 }
 
 const std::string GapsAndOverlaps =
@@ -147,8 +148,8 @@ const std::string GapsAndOverlaps =
 TEST(Check, GapsAndOverlapsWithAPathThatReachesThem) {
   EXPECT_EQ(warnings(compileSource(GapsAndOverlaps)),
             (std::vector<std::string>{
-                "test 1 \"T\": scale 1 \"S\": totals 3 match no range; e.g. --answers 1,1 ends with 3",
-                "test 1 \"T\": scale 1 \"S\": totals 6 fall in several ranges (6 in ranges 2, 3); e.g. --answers 2,2 ends with 6"}));
+                "test 1 \"T\": scale 1 \"S\": total 3 matches no range; e.g. --answers 1,1 ends with 3",
+                "test 1 \"T\": scale 1 \"S\": total 6 falls in several ranges (6 in ranges 2, 3); e.g. --answers 2,2 ends with 6"}));
   // A random run of three is a, b, a or b, a, b: totals 4..10, not the 3
   // of a, a, a that a draw allowing repeats would give.
   CheckOptions random;
@@ -156,27 +157,32 @@ TEST(Check, GapsAndOverlapsWithAPathThatReachesThem) {
   const auto found = warnings(compileSource(GapsAndOverlaps), random);
   ASSERT_EQ(found.size(), 4u);
   EXPECT_EQ(found[2],
-            "test 1 \"T\": scale 1 \"S\": totals 10 of a random run of 3 match no range; "
-            "e.g. questions 2,1,2 answered 2,2,2");
+            "test 1 \"T\": scale 1 \"S\": total 10 of a random run of 3 matches no range; "
+            "e.g. --questions 2,1,2 --answers 2*3 ends with 10");
   EXPECT_EQ(found[3],
-            "test 1 \"T\": scale 1 \"S\": totals 6 of a random run of 3 fall in several ranges "
-            "(6 in ranges 2, 3); e.g. questions 1,2,1 answered 1,2,1");
+            "test 1 \"T\": scale 1 \"S\": total 6 of a random run of 3 falls in several ranges "
+            "(6 in ranges 2, 3); e.g. --questions 1,2,1 --answers 1,2,1 ends with 6");
 }
 
-TEST(Check, ARandomRunOfOneQuestionTest) {
+// A random run of a one-question test asks it again and again: N answers summed.
+TEST(Check, ARandomRunOfAOneQuestionTestSumsItsAnswers) {
   CheckOptions random;
-  random.randomRun = 2;
-  EXPECT_EQ(warnings(compileSource("title \"T\"\nquestion\n  answer \"a\"\nend\n"), random),
-            std::vector<std::string>{"test 1 \"T\": a random run of 2 questions asks the only question that many times; its totals are not looked at"});
+  random.randomRun = 3;
+  EXPECT_EQ(warnings(compileSource("title \"T\"\nscale 1 \"S\"\nrange 0 4 \"x\"\n"
+                                   "question\n  answer \"a\" points 1\n  answer \"b\" points 2\nend\n"),
+                     random),
+            std::vector<std::string>{"test 1 \"T\": scale 1 \"S\": totals 5-6 of a random run of 3 match no range; "
+                                     "e.g. --questions 1*3 --answers 2,2,1 ends with 5"});
 }
 
 TEST(Check, AGrowingLoopIsReportedAsSuch) {
   const auto found = warnings(compileSource("title \"T\"\nscale 1 \"S\"\nrange 0 100 \"x\"\n"
                                        "question\n  answer \"again\" points 3 next 1\n  answer \"stop\" next end\nend\n"));
   ASSERT_EQ(found.size(), 2u);
-  EXPECT_EQ(found[0], "test 1 \"T\": scale 1 \"S\": the loop through questions 1 can add points without bound; totals wrap at 65536");
-  // 101 would take 21879 rounds of 3 points, wrapped; 102 takes 34.
-  EXPECT_EQ(found[1], "test 1 \"T\": scale 1 \"S\": totals 101-65535 match no range; e.g. --answers 1*34,2 ends with 102");
+  EXPECT_EQ(found[0], "test 1 \"T\": scale 1 \"S\": the loop through question 1 can add points without bound; totals wrap at 65536");
+  // 101, the smallest of the line, takes 21879 rounds of 3 points, wrapped.
+  EXPECT_EQ(found[1], "test 1 \"T\": scale 1 \"S\": totals 101-65535 match no range; "
+                      "e.g. --answers 1*21879,2 ends with 101 (its sum passes 65535 and wraps)");
 }
 
 TEST(Check, AnswerListsFoldRepeats) {

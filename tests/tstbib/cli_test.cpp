@@ -23,7 +23,7 @@ TEST_F(ToolFixture, BuildThenDumpOneTestThenListAgain) {
   write("b.tst", "title \"Второй\"\nquestion \"r\"\n answer \"Нет\"\nend\n");
   ASSERT_EQ(tool({"build", path("a.tst"), path("b.tst"), "-o", path("lib.bib")}), Clean) << err();
   EXPECT_EQ(tool({"list", path("lib.bib")}), Clean);
-  EXPECT_EQ(out(), "1\tПервый\t(offset 2, length 23)\n2\tВторой\t(offset 27, length 24)\n");
+  EXPECT_EQ(out(), "1\t\"Первый\"\t2\t23\n2\t\"Второй\"\t27\t24\n");
   ASSERT_EQ(tool({"dump", path("lib.bib"), "-t", "2"}), Clean);
   write("two.tst", out());
   ASSERT_EQ(tool({"build", path("two.tst"), "-o", path("two.bib")}), Clean) << err();
@@ -81,10 +81,95 @@ TEST_F(ToolFixture, TwoBuildsAtOnceLeaveOneWholeLibraryWithItsMode) {
 TEST_F(ToolFixture, ListReportsWhatTheScanRefuses) {
   write("short.bib", "ab");
   EXPECT_EQ(tool({"list", path("short.bib")}), Errors);
-  EXPECT_EQ(err(), path("short.bib") + ": Неверный размер файла " + path("short.bib") + "\n");
+  EXPECT_EQ(err(), "tstbib list: " + path("short.bib") + ": the program does not load this library; its message: "
+                   "\"Неверный размер файла " + path("short.bib") + "\"\n");
   write("stray.bib", std::string("\x03\x00\x09\x01X\x07", 6));
   EXPECT_EQ(tool({"list", path("stray.bib")}), Errors);
-  EXPECT_EQ(err(), path("stray.bib") + ": Произошла ошибка чтения диска!\n");
+  EXPECT_EQ(err(), "tstbib list: " + path("stray.bib") +
+                       ": the program does not load this library; its message: \"Произошла ошибка чтения диска!\"\n");
+}
+
+// What the program would refuse, cut or misread never builds from the
+// readable statements, and the output of list splits into fields.
+TEST_F(ToolFixture, BuildRefusesWhatTheProgramWouldNotTakeAsWritten) {
+  write("lib.bib", "old");
+  const std::string q = "question \"q\"\n";
+  std::string eleven = q;
+  for (int a = 1; a <= 11; ++a) eleven += "  answer \"a" + std::to_string(a) + "\" key \"" + static_cast<char>('a' + a) + "\"\n";
+  struct Case {
+    std::string source, error;  // error after "t.tst:"
+  };
+  const std::vector<Case> cases{
+      {"", "tstbib build: the sources hold no test; the program does not load an empty library, so nothing is written"},
+      {"# only a comment\n\n", "tstbib build: the sources hold no test; the program does not load an empty library, so nothing is written"},
+      {"title \"T\"\nrange 9 3 \"x\"\n" + q + "  answer \"a\"\nend\n",
+       "t.tst:2:7: the range 9 3 is empty: its low bound is above its high bound, so no total falls in it"},
+      {eleven + "end\n", "t.tst:12:3: a question has at most 10 answers; the program would drop this one and those after it"},
+      {"scale 6 \"S\"\n", "t.tst:1:7: scale 6 does not exist; there are scales 1..5"},
+      {q + "  answer \"a\" points 1 scale 9\n", "t.tst:2:29: scale 9 does not exist; there are scales 1..5"},
+  };
+  for (const Case& c : cases) {
+    write("t.tst", c.source);
+    EXPECT_EQ(tool({"build", path("t.tst"), "-o", path("lib.bib")}), Errors) << c.source;
+    EXPECT_EQ(err(), (c.error.starts_with("t.tst") ? dir.string() + "/" : "") + c.error + "\n");
+    EXPECT_EQ(read("lib.bib"), "old");
+  }
+  // Check of sources says what the sources hold, not what a library would.
+  write("t.tst", "");
+  EXPECT_EQ(tool({"check", path("t.tst")}), Errors);
+  EXPECT_EQ(err(), "tstbib check: the sources hold no test; there is nothing to check\n");
+  write("t.tst", "tail 00\n");
+  EXPECT_EQ(tool({"check", path("t.tst")}), Errors);
+  EXPECT_EQ(err(), "tstbib check: the program would not load what the sources build; its message: "
+                   "\"Неверный размер файла " + path("t.tst") + "\"\n");
+
+  // The lower-level statements still express an empty range; check names it.
+  write("t.tst", "title \"T\"\nbytes 07 09 00 03 00\n" + q + "  answer \"a\"\nend\n");
+  ASSERT_EQ(tool({"build", path("t.tst"), "-o", path("lib.bib")}), Clean) << err();
+  EXPECT_EQ(tool({"check", path("lib.bib")}), Warnings);
+  EXPECT_NE(out().find("test 1 \"T\": scale 1, range 1: 9-3 is empty (its low bound is above its high bound); no total falls in it"),
+            std::string::npos) << out();
+
+  // A title with a tab and a line break stays on its line and in its field.
+  write("t.tst", "title \"a\tb\\x0Dc\\\\\"\n" + q + "  answer \"a\"\nend\n");
+  ASSERT_EQ(tool({"build", path("t.tst"), "-o", path("lib.bib")}), Errors);
+  write("t.tst", "title \"a\\x09b\\x0Dc\\\\\"\n" + q + "  answer \"a\"\nend\n");
+  ASSERT_EQ(tool({"build", path("t.tst"), "-o", path("lib.bib")}), Clean) << err();
+  ASSERT_EQ(tool({"list", path("lib.bib")}), Clean);
+  EXPECT_EQ(out(), "1\t\"a\\x09b\\x0Dc\\\\\"\t2\t22\n");
+}
+
+// Each warning on a source points at the statement it comes from.
+TEST_F(ToolFixture, WarningsOnSourcesPointAtTheirOwnStatement) {
+  write("w.tst",
+        "# a comment first\n"                                  // 1
+        "title \"T\"\n"                                          // 2
+        "scale 1 \"S\"\n"                                        // 3
+        "  range 0 0 \"" + std::string(77, 'r') + "\"\n"        // 4
+        "scale 3\n"                                              // 5
+        "  range 0 1\n"                                          // 6
+        "bytes 07 05 00 02 00\n"                                 // 7
+        "question \"q\"\n"                                       // 8
+        "  answer \"Ровно10сим\"\n"                               // 9
+        "  answer \"b\" key \"1\" points 1\n"                     // 10
+        "   answer \"c\" next 7\n"                                // 11
+        "question \"r\"\n"                                       // 12
+        "end\n");
+  EXPECT_EQ(tool({"check", path("w.tst")}), Warnings);
+  const std::vector<std::pair<std::string, std::string>> expected{
+      {"4:3", "scale 1, range 1: a line of the text has 77 characters; the result shows 76"},
+      {"7:1", "scale 3, range 2: 5-2 is empty (its low bound is above its high bound); no total falls in it"},
+      {"9:3", "question 1, answer 1: the label \"Ровно10сим\" has 10 characters; the answer bar shows 9"},
+      {"10:3", "question 1, answer 2 has the key of answer 1 (\"1\"); that key chooses answer 1"},
+      {"11:4", "question 1, answer 3 leads to question 7, which does not exist; the run ends there"},
+      // Question 2 takes the answers of question 1, as in the program.
+      {"12:1", "question 2, answer 2 has the key of answer 1 (\"1\"); that key chooses answer 1"},
+      {"5:1", "scale 3 has ranges but no name; the result leaves it out"},
+      {"3:1", "scale 1 \"S\": totals 1-2 match no range; e.g. --answers 2,1 ends with 1"},
+  };
+  std::string lines;
+  for (const auto& [at, text] : expected) lines += path("w.tst") + ":" + at + ": test 1 \"T\": " + text + "\n";
+  EXPECT_EQ(out(), lines + "8 warnings\n");
 }
 
 TEST_F(ToolFixture, VersionIsTheProgramsAndGoesToStandardOutput) {
@@ -131,9 +216,9 @@ TEST_F(ToolFixture, CheckExitStatusCleanWarningsErrors) {
   // Warnings on sources point at the question's line, or at the test's.
   write("loose.tst", "title \"T\"\nquestion\n answer \"Очень длинный\"\n");
   EXPECT_EQ(tool({"check", path("loose.tst")}), Warnings);
-  EXPECT_EQ(out(), path("loose.tst") + ":2: test 1 \"T\": question 1, answer 1: the label \"Очень длинный\" has 13 " +
+  EXPECT_EQ(out(), path("loose.tst") + ":3:2: test 1 \"T\": question 1, answer 1: the label \"Очень длинный\" has 13 " +
                        "characters; the program keeps 10\n" +
-                       path("loose.tst") + ":1: test 1 \"T\": no end mark after the last question\n2 warnings\n");
+                       path("loose.tst") + ":1:1: test 1 \"T\": no end mark after the last question\n2 warnings\n");
 
   write("bad.tst", "title \"T\n");
   EXPECT_EQ(tool({"check", path("bad.tst")}), Errors);

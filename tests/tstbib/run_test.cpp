@@ -5,6 +5,8 @@
 
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "kit/cp866.h"
 #include "library/library_reader.h"
 #include "library/library_scan.h"
@@ -74,10 +76,8 @@ TEST_F(ToolFixture, RunGivesTheResultLinesOfTheProgramOnSeveralPaths) {
     json.push_back("--json");
     ASSERT_EQ(tool(json), Clean);
     std::vector<std::pair<int, int>> path;
-    for (std::size_t at = out().find("{\"question\": "); at != std::string::npos; at = out().find("{\"question\": ", at + 1)) {
-      const int q = std::stoi(out().substr(at + 13));
-      path.emplace_back(q, std::stoi(out().substr(out().find("\"answer\": ", at) + 10)));
-    }
+    const auto taken = nlohmann::json::parse(out());
+    for (const auto& step : taken["path"]) path.emplace_back(step["question"], step["answer"]);
     ASSERT_EQ(path.size(), p.answers.size());
     const std::vector<std::string> program = programResult(p.test, path);
     ASSERT_GT(program.size(), 2u);
@@ -85,45 +85,105 @@ TEST_F(ToolFixture, RunGivesTheResultLinesOfTheProgramOnSeveralPaths) {
   }
 }
 
-TEST_F(ToolFixture, RunJsonAndAnswersThatDoNotFit) {
+// The whole shape of --json, pinned: an ordered run and a random one.
+TEST_F(ToolFixture, RunJsonHasEveryDocumentedField) {
   ASSERT_EQ(tool({"run", Sample, "-t", "3", "--answers", "2,1,3", "--json"}), Clean);
+  const std::string heading = "                            ВНИМАНИЕ! РЕЗУЛЬТАТ!                            ";
   EXPECT_EQ(out(),
-            "{\"path\": [{\"question\": 1, \"answer\": 2}, {\"question\": 2, \"answer\": 1}, "
-            "{\"question\": 3, \"answer\": 3}], \"totals\": [3, 0, 0, 0, 0], \"ranges\": "
-            "[{\"scale\": 1, \"range\": 3, \"low\": 3, \"high\": 3, \"text\": \"Отлично!\"}]}\n");
-  EXPECT_EQ(tool({"run", Sample, "-t", "3", "--answers", "2,1"}), Errors);
-  EXPECT_EQ(err(), "tstbib run: " + Sample + ": the run asks for more than the 2 answers given\n");
-  EXPECT_EQ(tool({"run", Sample, "-t", "3", "--answers", "2,1,3,1"}), Errors);
-  EXPECT_EQ(err(), "tstbib run: " + Sample + ": the run ended after 3 answers of the 4 given\n");
-  EXPECT_EQ(tool({"run", Sample, "-t", "3", "--answers", "2,4"}), Errors);
-  EXPECT_EQ(err(), "tstbib run: " + Sample + ": answer 2 is 4, but question 2 has 3 answers\n");
-  EXPECT_EQ(tool({"run", Sample, "-t", "9", "--answers", "1"}), Errors);
-  EXPECT_EQ(err(), "tstbib run: " + Sample + ": the library lists no test 9\n");
+            "{\"test\":3,\"title\":\"Столицы\",\"scales\":[{\"scale\":1,\"name\":\"Правильные ответы\"}],"
+            "\"path\":[{\"question\":1,\"answer\":2},{\"question\":2,\"answer\":1},{\"question\":3,\"answer\":3}],"
+            "\"totals\":[3,0,0,0,0],"
+            "\"ranges\":[{\"scale\":1,\"range\":3,\"low\":3,\"high\":3,\"text\":\"Отлично!\"}],"
+            "\"result\":[\"" + heading + "\",\"                                  Столицы                                   \","
+            "\"                             Правильные ответы                              \",\"Отлично!\",\"\"],"
+            "\"random\":null}\n");
+  ASSERT_EQ(tool({"run", Sample, "-t", "3", "--random", "2", "--seed", "7", "--answers", "1,1", "--json"}), Clean);
+  const auto random = nlohmann::json::parse(out());
+  ASSERT_EQ(random["path"].size(), 2u);
+  EXPECT_EQ(random["random"], (nlohmann::json{{"questions", 2}, {"seed", 7},
+                                               {"drawn", {random["path"][0]["question"], random["path"][1]["question"]}}}));
+  ASSERT_EQ(tool({"run", Sample, "-t", "3", "--questions", "3,1", "--answers", "1,1", "--json"}), Clean) << err();
+  EXPECT_EQ(nlohmann::json::parse(out())["random"], (nlohmann::json{{"questions", 2}, {"seed", nullptr}, {"drawn", {3, 1}}}));
 }
 
-TEST_F(ToolFixture, AnswerZeroIsEnterOnAQuestionWithoutAnswers) {
+TEST_F(ToolFixture, RunRefusesAnswersAndDrawsThatDoNotFit) {
   write("bare.tst", "title \"T\"\nquestion \"q\"\nend\n");
   ASSERT_EQ(tool({"build", path("bare.tst"), "-o", path("bare.bib")}), Clean) << err();
+  struct Case {
+    std::vector<std::string> args;
+    std::string library, error;
+  };
+  const std::vector<Case> cases{
+      {{"-t", "3", "--answers", "2,1"}, Sample, "the run asks for more than the 2 answers given"},
+      {{"-t", "3", "--answers", "2,1,3,1"}, Sample, "the run ended after 3 answers of the 4 given"},
+      {{"-t", "3", "--answers", "2,4"}, Sample, "the 2nd answer given, 4, is not an answer of question 2, which has 3 answers"},
+      {{"-t", "9", "--answers", "1"}, Sample, "the library lists no test 9"},
+      {{"-t", "1", "--answers", "1"}, path("bare.bib"),
+       "the 1st answer given, 1, is not an answer of question 1, which has no answers (give 0 for Enter there)"},
+      {{"-t", "3", "--questions", "1,1", "--answers", "1,1"}, Sample,
+       "the 2nd question given, 1, repeats the one before; a random run never asks a question twice in a row"},
+      {{"-t", "3", "--questions", "1,4", "--answers", "1,1"}, Sample,
+       "the 2nd question given, 4, is not a question of the test, which has 3 questions"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"run", c.library};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    EXPECT_EQ(tool(args), Errors);
+    EXPECT_EQ(err(), "tstbib run: " + c.library + ": " + c.error + "\n");
+  }
   ASSERT_EQ(tool({"run", path("bare.bib"), "-t", "1", "--answers", "0", "--json"}), Clean) << err();
-  EXPECT_EQ(out().rfind("{\"path\": [{\"question\": 1, \"answer\": 0}]", 0), 0u) << out();
-  EXPECT_EQ(tool({"run", path("bare.bib"), "-t", "1", "--answers", "1"}), Errors);
-  EXPECT_EQ(err(), "tstbib run: " + path("bare.bib") + ": answer 1 is 1, but question 1 has 0 answers\n");
+  EXPECT_EQ(nlohmann::json::parse(out())["path"], nlohmann::json::parse(R"([{"question":1,"answer":0}])"));
+  EXPECT_EQ(tool({"run", Sample, "-t", "3", "--random", "3", "--questions", "1,2", "--answers", "1,1"}), Errors);
+  EXPECT_EQ(err(), "tstbib run: --random 3 asks for 3 questions, but --questions gives 2\n");
 }
 
-TEST_F(ToolFixture, RandomRunsRepeatWithTheirSeed) {
+TEST_F(ToolFixture, RandomRunsRepeatWithTheirSeedAndReplayWithTheirDraws) {
   const std::vector<std::string> args{"run", Sample, "-t", "3", "--random", "5", "--seed", "42",
-                                      "--answers", "1*5", "--json"};
+                                      "--answers", "1,2,3,1,2", "--json"};
   ASSERT_EQ(tool(args), Clean) << err();
   const std::string first = out();
   ASSERT_EQ(tool(args), Clean);
   EXPECT_EQ(out(), first);
   // Five questions asked, never the same twice in a row.
-  std::vector<int> asked;
-  for (std::size_t at = first.find("\"question\": "); at != std::string::npos;
-       at = first.find("\"question\": ", at + 1))
-    asked.push_back(std::stoi(first.substr(at + 12)));
+  const auto run = nlohmann::json::parse(first);
+  std::vector<int> asked = run["random"]["drawn"];
   ASSERT_EQ(asked.size(), 5u);
   for (std::size_t i = 1; i < asked.size(); ++i) EXPECT_NE(asked[i], asked[i - 1]);
+  // The same draws given: the same path, totals and result.
+  ASSERT_EQ(tool({"run", Sample, "-t", "3", "--questions", joined(asked), "--answers", "1,2,3,1,2", "--json"}), Clean)
+      << err();
+  const auto replay = nlohmann::json::parse(out());
+  for (const char* field : {"path", "totals", "ranges", "result"}) EXPECT_EQ(replay[field], run[field]) << field;
+}
+
+// The preview's rows as the run drew them: a later question reached by a
+// shortest path, the result of a path, and what it refuses.
+TEST_F(ToolFixture, PreviewShowsTheScreenOfAQuestionOrOfAResult) {
+  ASSERT_EQ(tool({"preview", Sample, "-t", "1", "-q", "4"}), Clean) << err();
+  std::vector<std::string> rows;
+  std::istringstream in(out());
+  for (std::string row; std::getline(in, row);) rows.push_back(row);
+  ASSERT_EQ(rows.size(), 25u);
+  EXPECT_EQ(rows[2].rfind("││Если вы встаёте в разное время, ", 0), 0u) << out();
+  EXPECT_NE(rows[22].find("│ Хорошо "), std::string::npos) << out();
+  EXPECT_NE(rows[22].find("43%"), std::string::npos) << "question 3 answered of 7" << out();
+
+  ASSERT_EQ(tool({"preview", Sample, "-t", "3", "--result", "--answers", "2,1,3"}), Clean) << err();
+  EXPECT_NE(out().find("ВНИМАНИЕ! РЕЗУЛЬТАТ!"), std::string::npos) << out();
+  EXPECT_NE(out().find("││Отлично!  "), std::string::npos) << out();
+
+  const std::vector<std::pair<std::vector<std::string>, std::string>> refused{
+      {{"-t", "3", "-q", "9"}, "tstbib preview: " + Sample + ": the test has no question 9\n"},
+      {{"-t", "3", "--result", "--answers", "2,1"},
+       "tstbib preview: " + Sample + ": the run asks for more than the 2 answers given\n"},
+      {{"-t", "3", "--result"}, "tstbib preview: --result needs the path's --answers\n"},
+  };
+  for (const auto& [args, error] : refused) {
+    std::vector<std::string> all{"preview", Sample};
+    all.insert(all.end(), args.begin(), args.end());
+    EXPECT_EQ(tool(all), Errors);
+    EXPECT_EQ(err(), error);
+  }
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ TEST(SourceFormat, ScalesRangesAndSeparateRecords) {
       "  \"second\"\n"
       "range 6 65535\n"
       "rangetext \"\\\"q\\\\\\x01\"\n"
-      "scale 7\n"
+      "bytes 02 07   # a scale the readable statement refuses\n"
       "scalename \"n\"\n"
       "labels \"a\" \"1\" \"b\" \"2\"\n"
       "points 1 1 0 0 4 5\n"
@@ -86,6 +86,18 @@ TEST(SourceFormat, SeveralTestsLengthAndTail) {
             cat({entry(bytesOf({9, 1, 'a'})), bytesOf({0, 0}), bytesOf({9, 0, 5}), bytesOf({0x7F})}));
   EXPECT_EQ(build(""), Bytes{});
   EXPECT_EQ(build("\xEF\xBB\xBFtitle \"a\"\r\n"), entry(bytesOf({9, 1, 'a'})));
+}
+
+// An answer set compiles to the records of the same answers written out.
+TEST(SourceFormat, AnAnswerSetIsItsAnswersWrittenOut) {
+  const std::string plain =
+      "question \"a\"\n  answer \"Да\" points 2 scale 3\n  answer \"Нет\" key \"n\" scale 3\n"
+      "question \"b\"\n  answer \"Да\" points 2 next end\n  answer \"Нет\" key \"n\"\nend\n";
+  const std::string set =
+      "answerset yesno   # labels, keys and points once\n  answer \"Да\" points 2\n  answer \"Нет\" key \"n\"\n"
+      "question \"a\"\n  answers yesno scale 3\n"
+      "question \"b\"\n  answer \"Да\" points 2 next end\n  answer \"Нет\" key \"n\"\nend\n";
+  EXPECT_EQ(build(set), build(plain));
 }
 
 struct BadSource {
@@ -117,8 +129,21 @@ INSTANTIATE_TEST_SUITE_P(
         BadSource{"title \"•\"\n", "bad.tst:1:8: the character • (U+2022) has no code page 866 form"},
         BadSource{"\n\ntitle \"open\n", "bad.tst:3:7: the string is not closed on its line"},
         BadSource{"title \"a\\q\"\n", "bad.tst:1:9: an unknown escape; write \\\\, \\\" or \\x and two hex digits"},
-        BadSource{"title \"a\\x4\"\n", "bad.tst:1:9: an unknown escape; write \\\\, \\\" or \\x and two hex digits"},
-        BadSource{"title \"a\tb\"\n", "bad.tst:1:9: a control character in a string; write it as \\xHH"},
+        BadSource{"title \"a\\x4\"\n", "bad.tst:1:9: \\x takes two hex digits and has one here; write \\x04 for that byte"},
+        BadSource{"title \"a\\xg\"\n", "bad.tst:1:9: \\x takes two hex digits, as in \\x0D, and has none here"},
+        BadSource{"title \"a\tb\"\n", "bad.tst:1:9: a tab stands raw in a string; write it as \\x09"},
+        BadSource{"title \"a\x01\"\n", "bad.tst:1:9: a control character (U+0001) stands raw in a string; write it as \\x01"},
+        BadSource{"title \"a\"\rend\r", "bad.tst:1:10: a carriage return (CR) stands alone inside a line; save the file with LF or CR LF line ends"},
+        BadSource{"end\n\xEF\xBB\xBF" "end\n", "bad.tst:2:1: a byte order mark (U+FEFF) stands inside the file; only the file's first bytes may hold one: remove it"},
+        BadSource{"answerset yn\n answer \"a\" scale 2\n", "bad.tst:2:13: an answer set gives labels, keys and points; 'scale' goes with each question (answers NAME scale S, or answer lines)"},
+        BadSource{"question\n answers yn\n", "bad.tst:2:10: no answer set is named 'yn'"},
+        BadSource{"answerset yn\nquestion\n answers yn\n", "bad.tst:3:10: the answer set 'yn' has no answers"},
+        BadSource{"answerset yn\n answer \"a\"\nquestion\n answers yn\n answer \"b\"\n",
+                  "bad.tst:5:2: this question takes its answers from an answer set; give either the set or answer lines"},
+        BadSource{"answerset yn\n answer \"a\"\nquestion\n answer \"b\"\n answers yn\n",
+                  "bad.tst:5:2: this question has its answers already; give either an answer set or answer lines"},
+        BadSource{"answerset yn\n answer \"a\"\nquestion\n answers yn scale 6\n", "bad.tst:4:19: scale 6 does not exist; there are scales 1..5"},
+        BadSource{"answerset yn\nanswerset yn\n", "bad.tst:2:11: the answer set name 'yn' is taken (line 1)"},
         BadSource{"title \"\xD0\"\n", "bad.tst:1:8: the file is not valid UTF-8 here"},
         BadSource{"titel \"a\"\n", "bad.tst:1:1: unknown statement 'titel'"},
         BadSource{"title\n", "bad.tst:1:7: expected the title in quotes here"},
@@ -126,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadSource{"end now\n", "bad.tst:1:5: unexpected 'now' at the end of the line"},
         BadSource{"\"stray text\"\n", "bad.tst:1:1: a text line must follow a question, range or rangetext"},
         BadSource{"question\n answer \"a\"\n \"late\"\n", "bad.tst:3:2: question text goes before the answers"},
-        BadSource{"answer \"a\"\n", "bad.tst:1:1: an answer must follow a question"},
+        BadSource{"answer \"a\"\n", "bad.tst:1:1: an answer must follow a question or an answer set"},
         BadSource{"question\n answer \"a\" points 256\n",
                   "bad.tst:2:20: expected a number from 0 to 255 here, not '256'"},
         BadSource{"question\n answer \"a\" points\n", "bad.tst:2:20: expected a number from 0 to 255 here"},

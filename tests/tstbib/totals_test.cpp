@@ -6,6 +6,7 @@
 #include "library/test_image.h"
 #include "random_totals.h"
 #include "run_graph.h"
+#include "shortest_paths.h"
 #include "source_reader.h"
 
 namespace tstbib {
@@ -67,9 +68,9 @@ TEST(OrderedTotals, ExactOnBranchesAndLoops) {
   EXPECT_EQ(t.growingLoops, (std::vector<std::vector<int>>{{1, 2}}));
   EXPECT_TRUE(t.atEnd.contains(2) && t.atEnd.contains(65534) && t.atEnd.contains(0));
   EXPECT_FALSE(t.atEnd.contains(1) || t.atEnd.contains(65535));
-  const auto path = findOrderedPath(loop, t, [](std::uint16_t v) { return v == 6; });
-  ASSERT_TRUE(path);
-  EXPECT_EQ(path->answers, (std::vector<int>{1, 1, 1, 1, 1, 2}));
+  const auto paths = shortestPaths(loop, {6, 1});
+  ASSERT_EQ(paths.size(), 1u) << "no run ends with an odd total";
+  EXPECT_EQ(paths.at(6).answers, (std::vector<int>{1, 1, 1, 1, 1, 2}));
 
   // A loop that adds nothing leaves the totals bounded.
   test = built("question\n answer \"x\" points 5\n"

@@ -8,6 +8,7 @@
 #include "library_entries.h"
 #include "listing.h"
 #include "source_reader.h"
+#include "source_writer.h"
 
 namespace tstbib {
 
@@ -26,6 +27,15 @@ std::optional<int> numberArgument(const std::string& text, int low, int high) {
   if (ec != std::errc{} || end != text.data() + text.size() || value < low || value > high)
     return std::nullopt;
   return value;
+}
+
+std::optional<std::string> refusedLibrary(const Bytes& library, const std::string& name) {
+  if (library.empty()) return "the sources hold no test; the program does not load an empty library";
+  const Listing listing = scanListing(library, name);
+  if (listing.loaded) return std::nullopt;
+  const auto lines = logLines(listing.log);
+  return "the program would not load the library they build; its message: \"" +
+         (lines.empty() ? std::string() : lines.back()) + "\"";
 }
 
 std::vector<std::string> logLines(const std::string& cp866Log) {
@@ -76,6 +86,10 @@ int buildCommand(const Args& args, std::ostream&, std::ostream& err) {
   const CompileResult c = compileLibrary(files);
   if (c.error) {
     err << c.error->describe() << "\n";
+    return Errors;
+  }
+  if (const auto refused = refusedLibrary(c.library, output)) {
+    err << "tstbib build: " << *refused << ", so nothing is written\n";
     return Errors;
   }
   std::string why;
@@ -135,16 +149,19 @@ int listCommand(const Args& args, std::ostream& out, std::ostream& err) {
   const Listing listing = scanListing(*file, args[0]);
   const auto lines = logLines(listing.log);
   if (!listing.loaded) {
-    err << args[0] << ": " << (lines.empty() ? "not loaded" : lines.back()) << "\n";
+    err << "tstbib list: " << args[0] << ": the program does not load this library; its message: \""
+        << (lines.empty() ? std::string() : lines.back()) << "\"\n";
     return Errors;
   }
+  // One line per test, fields split by tabs: number, title (as a source
+  // string, so no byte of it can split the line), body offset, stored length.
   for (int k = 0; k < listing.table->count; ++k) {
     const library::LibraryEntry& e = listing.table->entries[k];
-    out << (k + 1) << "\t" << kit::cp866::toUtf8(e.name) << "\t(offset " << e.offset
-        << ", length " << e.length << ")\n";
+    out << (k + 1) << "\t" << quoted(e.name) << "\t" << e.offset << "\t" << e.length << "\n";
   }
   // What the scan says beyond its announcement and its success line.
-  for (std::size_t i = 1; i + 1 < lines.size(); ++i) out << lines[i] << "\n";
+  for (std::size_t i = 1; i + 1 < lines.size(); ++i)
+    err << "tstbib list: " << args[0] << ": the program's message: \"" << lines[i] << "\"\n";
   return Clean;
 }
 

@@ -14,17 +14,62 @@ bool isLibraryName(std::string name) {
   return name.ends_with(".bib");
 }
 
-// Where each question of each test stands in the sources: "file:line".
+// Where each statement of each test stands in the sources and which bytes
+// of the test's body it wrote, so a warning points at its own statement.
+struct StatementPlace {
+  std::size_t start = 0, end = 0;  // in the body
+  Position at;
+  const Statement* statement = nullptr;
+};
+
+struct EntryPlaces {
+  std::string file;
+  Position at;  // the test's first statement
+  std::vector<StatementPlace> statements;
+};
+
+std::string describe(const std::string& file, Position at) {
+  return file + ":" + std::to_string(at.line) + ":" + std::to_string(at.column);
+}
+
 struct SourcePlaces {
-  std::vector<std::vector<std::string>> entries;  // [entry][question - 1]
-  std::vector<std::string> entryFiles;
+  std::vector<EntryPlaces> entries;
 
   std::string at(const Warning& w) const {
     if (w.entry >= entries.size()) return "";
-    const auto& questions = entries[w.entry];
-    if (w.question >= 1 && static_cast<std::size_t>(w.question) <= questions.size())
-      return questions[w.question - 1];
-    return entryFiles[w.entry];
+    const EntryPlaces& e = entries[w.entry];
+    const Finding& f = w.about;
+    const StatementPlace* found = nullptr;
+    if (f.offset) {
+      for (const StatementPlace& p : e.statements)
+        if (*f.offset >= p.start && *f.offset < p.end) found = &p;
+    }
+    if (found == nullptr && f.question > 0) found = question(e, f.question);
+    if (found == nullptr && f.scale > 0) {
+      for (const StatementPlace& p : e.statements) {
+        const auto* scale = std::get_if<ScaleStmt>(&p.statement->body);
+        if (scale != nullptr && scale->number == f.scale) {
+          found = &p;
+          break;
+        }
+      }
+    }
+    if (found == nullptr) {
+      for (const StatementPlace& p : e.statements)
+        if (std::holds_alternative<TitleStmt>(p.statement->body)) found = &p;
+    }
+    if (found == nullptr) return describe(e.file, e.at);
+    if (const auto* q = std::get_if<QuestionStmt>(&found->statement->body);
+        q != nullptr && f.answer >= 1 && static_cast<std::size_t>(f.answer) <= q->answers.size())
+      return describe(e.file, q->answers[f.answer - 1].at);
+    return describe(e.file, found->at);
+  }
+
+  static const StatementPlace* question(const EntryPlaces& e, int number) {
+    int seen = 0;
+    for (const StatementPlace& p : e.statements)
+      if (std::holds_alternative<QuestionStmt>(p.statement->body) && ++seen == number) return &p;
+    return nullptr;
   }
 };
 
@@ -32,19 +77,23 @@ SourcePlaces placesOf(const std::vector<SourceFile>& files) {
   SourcePlaces places;
   for (const SourceFile& f : files) {
     for (const SourceEntry& e : f.entries) {
-      places.entryFiles.push_back(f.fileName + ":" + std::to_string(e.at.line));
-      std::vector<std::string> questions;
-      for (const Statement& s : e.statements)
-        if (std::holds_alternative<QuestionStmt>(s.body)) questions.push_back(f.fileName + ":" + std::to_string(s.at.line));
-      places.entries.push_back(std::move(questions));
+      EntryPlaces entry{f.fileName, e.at, {}};
+      const NameTable names = questionNames(e);
+      std::size_t offset = 0;
+      for (const Statement& s : e.statements) {
+        const std::size_t size = compileStatement(s, names).size();
+        entry.statements.push_back({offset, offset + size, s.at, &s});
+        offset += size;
+      }
+      places.entries.push_back(std::move(entry));
     }
   }
   return places;
 }
 
 // The sources built into one library in memory; errors are reported.
-std::optional<Bytes> buildSources(const std::vector<std::string>& paths, SourcePlaces& places, std::ostream& err) {
-  std::vector<SourceFile> files;
+std::optional<Bytes> buildSources(const std::vector<std::string>& paths, std::vector<SourceFile>& files,
+                                  SourcePlaces& places, std::ostream& err) {
   for (const std::string& path : paths) {
     const auto text = readWholeFile(path);
     if (!text) {
@@ -61,6 +110,10 @@ std::optional<Bytes> buildSources(const std::vector<std::string>& paths, SourceP
   CompileResult c = compileLibrary(files);
   if (c.error) {
     err << c.error->describe() << "\n";
+    return std::nullopt;
+  }
+  if (c.library.empty()) {
+    err << "tstbib check: the sources hold no test; there is nothing to check\n";
     return std::nullopt;
   }
   places = placesOf(files);
@@ -89,16 +142,18 @@ int checkCommand(const Args& args, std::ostream& out, std::ostream& err) {
     err << helpText("check");
     return Errors;
   }
+  std::vector<SourceFile> sources;
   SourcePlaces places;
-  const auto file = library ? readLibraryFile(inputs[0], err) : buildSources(inputs, places, err);
+  const auto file = library ? readLibraryFile(inputs[0], err) : buildSources(inputs, sources, places, err);
   if (!file) return Errors;
   const std::string name = library ? inputs[0] : inputs.size() == 1 ? inputs[0] : "the sources";
   const CheckReport report = checkLibrary(*file, name, options);
   if (report.error) {
-    err << name << ": " << *report.error << "\n";
+    if (library) err << name << ": the program does not load this library; its message: \"" << *report.error << "\"\n";
+    else err << "tstbib check: the program would not load what the sources build; its message: \"" << *report.error << "\"\n";
     return Errors;
   }
-  // Warnings on sources point at the question's line, or the test's.
+  // Warnings on sources point at the statement they come from.
   for (const Warning& w : report.warnings) out << (library ? name : places.at(w)) << ": " << w.text << "\n";
   if (report.warnings.empty()) {
     out << name << ": no warnings\n";

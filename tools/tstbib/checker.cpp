@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <future>
 #include <map>
 
 #include "answer_list.h"
@@ -15,13 +16,26 @@
 #include "random_totals.h"
 #include "record_checks.h"
 #include "run_graph.h"
+#include "shortest_paths.h"
 
 namespace tstbib {
 namespace {
 
 using library::TestStructure;
 
-constexpr std::size_t ShownRuns = 6;  // intervals of totals written out
+constexpr std::size_t ShownIntervals = 6;  // intervals of totals written out
+
+using Intervals = std::vector<std::pair<std::uint16_t, std::uint16_t>>;
+
+// Totals against the ranges of one scale: those in no range, those in several.
+struct Coverage {
+  Intervals gaps, overlaps;
+  std::vector<std::uint8_t> cover;  // [total]: ranges it falls in, 2 for two or more
+};
+
+std::string plural(std::size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
 
 std::string joined(const std::vector<int>& v, const char* sep) {
   std::string out;
@@ -38,42 +52,66 @@ std::string scaleName(const TestStructure& t, int s) {
 
 class Checker {
  public:
-  Checker(const TestStructure& test, const CheckOptions& options, std::vector<std::string>& out)
+  Checker(const TestStructure& test, const CheckOptions& options, std::vector<Finding>& out)
       : test_(test), options_(options), out_(out), graph_(test) {}
 
   void run(bool endMarkMissing) {
     if (test_.questionCount == 0) {
-      out_.push_back("the test has no questions");
+      add("the test has no questions");
       return;
     }
     questions(endMarkMissing);
     scalesLeftOut();
     paths();
-    if (options_.randomRun && *options_.randomRun > 1 && test_.questionCount < 2) {
-      out_.push_back("a random run of " + std::to_string(*options_.randomRun) +
-                     " questions asks the only question that many times; its totals are not looked at");
-    }
+    // The scales apart from one another, each on its own copy of the graph
+    // and at once: the example searches take most of a check.
+    std::vector<std::future<std::vector<Finding>>> scales;
     for (int s = 1; s <= static_cast<int>(library::ScaleCount); ++s) {
-      if (!takesPart(test_, s)) continue;
-      graph_.weigh(s);
-      const OrderedTotals totals = orderedTotals(graph_);
-      for (const auto& part : totals.growingLoops) {
-        out_.push_back(scaleName(test_, s) + ": the loop through questions " + numberList(part) +
-                       " can add points without bound; totals wrap at 65536");
-      }
-      if (test_.scale(s).rangeCount == 0) continue;
-      against(s, totals.atEnd, [&](auto wanted) -> std::string {
-        const auto path = findOrderedPath(graph_, totals, wanted);
-        if (!path) return "; no example path was found in a short search";
-        return "; e.g. --answers " + formatAnswers(path->answers) + " ends with " + std::to_string(path->total);
-      }, "");
-      if (options_.randomRun) randomRun(s, *options_.randomRun);
+      if (takesPart(test_, s)) scales.push_back(std::async(std::launch::async, [this, s] { return scale(s); }));
+    }
+    for (auto& found : scales) {
+      for (Finding& f : found.get()) out_.push_back(std::move(f));
     }
   }
 
  private:
-  void warn(int question, const std::string& text) {
-    out_.push_back("question " + std::to_string(question) + ", " + text);
+  std::vector<Finding> scale(int s) const {
+    std::vector<Finding> out;
+    RunGraph graph = graph_;
+    graph.weigh(s);
+    const OrderedTotals totals = orderedTotals(graph);
+    for (const auto& part : totals.growingLoops) {
+      addTo(out, scaleName(test_, s) + ": the loop through " + questionsPhrase(part) +
+                     " can add points without bound; totals wrap at 65536", s);
+    }
+    if (test_.scale(s).rangeCount == 0) return out;
+    const Coverage c = coverage(s, totals.atEnd);
+    std::vector<std::uint16_t> targets;
+    for (const Intervals* list : {&c.gaps, &c.overlaps})
+      if (!list->empty()) targets.push_back(list->front().first);
+    const auto paths = shortestPaths(graph, targets);
+    // With no loop that adds points, which totals need the sum to wrap.
+    std::optional<TotalSet> beforeWrap;
+    if (totals.growingLoops.empty()) beforeWrap = orderedTotals(graph, false).atEnd;
+    report(out, s, c, "", beforeWrap ? &*beforeWrap : nullptr, [&](std::uint16_t smallest) -> std::string {
+      const auto it = paths.find(smallest);
+      if (it == paths.end()) return "; no run ends with " + std::to_string(smallest);
+      return "; e.g. --answers " + formatAnswers(it->second.answers) + " ends with " + std::to_string(smallest) +
+             (it->second.wraps ? " (its sum passes 65535 and wraps)" : "");
+    });
+    if (options_.randomRun) randomRun(out, s, *options_.randomRun);
+    return out;
+  }
+
+  static void addTo(std::vector<Finding>& out, std::string text, int scale) {
+    out.push_back(Finding{std::move(text), 0, 0, scale, std::nullopt});
+  }
+
+  void add(std::string text, int question = 0, int answer = 0, int scale = 0) {
+    out_.push_back(Finding{std::move(text), question, answer, scale, std::nullopt});
+  }
+  void warn(int question, int answer, const std::string& text) {
+    add("question " + std::to_string(question) + ", answer " + std::to_string(answer) + text, question, answer);
   }
 
   void questions(bool endMarkMissing) {
@@ -81,22 +119,21 @@ class Checker {
     for (int q = 1; q <= n; ++q) {
       const library::QuestionRecord& rec = test_.question(q);
       if (rec.answerCount == 0)
-        out_.push_back("question " + std::to_string(q) + " has no answers; Enter there ends the run (answer 0 in --answers)");
+        add("question " + std::to_string(q) + " has no answers; Enter there ends the run (answer 0 in --answers)", q);
       std::map<kit::Byte, int> keys;
       for (int a = 1; a <= rec.answerCount; ++a) {
-        const std::string answer = "answer " + std::to_string(a);
         const int s = rec.scaleOf[a - 1];
         if (s > static_cast<int>(library::ScaleCount))
-          warn(q, answer + " scores on scale " + std::to_string(s) + "; there are scales 1..5");
+          warn(q, a, " scores on scale " + std::to_string(s) + "; there are scales 1..5");
         else if (s > 1 && rec.points[a - 1] > 0 && !takesPart(test_, s))
-          warn(q, answer + " scores on scale " + std::to_string(s) + ", which has no name; the result leaves it out");
+          warn(q, a, " scores on scale " + std::to_string(s) + ", which has no name; the result leaves it out");
         const int next = rec.next[a - 1];
         const bool lastWithoutEnd = endMarkMissing && q == n && next == n + 1;
         if (next != library::EndOfTest && (next < 1 || next > n) && !lastWithoutEnd)
-          warn(q, answer + " leads to question " + std::to_string(next) + ", which does not exist; the run ends there");
+          warn(q, a, " leads to question " + std::to_string(next) + ", which does not exist; the run ends there");
         const auto [it, fresh] = keys.try_emplace(rec.answers[a - 1].key, a);
         if (!fresh) {
-          warn(q, answer + " has the key of answer " + std::to_string(it->second) + " (\"" +
+          warn(q, a, " has the key of answer " + std::to_string(it->second) + " (\"" +
                       kit::cp866::toUtf8(kit::Text(1, static_cast<char>(rec.answers[a - 1].key))) +
                       "\"); that key chooses answer " + std::to_string(it->second));
         }
@@ -107,7 +144,7 @@ class Checker {
   void scalesLeftOut() {
     for (int s = 2; s <= static_cast<int>(library::ScaleCount); ++s) {
       if (!takesPart(test_, s) && test_.scale(s).rangeCount > 0)
-        out_.push_back("scale " + std::to_string(s) + " has ranges but no name; the result leaves it out");
+        add("scale " + std::to_string(s) + " has ranges but no name; the result leaves it out", 0, 0, s);
     }
   }
 
@@ -119,68 +156,99 @@ class Checker {
       if (!reached[q]) never.push_back(q);
       else if (!ends[q]) stuck.push_back(q);
     }
-    if (!never.empty()) out_.push_back("no path reaches questions " + numberList(never));
-    if (!stuck.empty()) out_.push_back("from questions " + numberList(stuck) + " no path reaches the end");
+    if (!never.empty()) add("no path reaches " + questionsPhrase(never), never.size() == 1 ? never[0] : 0);
+    if (!stuck.empty()) add("from " + questionsPhrase(stuck) + " no path reaches the end", stuck.size() == 1 ? stuck[0] : 0);
   }
 
-  // Reachable totals against the ranges of scale s: gaps and overlaps.
-  template <typename Example>
-  void against(int s, const TotalSet& reachable, Example example, const std::string& run) {
+  Coverage coverage(int s, const TotalSet& reachable) const {
     const library::ScaleRecord& scale = test_.scale(s);
-    std::vector<std::uint8_t> cover(TotalSet::Size, 0);
+    Coverage c;
+    c.cover.assign(TotalSet::Size, 0);
     for (int r = 0; r < scale.rangeCount; ++r) {
       const auto& range = scale.ranges[r];
-      for (std::uint32_t t = range.low; t <= range.high; ++t) cover[t] = static_cast<std::uint8_t>(std::min(cover[t] + 1, 2));
+      for (std::uint32_t t = range.low; t <= range.high; ++t) c.cover[t] = static_cast<std::uint8_t>(std::min(c.cover[t] + 1, 2));
     }
-    std::vector<std::pair<std::uint16_t, std::uint16_t>> gaps, overlaps;
     reachable.forEach([&](std::uint16_t t) {
-      if (cover[t] == 1) return;
-      auto& list = cover[t] == 0 ? gaps : overlaps;
+      if (c.cover[t] == 1) return;
+      auto& list = c.cover[t] == 0 ? c.gaps : c.overlaps;
       if (!list.empty() && list.back().second + 1 == t) list.back().second = t;
       else list.emplace_back(t, t);
     });
+    return c;
+  }
+
+  // The gap and overlap lines of scale s, each with the example for the
+  // smallest total of the line.
+  template <typename Example>
+  void report(std::vector<Finding>& out, int s, const Coverage& c, const std::string& run,
+              const TotalSet* beforeWrap, Example example) const {
+    const library::ScaleRecord& scale = test_.scale(s);
     const auto inRanges = [&](std::uint16_t t) {
       std::vector<int> in;
       for (int r = 0; r < scale.rangeCount; ++r)
         if (scale.ranges[r].contains(t)) in.push_back(r + 1);
       return in;
     };
-    if (!gaps.empty()) {
-      out_.push_back(scaleName(test_, s) + ": totals " + runs(gaps) + run + " match no range" +
-                     example([&](std::uint16_t t) { return cover[t] == 0; }));
+    if (!c.gaps.empty()) {
+      addTo(out, scaleName(test_, s) + ": " + intervals(c.gaps) + run +
+                     (single(c.gaps) ? " matches no range" : " match no range") + wrapped(c.gaps, beforeWrap) +
+                     example(c.gaps[0].first), s);
     }
-    if (!overlaps.empty()) {
-      out_.push_back(scaleName(test_, s) + ": totals " + runs(overlaps) + run + " fall in several ranges (" +
-                     std::to_string(overlaps[0].first) + " in ranges " + joined(inRanges(overlaps[0].first), ", ") +
-                     ")" + example([&](std::uint16_t t) { return cover[t] == 2; }));
+    if (!c.overlaps.empty()) {
+      const std::uint16_t first = c.overlaps[0].first;
+      addTo(out, scaleName(test_, s) + ": " + intervals(c.overlaps) + run +
+                     (single(c.overlaps) ? " falls in several ranges (" : " fall in several ranges (") +
+                     std::to_string(first) + " in ranges " + joined(inRanges(first), ", ") + ")" +
+                     wrapped(c.overlaps, beforeWrap) + example(first), s);
     }
   }
 
-  static std::string runs(const std::vector<std::pair<std::uint16_t, std::uint16_t>>& list) {
-    std::string out;
-    for (std::size_t i = 0; i < list.size() && i < ShownRuns; ++i) {
+  // "; 70000-... only after ...": the totals of a line that no run reaches
+  // before its sum passes 65535.
+  static std::string wrapped(const Intervals& list, const TotalSet* beforeWrap) {
+    if (beforeWrap == nullptr) return "";
+    Intervals only;
+    for (const auto& [a, b] : list) {
+      for (std::uint32_t t = a; t <= b; ++t) {
+        if (beforeWrap->contains(static_cast<std::uint16_t>(t))) continue;
+        if (!only.empty() && only.back().second + 1u == t) only.back().second = static_cast<std::uint16_t>(t);
+        else only.emplace_back(static_cast<std::uint16_t>(t), static_cast<std::uint16_t>(t));
+      }
+    }
+    if (only.empty()) return "";
+    return "; " + intervals(only) + " only after the sum passes 65535 and wraps";
+  }
+
+  static bool single(const Intervals& list) { return list.size() == 1 && list[0].first == list[0].second; }
+
+  // "total 3", "totals 3, 7-9 and 4 more intervals of totals".
+  static std::string intervals(const Intervals& list) {
+    std::string out = single(list) ? "total " : "totals ";
+    for (std::size_t i = 0; i < list.size() && i < ShownIntervals; ++i) {
       const auto [a, b] = list[i];
       out += (i ? ", " : "") + std::to_string(a) + (a == b ? "" : "-" + std::to_string(b));
     }
-    if (list.size() > ShownRuns) out += " and " + std::to_string(list.size() - ShownRuns) + " more runs";
+    if (list.size() > ShownIntervals)
+      out += " and " + plural(list.size() - ShownIntervals, "more interval", "more intervals");
     return out;
   }
 
-  void randomRun(int s, int length) {
-    if (test_.questionCount < 2 && length > 1) return;  // reported once, in run()
+  void randomRun(std::vector<Finding>& out, int s, int length) const {
     const RandomTotals totals(test_, s, length);
-    against(s, totals.atEnd(), [&](auto wanted) -> std::string {
-      const auto steps = totals.example(wanted);
+    const Coverage c = coverage(s, totals.atEnd());
+    report(out, s, c, " of a random run of " + std::to_string(length), nullptr, [&](std::uint16_t smallest) -> std::string {
+      const auto steps = totals.example([&](std::uint16_t t) { return t == smallest; });
       if (!steps) return "; the run is too long to keep an example of";
       std::vector<int> qs, as;
       for (const RandomStep& st : *steps) { qs.push_back(st.question); as.push_back(st.answer); }
-      return "; e.g. questions " + joined(qs, ",") + " answered " + joined(as, ",");
-    }, " of a random run of " + std::to_string(length));
+      return "; e.g. --questions " + formatAnswers(qs) + " --answers " + formatAnswers(as) + " ends with " +
+             std::to_string(smallest);
+    });
   }
 
   const TestStructure& test_;
   const CheckOptions& options_;
-  std::vector<std::string>& out_;
+  std::vector<Finding>& out_;
   RunGraph graph_;
 };
 
@@ -190,6 +258,13 @@ class NullConsole : public kit::Console {
 };
 
 }  // namespace
+
+std::string questionsPhrase(const std::vector<int>& numbers) {
+  std::string list = numberList(numbers);
+  if (const std::size_t last = list.rfind(", "); last != std::string::npos) list.replace(last, 2, " and ");
+  const bool one = numbers.size() == 1;
+  return (one ? "question " : "questions ") + list;
+}
 
 std::string numberList(const std::vector<int>& numbers) {
   std::string out;
@@ -203,11 +278,12 @@ std::string numberList(const std::vector<int>& numbers) {
   return out;
 }
 
-std::vector<std::string> checkBody(std::span<const kit::Byte> body, const CheckOptions& options) {
-  std::vector<std::string> found;
+std::vector<Finding> checkBody(std::span<const kit::Byte> body, const CheckOptions& options) {
+  std::vector<Finding> found;
   if (body.size() > library::MaxImageLength) {
-    found.push_back("the test has " + std::to_string(body.size()) +
-                    " bytes; the program refuses to load more than 65000");
+    Finding big;
+    big.text = "the test has " + std::to_string(body.size()) + " bytes; the program refuses to load more than 65000";
+    found.push_back(std::move(big));
     return found;
   }
   RecordFindings records = checkRecords(body);
@@ -230,15 +306,15 @@ CheckReport checkLibrary(std::span<const kit::Byte> file, std::string_view name,
     const std::size_t cut = why.find_last_not_of("\r\n");
     why.erase(cut == std::string::npos ? 0 : cut + 1);
     if (const std::size_t line = why.find_last_of("\r\n"); line != std::string::npos) why.erase(0, line + 1);
-    report.error = "the program does not load this library: " + why;
+    report.error = why;
     return report;
   }
   const RawLibrary lib = splitLibrary(file);
   for (std::size_t k = 0; k < lib.entries.size(); ++k) {
     const RawEntry& e = lib.entries[k];
     const int number = listing.numberAt(e.offset);
-    const auto warn = [&](std::string text, int question = 0) {
-      report.warnings.push_back({std::move(text), k, question});
+    const auto warn = [&](std::string text, Finding about = Finding{}) {
+      report.warnings.push_back({std::move(text), k, std::move(about)});
     };
     if (number == 0) {
       const bool beyond = e.body.empty() || e.body[0] <= 100;
@@ -256,9 +332,9 @@ CheckReport checkLibrary(std::span<const kit::Byte> file, std::string_view name,
            " reaches past the end of the file; the program cannot load it");
       continue;
     }
-    for (std::string& w : checkBody(e.body, options)) {
-      const int question = w.starts_with("question ") ? std::atoi(w.c_str() + 9) : 0;
-      warn(where + w, question);
+    for (Finding& f : checkBody(e.body, options)) {
+      f.text = where + f.text;
+      warn(f.text, f);
     }
   }
   return report;

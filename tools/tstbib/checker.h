@@ -11,6 +11,7 @@
 
 #include "kit/types.h"
 #include "library/test_structure.h"
+#include "record_checks.h"
 
 namespace tstbib {
 
@@ -21,12 +22,12 @@ struct CheckOptions {
 struct Warning {
   std::string text;        // UTF-8, naming its test
   std::size_t entry = 0;   // the library entry it is about, from 0
-  int question = 0;        // the question it is about, or 0
+  Finding about;           // what in the test it is about
 };
 
 struct CheckReport {
   std::vector<Warning> warnings;
-  std::optional<std::string> error;  // the program would not load the library
+  std::optional<std::string> error;  // the program would not load the library: its message (UTF-8)
 };
 
 CheckReport checkLibrary(std::span<const kit::Byte> file, std::string_view name,
@@ -34,7 +35,10 @@ CheckReport checkLibrary(std::span<const kit::Byte> file, std::string_view name,
 
 // The checks of one test body, each headed by "question N" where it is
 // about one question.
-std::vector<std::string> checkBody(std::span<const kit::Byte> body, const CheckOptions& options);
+std::vector<Finding> checkBody(std::span<const kit::Byte> body, const CheckOptions& options);
+
+// "question 2", "questions 1 and 3", "questions 1, 3-5 and 9".
+std::string questionsPhrase(const std::vector<int>& numbers);
 
 // "1, 3-5, 9": numbers in order, runs joined.
 std::string numberList(const std::vector<int>& numbers);

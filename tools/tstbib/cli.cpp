@@ -4,7 +4,10 @@
 
 #include "commands.h"
 #include "help.h"
-#include "shell/version.h"
+
+#ifndef TST_VERSION
+#error "TST_VERSION comes from the build (the project's version)"
+#endif
 
 namespace tstbib {
 
@@ -12,14 +15,14 @@ int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   using Command = int (*)(const Args&, std::ostream&, std::ostream&);
   static const std::map<std::string, Command> commands{
       {"build", buildCommand}, {"dump", dumpCommand}, {"list", listCommand},
-      {"check", checkCommand}, {"run", runCommand}};
+      {"check", checkCommand}, {"run", runCommand}, {"preview", previewCommand}};
   if (args.empty() || args[0] == "--help" || args[0] == "-h") {
     (args.empty() ? err : out) << helpText("");
     return args.empty() ? Errors : Clean;
   }
   const std::string& name = args[0];
   if (name == "--version") {
-    out << "tstbib " << shell::programVersion() << "\n";  // one version with the program
+    out << "tstbib " << TST_VERSION << "\n";  // one version with the program
     return Clean;
   }
   if (name == "help") {

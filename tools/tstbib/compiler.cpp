@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "library/test_structure.h"
+
 namespace tstbib {
 namespace {
 
@@ -47,7 +49,24 @@ std::uint16_t resolve(const NextRef& ref, const NameTable& names) {
   return it->second;
 }
 
+// What the readable statements refuse because the program would cut or
+// misread it; the lower-level statements (labels, points, bytes) still
+// express it, so a dump of any library builds back.
+[[noreturn]] void refuse(Position at, std::string message) { throw SourceError{"", at, std::move(message)}; }
+
+// An answer may score on no scale (0); a scale statement names 1..5.
+void checkScale(kit::Byte scale, Position at, int least) {
+  if (scale < least || scale > library::ScaleCount)
+    refuse(at, "scale " + std::to_string(scale) + " does not exist; there are scales 1..5");
+}
+
 void question(Records& r, const QuestionStmt& q, const NameTable& names) {
+  if (q.answers.size() > library::MaxAnswers) {
+    refuse(q.answers[library::MaxAnswers].at,
+           "a question has at most 10 answers; the program would drop this one and those after it");
+  }
+  for (const AnswerLine& a : q.answers)
+    checkScale(a.scale, a.scaleAt, 0);
   if (!q.answers.empty()) {
     const auto n = static_cast<kit::Byte>(q.answers.size());
     r.byte(1);
@@ -80,12 +99,17 @@ struct StatementCompiler {
 
   void operator()(const TitleStmt& s) { r.byte(9); r.shortString(s.title, "the title"); }
   void operator()(const ScaleStmt& s) {
+    checkScale(s.number, s.numberAt, 1);
     r.byte(2);
     r.byte(s.number);
     if (s.name) { r.byte(6); r.shortString(*s.name, "the scale's name"); }
   }
   void operator()(const ScaleNameStmt& s) { r.byte(6); r.shortString(s.name, "the scale's name"); }
   void operator()(const RangeStmt& s) {
+    if (s.low > s.high) {
+      refuse(s.lowAt, "the range " + std::to_string(s.low) + " " + std::to_string(s.high) +
+                          " is empty: its low bound is above its high bound, so no total falls in it");
+    }
     r.byte(7);
     r.word(s.low);
     r.word(s.high);

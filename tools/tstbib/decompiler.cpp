@@ -55,7 +55,7 @@ std::optional<StatementBody> single(const BodyRecord& r, const BodyRecord* follo
   switch (r.code) {
     case record::Title: return TitleStmt{r.text};
     case record::Scale: {
-      ScaleStmt s{static_cast<kit::Byte>(r.count), std::nullopt};
+      ScaleStmt s{static_cast<kit::Byte>(r.count), std::nullopt, {}};
       if (following != nullptr && following->code == record::ScaleName && !following->cut) {
         s.name = following->text;
         usedFollowing = true;
@@ -64,7 +64,7 @@ std::optional<StatementBody> single(const BodyRecord& r, const BodyRecord* follo
     }
     case record::ScaleName: return ScaleNameStmt{r.text};
     case record::Range: {
-      RangeStmt s{r.low, r.high, false, {}};
+      RangeStmt s{r.low, r.high, false, {}, {}};
       if (following != nullptr && following->code == record::RangeText && !following->cut) {
         s.hasText = true;
         s.text = following->text;

@@ -2,6 +2,10 @@
 
 #include <map>
 
+#ifndef TST_DOC_DIR
+#error "TST_DOC_DIR comes from the build (where the documentation is installed)"
+#endif
+
 namespace tstbib {
 
 std::string helpText(const std::string& command) {
@@ -16,10 +20,12 @@ std::string helpText(const std::string& command) {
        "  list LIBRARY.bib                 the tests as the program lists them\n"
        "  check LIBRARY.bib|SOURCE...      what the program would accept, cut or misread\n"
        "  run LIBRARY.bib -t N --answers A,B,...   take a test with the given answers\n"
+       "  preview LIBRARY.bib -t N [-q Q]  the screen of a question, or of a result\n"
        "  help [COMMAND]                   this text, or a command's\n"
        "\n"
        "Every command takes --help; --version shows the version. The source format is\n"
-       "described in docs/authoring.md and tstbib(1).\n"},
+       "in the manual page (man tstbib), and in full in\n"
+       TST_DOC_DIR "/docs/authoring.md.\n"},
       {"build",
        "usage: tstbib build SOURCE... -o LIBRARY.bib\n"
        "Builds one library from the sources, in the order given; each source holds\n"
@@ -35,8 +41,10 @@ std::string helpText(const std::string& command) {
        "Exit status: 0 written, 2 errors.\n"},
       {"list",
        "usage: tstbib list LIBRARY.bib\n"
-       "Scans the library as the program does and lists its tests: number, title,\n"
-       "where the body starts and its stored length.\n"
+       "Scans the library as the program does and lists its tests, one line each,\n"
+       "fields split by tabs: number, title (quoted and escaped as in a source),\n"
+       "where the body starts and its stored length. The scan's other messages go\n"
+       "to standard error.\n"
        "Exit status: 0 listed, 2 the program would not load the library.\n"},
       {"check",
        "usage: tstbib check [--random N] LIBRARY.bib|SOURCE...\n"
@@ -46,16 +54,30 @@ std::string helpText(const std::string& command) {
        "before any range, a missing end mark, Next numbers that name no question;\n"
        "questions no path reaches and questions from which the end cannot be reached;\n"
        "and, per scale, the totals a run can reach against the scale's ranges: gaps\n"
-       "(totals in no range) and overlaps, each with an example path of answers.\n"
+       "(totals in no range) and overlaps, each with a shortest run to the smallest\n"
+       "total of the line, as --answers (and --questions) for tstbib run. On sources\n"
+       "each warning names the file, line and column of its statement.\n"
        "  --random N   also for a random run of N questions (1..99)\n"
        "Exit status: 0 clean, 1 warnings, 2 errors.\n"},
       {"run",
-       "usage: tstbib run LIBRARY.bib -t N --answers A,B,... [--seed S] [--json]\n"
+       "usage: tstbib run LIBRARY.bib -t N --answers A,B,... [--random Q] [--seed S]\n"
+       "                  [--questions Q1,Q2,...] [--json]\n"
        "Takes test N as the program would, choosing the given answer numbers in turn,\n"
-       "and prints the result lines (UTF-8).\n"
-       "  --random Q   a random run of Q questions, drawn with --seed S\n"
-       "  --json       the path, the five totals and the matched ranges instead\n"
+       "and prints the result lines (UTF-8). Answer 0 is Enter on a question\n"
+       "without answers.\n"
+       "  --random Q      a random run of Q questions, drawn with --seed S (default 0)\n"
+       "  --questions L   a random run that draws the questions L in turn, as\n"
+       "                  check --random prints them\n"
+       "  --json          the test, title, scales, path, totals, matched ranges, result\n"
+       "                  lines and the random draw, as one JSON object\n"
        "Exit status: 0 done, 2 errors.\n"},
+      {"preview",
+       "usage: tstbib preview LIBRARY.bib -t N [-q Q | --answers A,B,...]\n"
+       "       tstbib preview LIBRARY.bib -t N --result --answers A,B,...\n"
+       "Prints the 80 x 25 screen (UTF-8) that the program shows at question Q of\n"
+       "test N (1 when not given), reached by a shortest path of answers; or where\n"
+       "the given answers end; or, with --result, the result screen of the path.\n"
+       "Exit status: 0 printed, 2 errors.\n"},
       {"help", "usage: tstbib help [COMMAND]\n"},
   };
   const auto it = texts.find(command);

@@ -10,7 +10,8 @@ constexpr std::size_t MaxKeptSets = 4000;  // steps x kinds kept for the example
 
 }  // namespace
 
-RandomTotals::RandomTotals(const library::TestStructure& test, int scale, int runLength) {
+RandomTotals::RandomTotals(const library::TestStructure& test, int scale, int runLength)
+    : alone_(test.questionCount == 1) {
   std::map<std::pair<std::vector<std::uint16_t>, bool>, std::size_t> kindOf;
   answerFor_.resize(test.questionCount + 1);
   for (int q = 1; q <= test.questionCount; ++q) {
@@ -51,7 +52,8 @@ RandomTotals::RandomTotals(const library::TestStructure& test, int scale, int ru
     for (std::size_t c = 0; c < k; ++c) {
       TotalSet from = before[c];
       from.unite(after[c + 1]);
-      if (kinds_[c].questions.size() > 1) from.unite(going[c]);
+      // A test of one question asks it again.
+      if (kinds_[c].questions.size() > 1 || alone_) from.unite(going[c]);
       for (const std::uint16_t p : kinds_[c].points) nextLayer[c].unite(from.shifted(p));
     }
     layer = std::move(nextLayer);
@@ -95,7 +97,7 @@ std::optional<std::vector<RandomStep>> RandomTotals::example(
       }
       const auto& prev = layers_[step - 1];
       for (std::size_t c = 0; c < prev.size(); ++c) {
-        if ((c == kind && here.questions.size() == 1) || kinds_[c].ends || !prev[c].contains(before)) continue;
+        if ((c == kind && here.questions.size() == 1 && !alone_) || kinds_[c].ends || !prev[c].contains(before)) continue;
         kinds.emplace_back(kind, p);
         kind = c;
         t = before;
@@ -111,7 +113,7 @@ std::optional<std::vector<RandomStep>> RandomTotals::example(
   for (const auto& [c, p] : kinds) {
     const auto& members = kinds_[c].questions;
     int q = members[0];
-    if (!steps.empty() && q == steps.back().question) q = members[1];
+    if (!steps.empty() && q == steps.back().question && members.size() > 1) q = members[1];
     steps.push_back({q, answerFor_[q].at(p)});
   }
   return steps;

@@ -20,7 +20,7 @@ struct RandomStep {
 
 class RandomTotals {
  public:
-  // Needs at least one question, and two when N > 1.
+  // Needs at least one question; a test of one question asks it N times.
   RandomTotals(const library::TestStructure& test, int scale, int runLength);
 
   const TotalSet& atEnd() const { return atEnd_; }
@@ -36,6 +36,7 @@ class RandomTotals {
     std::vector<std::uint16_t> points;  // the amounts its answers give
     bool ends = false;  // no answers: Enter there ends the run
   };
+  bool alone_;  // one question: it follows itself
   std::vector<Kind> kinds_;
   std::vector<std::map<std::uint16_t, int>> answerFor_;  // [question]: amount -> an answer
   std::vector<std::vector<TotalSet>> layers_;  // [step][kind], when kept

@@ -39,7 +39,9 @@ class RecordWalk {
   }
 
  private:
-  void warn(std::string text) { findings_.warnings.push_back(std::move(text)); }
+  void warn(std::string text) {
+    findings_.warnings.push_back(Finding{std::move(text), 0, answer_, 0, at_});
+  }
   // Records before question n's record belong to it.
   std::string coming() const { return q(questions_ + 1); }
 
@@ -51,6 +53,12 @@ class RecordWalk {
   }
 
   void record(const BodyRecord& r) {
+    at_ = r.offset;
+    recordOf(r);
+    at_.reset();
+  }
+
+  void recordOf(const BodyRecord& r) {
     if (r.cut) {
       warn("the last record (code " + std::to_string(r.code) + ", byte " + std::to_string(r.offset + 1) +
            ") is cut off by the end of the test");
@@ -78,8 +86,13 @@ class RecordWalk {
           length(r.text, library::MaxScaleNameLength, "scale " + std::to_string(scale_) + ": the name");
         break;
       case record::Range:
-        if (validScale() && ++ranges_[scale_ - 1] == library::MaxRanges + 1) {
+        if (!validScale()) break;
+        if (++ranges_[scale_ - 1] == library::MaxRanges + 1)
           warn("scale " + std::to_string(scale_) + " has more than 100 ranges; the program drops the rest");
+        if (r.low > r.high && ranges_[scale_ - 1] <= library::MaxRanges) {
+          warn("scale " + std::to_string(scale_) + ", range " + std::to_string(ranges_[scale_ - 1]) + ": " +
+               std::to_string(r.low) + "-" + std::to_string(r.high) +
+               " is empty (its low bound is above its high bound); no total falls in it");
         }
         break;
       case record::RangeText: rangeText(r); break;
@@ -104,9 +117,11 @@ class RecordWalk {
     for (std::size_t i = 0; i < r.labels.size() && i < MaxAnswers; ++i) {
       const kit::Text& label = r.labels[i].first;
       const std::string what = coming() + ", answer " + std::to_string(i + 1) + ": the label";
+      answer_ = static_cast<int>(i + 1);
       if (label.size() > library::MaxLabelLength) length(label, library::MaxLabelLength, what);
       else if (label.size() == library::MaxLabelLength)
         warn(what + " \"" + kit::cp866::toUtf8(label) + "\" has 10 characters; the answer bar shows 9");
+      answer_ = 0;
     }
   }
 
@@ -156,6 +171,8 @@ class RecordWalk {
   }
 
   RecordFindings findings_;
+  std::optional<std::size_t> at_;  // the record being read
+  int answer_ = 0;                 // the answer of its labels being looked at
   int questions_ = 0;
   bool endAfterLast_ = false;
   int labelsCount_ = 0, pointsCount_ = 0, nextCount_ = -1, latest_ = 0;

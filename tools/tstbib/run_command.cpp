@@ -1,5 +1,6 @@
-#include <cstdio>
 #include <memory>
+
+#include <nlohmann/json.hpp>
 
 #include "answer_list.h"
 #include "config/settings.h"
@@ -11,38 +12,34 @@
 namespace tstbib {
 namespace {
 
-std::string jsonString(const std::string& utf8) {
-  std::string out = "\"";
-  for (const char c : utf8) {
-    const auto b = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') out += std::string("\\") + c;
-    else if (b < 0x20) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", b);
-      out += buf;
-    } else out += c;
+// Field by field as docs/authoring.md describes them; the order is kept.
+std::string json(const RunRequest& request, const RunOutcome& run) {
+  using Json = nlohmann::ordered_json;
+  Json out;
+  out["test"] = request.test;
+  out["title"] = kit::cp866::toUtf8(run.title);
+  out["scales"] = Json::array();
+  for (const auto& [scale, name] : run.scaleNames) out["scales"].push_back({{"scale", scale}, {"name", kit::cp866::toUtf8(name)}});
+  out["path"] = Json::array();
+  for (const RunStep& step : run.path) out["path"].push_back({{"question", step.question}, {"answer", step.answer}});
+  out["totals"] = run.totals;
+  out["ranges"] = Json::array();
+  for (const MatchedRange& m : run.matched) {
+    out["ranges"].push_back({{"scale", m.scale}, {"range", m.range}, {"low", m.low}, {"high", m.high},
+                             {"text", kit::cp866::toUtf8(m.text)}});
   }
-  return out + "\"";
-}
-
-// The path, the five totals and, per scale that takes part, the ranges the
-// total falls in.
-std::string json(const RunOutcome& run) {
-  std::string out = "{\"path\": [";
-  for (std::size_t i = 0; i < run.path.size(); ++i) {
-    out += (i ? ", " : "") + std::string("{\"question\": ") + std::to_string(run.path[i].question) +
-           ", \"answer\": " + std::to_string(run.path[i].answer) + "}";
+  out["result"] = Json::array();
+  for (const kit::Text& line : run.lines) out["result"].push_back(kit::cp866::toUtf8(line));
+  if (run.random) {
+    Json drawn = Json::array();
+    for (const RunStep& step : run.path) drawn.push_back(step.question);
+    out["random"] = {{"questions", *request.randomQuestions},
+                     {"seed", run.seed ? Json(*run.seed) : Json(nullptr)},
+                     {"drawn", drawn}};
+  } else {
+    out["random"] = nullptr;
   }
-  out += "], \"totals\": [";
-  for (std::size_t s = 0; s < run.totals.size(); ++s) out += (s ? ", " : "") + std::to_string(run.totals[s]);
-  out += "], \"ranges\": [";
-  for (std::size_t i = 0; i < run.matched.size(); ++i) {
-    const MatchedRange& m = run.matched[i];
-    out += (i ? ", " : "") + std::string("{\"scale\": ") + std::to_string(m.scale) + ", \"range\": " +
-           std::to_string(m.range) + ", \"low\": " + std::to_string(m.low) + ", \"high\": " +
-           std::to_string(m.high) + ", \"text\": " + jsonString(kit::cp866::toUtf8(m.text)) + "}";
-  }
-  return out + "]}\n";
+  return out.dump() + "\n";
 }
 
 }  // namespace
@@ -66,6 +63,10 @@ int runCommand(const Args& args, std::ostream& out, std::ostream& err) {
     } else if (a == "--random" && hasValue) {
       request.randomQuestions = numberArgument(args[++i], 1, 99);
       if (!request.randomQuestions) return err << "tstbib run: --random takes a number of questions 1..99\n", Errors;
+    } else if (a == "--questions" && hasValue) {
+      const auto list = parseAnswers(args[++i]);
+      if (!list) return err << "tstbib run: --questions takes question numbers such as 2,1,2 or (1,2)*3\n", Errors;
+      request.questions = *list;
     } else if (a == "--seed" && hasValue) {
       const auto seed = numberArgument(args[++i], 0, 2147483647);
       if (!seed) return err << "tstbib run: --seed takes a number 0..2147483647\n", Errors;
@@ -79,6 +80,18 @@ int runCommand(const Args& args, std::ostream& out, std::ostream& err) {
     }
   }
   if (path.empty() || !test || !answersGiven) return err << helpText("run"), Errors;
+  if (!request.questions.empty()) {
+    // Given draws make a random run of that many questions; a seed would draw others.
+    if (request.seed) return err << "tstbib run: --questions gives the draws; --seed cannot be given with it\n", Errors;
+    const int drawn = static_cast<int>(request.questions.size());
+    if (drawn > 99) return err << "tstbib run: --questions gives " << drawn << " questions; a random run has 1..99\n", Errors;
+    if (request.randomQuestions && *request.randomQuestions != drawn) {
+      return err << "tstbib run: --random " << *request.randomQuestions << " asks for " << *request.randomQuestions
+                 << " questions, but --questions gives " << drawn << "\n",
+             Errors;
+    }
+    request.randomQuestions = drawn;
+  }
   // A seed asks for a random run; its length is the program's default then.
   if (request.seed && !request.randomQuestions) request.randomQuestions = config::Settings{}.randomCount;
   const auto file = readLibraryFile(path, err);
@@ -90,7 +103,7 @@ int runCommand(const Args& args, std::ostream& out, std::ostream& err) {
     return Errors;
   }
   if (asJson) {
-    out << json(run);
+    out << json(request, run);
     return Clean;
   }
   for (const kit::Text& line : run.lines) out << kit::cp866::toUtf8(line) << "\n";

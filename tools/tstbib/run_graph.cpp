@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <deque>
 #include <numeric>
-#include <unordered_set>
 
 namespace tstbib {
 namespace {
@@ -130,7 +129,7 @@ std::vector<std::vector<int>> RunGraph::components() const {
   return parts;
 }
 
-OrderedTotals orderedTotals(const RunGraph& g) {
+OrderedTotals orderedTotals(const RunGraph& g, bool wrap) {
   OrderedTotals result;
   const int n = g.questionCount();
   if (n == 0) return result;
@@ -173,10 +172,11 @@ OrderedTotals orderedTotals(const RunGraph& g) {
     // All arrivals brought to the part's root, closed under its loops, and
     // carried to each member.
     TotalSet atRoot;
-    for (int q : part) atRoot.unite(arriving[q].shifted(static_cast<std::uint16_t>(-potential[q])));
+    // Inside a part that adds no points every potential is 0.
+    for (int q : part) atRoot.unite(arriving[q].shifted(static_cast<std::uint16_t>(-potential[q]), wrap));
     atRoot = atRoot.closedUnder(step);
     for (int q : part) {
-      result.at[q] = atRoot.shifted(potential[q]);
+      result.at[q] = atRoot.shifted(potential[q], wrap);
       std::vector<std::uint32_t> done;  // (target, points) already carried
       for (const Branch& b : g.branches(q)) {
         if (b.to < 0 || (b.to > 0 && partOf[b.to] == static_cast<int>(p))) continue;
@@ -184,105 +184,11 @@ OrderedTotals orderedTotals(const RunGraph& g) {
         if (std::find(done.begin(), done.end(), key) != done.end()) continue;
         done.push_back(key);
         TotalSet& target = b.to == EndNode ? result.atEnd : arriving[b.to];
-        target.unite(result.at[q].shifted(b.points));
+        target.unite(result.at[q].shifted(b.points, wrap));
       }
     }
   }
   return result;
-}
-
-namespace {
-
-struct Into {
-  int from, answer;
-  std::uint16_t points;
-};
-
-// Branches into each question (and into the end, index 0), those from
-// questions nearer the start first, so a walk back heads for it.
-std::vector<std::vector<Into>> branchesInto(const RunGraph& g, const OrderedTotals& totals) {
-  const int n = g.questionCount();
-  std::vector<std::vector<Into>> into(n + 1);
-  for (int q = 1; q <= n; ++q) {
-    if (totals.order[q] < 0) continue;
-    for (const Branch& b : g.branches(q))
-      if (b.to >= 0) into[b.to].push_back({q, b.answer, b.points});
-  }
-  std::vector<int> distance(n + 1, n + 1);
-  std::deque<int> queue{1};
-  distance[1] = 0;
-  while (!queue.empty()) {
-    const int q = queue.front();
-    queue.pop_front();
-    for (const Branch& b : g.branches(q)) {
-      if (b.to > 0 && distance[b.to] > distance[q] + 1) {
-        distance[b.to] = distance[q] + 1;
-        queue.push_back(b.to);
-      }
-    }
-  }
-  for (auto& list : into)
-    std::stable_sort(list.begin(), list.end(),
-                     [&](const Into& a, const Into& b) { return distance[a.from] < distance[b.from]; });
-  return into;
-}
-
-// A walk back from the end with `target` to question 1 with 0, through
-// totals known reachable, looking at `budget` states at most.
-std::optional<ExamplePath> walkBack(const std::vector<std::vector<Into>>& into, const OrderedTotals& totals,
-                                    std::uint16_t target, std::size_t& budget) {
-  struct Frame {
-    int q;
-    std::uint16_t total;  // on arrival at q
-    int answer;           // given at q on the way to the frame below
-    std::size_t tried = 0;
-  };
-  std::vector<Frame> stack;
-  std::unordered_set<std::uint32_t> seen;
-  const auto visit = [&](const Into& e, std::uint16_t after) {
-    const auto before = static_cast<std::uint16_t>(after - e.points);
-    const std::uint32_t key = static_cast<std::uint32_t>(e.from) << 16 | before;
-    if (totals.at[e.from].contains(before) && seen.insert(key).second) stack.push_back({e.from, before, e.answer});
-  };
-  for (const Into& last : into[EndNode]) {
-    visit(last, target);
-    while (!stack.empty() && budget > 0) {
-      --budget;
-      Frame& f = stack.back();
-      if (f.q == 1 && f.total == 0) {
-        ExamplePath path;
-        path.total = target;
-        for (auto it = stack.rbegin(); it != stack.rend(); ++it) path.answers.push_back(it->answer);
-        return path;
-      }
-      if (f.tried == into[f.q].size()) stack.pop_back();
-      else visit(into[f.q][f.tried++], f.total);
-    }
-  }
-  return std::nullopt;
-}
-
-}  // namespace
-
-std::optional<ExamplePath> findOrderedPath(const RunGraph& g, const OrderedTotals& totals,
-                                           const std::function<bool(std::uint16_t)>& wanted) {
-  // Several wanted totals are tried in turn, the smallest first: the
-  // smallest may need many rounds of a loop where the next needs few.
-  constexpr int Targets = 16;
-  constexpr std::size_t PerTarget = 1'500;  // states looked at before trying the next
-  std::size_t budget = 8'000;               // before giving up
-  const auto into = branchesInto(g, totals);
-  int tried = 0;
-  for (auto t = totals.atEnd.next(0); t && tried < Targets && budget > 0;
-       t = *t == 65535 ? std::nullopt : totals.atEnd.next(*t + 1u)) {
-    if (!wanted(*t)) continue;
-    ++tried;
-    std::size_t mine = std::min(PerTarget, budget);
-    budget -= mine;
-    if (auto path = walkBack(into, totals, *t, mine)) return path;
-    budget += mine;  // what it left unused
-  }
-  return std::nullopt;
 }
 
 }  // namespace tstbib

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -53,17 +52,8 @@ struct OrderedTotals {
   std::vector<std::vector<int>> growingLoops;  // parts whose loops add points
 };
 
-OrderedTotals orderedTotals(const RunGraph& weighedGraph);
-
-// The answers of an ordered run that ends with a total on the weighed scale
-// for which `wanted` holds (the smallest such total), found backwards from
-// the end through the totals known to be reachable; nullopt when no such
-// total is reachable or the search gives up.
-struct ExamplePath {
-  std::vector<int> answers;
-  std::uint16_t total = 0;
-};
-std::optional<ExamplePath> findOrderedPath(const RunGraph& weighedGraph, const OrderedTotals& totals,
-                                           const std::function<bool(std::uint16_t)>& wanted);
+// Without `wrap`, sums that would pass 65535 are left out: with no loop that
+// adds points, the totals a run reaches before its sum wraps.
+OrderedTotals orderedTotals(const RunGraph& weighedGraph, bool wrap = true);
 
 }  // namespace tstbib

@@ -80,7 +80,18 @@ class LineLexer {
 
  private:
   bool done() const { return pos_ >= text_.size(); }
-  Char peek() const { return decode(text_, pos_, line_, column_); }
+  Char peek() const {
+    const Char c = decode(text_, pos_, line_, column_);
+    if (c.code == 0xFEFF) {
+      throw errorAt(line_, column_, "a byte order mark (U+FEFF) stands inside the file; only the file's "
+                                    "first bytes may hold one: remove it");
+    }
+    if (c.code == '\r') {
+      throw errorAt(line_, column_, "a carriage return (CR) stands alone inside a line; save the file with "
+                                    "LF or CR LF line ends");
+    }
+    return c;
+  }
   void advance(const Char& c) { pos_ += c.length; ++column_; }
 
   Token word() {
@@ -105,8 +116,12 @@ class LineLexer {
       const int column = column_;
       if (c.code == '"') { advance(c); return t; }
       if (c.code == '\\') { advance(c); t.text.push_back(static_cast<char>(escape(column))); continue; }
-      if (c.code < 0x20 || c.code == 0x7F)
-        throw errorAt(line_, column, "a control character in a string; write it as \\xHH");
+      if (c.code < 0x20 || c.code == 0x7F) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned>(c.code));
+        throw errorAt(line_, column, std::string(c.code == '\t' ? "a tab" : "a control character (" + codeName(c.code) + ")") +
+                                         " stands raw in a string; write it as " + hex);
+      }
       const auto b = textByte(c.code);
       if (!b) {
         throw errorAt(line_, column, "the character " + std::string(text_.substr(pos_, c.length)) +
@@ -128,7 +143,11 @@ class LineLexer {
     int value = 0;
     for (int k = 0; k < 2; ++k) {
       const int d = done() ? -1 : hexDigit(peek().code);
-      if (d < 0) throw errorAt(line_, column, bad);
+      if (d < 0 && k == 1) {
+        throw errorAt(line_, column, "\\x takes two hex digits and has one here; write \\x0" +
+                                         std::string(1, "0123456789ABCDEF"[value]) + " for that byte");
+      }
+      if (d < 0) throw errorAt(line_, column, "\\x takes two hex digits, as in \\x0D, and has none here");
       value = value * 16 + d;
       advance(peek());
     }

@@ -33,15 +33,21 @@ struct AnswerLine {
   kit::Byte scale = 1;
   std::optional<NextRef> next;
   Position at;
+  Position scaleAt;  // of its scale number, when given
 };
 
 struct TitleStmt { kit::Text title; };
-struct ScaleStmt { kit::Byte number = 1; std::optional<kit::Text> name; };
+struct ScaleStmt {
+  kit::Byte number = 1;
+  std::optional<kit::Text> name;
+  Position numberAt;
+};
 struct ScaleNameStmt { kit::Text name; };
 struct RangeStmt {
   std::uint16_t low = 0, high = 0;
   bool hasText = false;  // no text lines: no range text record
   kit::Text text;
+  Position lowAt;
 };
 struct RangeTextStmt { kit::Text text; };
 struct QuestionStmt {

@@ -23,6 +23,8 @@ class Parser {
       line_ = &line;
       next_ = 0;
       if (file_.tail) throw errorAt(line.tokens[0].at, "nothing may follow the tail byte");
+      // A test begun by no "test" line stands where its first line does.
+      if (&line == &lines.front()) entry().at = line.tokens[0].at;
       if (line.tokens[0].kind == Token::Kind::String) textLine();
       else statement();
     }
@@ -30,6 +32,7 @@ class Parser {
         !entry().storedLength) {
       file_.entries.clear();
     }
+
     return std::move(file_);
   }
 
@@ -141,7 +144,10 @@ class Parser {
     const std::string& k = w.text;
     afterAnswers_ = false;
     if (k == "answer") return answer(at);
-    if (k == "test") testStart(at);
+    openSet_ = nullptr;
+    if (k == "answerset") answerSet(at);
+    else if (k == "answers") useSet(at);
+    else if (k == "test") testStart(at);
     else if (k == "length") storedLength(at);
     else if (k == "tail") { file_.tail = hexByte(); file_.tailAt = at; text_ = nullptr; }
     else if (k == "title") add(TitleStmt{string("the title in quotes")}, at);
@@ -179,13 +185,16 @@ class Parser {
   }
 
   void scale(Position at) {
-    ScaleStmt s{byteNumber(), std::nullopt};
+    ScaleStmt s;
+    s.numberAt = more() ? peek().at : endOfLine();
+    s.number = byteNumber();
     if (nextIsString()) s.name = string("the scale's name");
     add(std::move(s), at);
   }
 
   void range(Position at) {
     RangeStmt r;
+    r.lowAt = more() ? peek().at : endOfLine();
     r.low = wordNumber();
     r.high = wordNumber();
     add(std::move(r), at);
@@ -216,30 +225,94 @@ class Parser {
     openText(&stored.text, &anyLine_);
   }
 
+  QuestionStmt* lastQuestion() {
+    return entry().statements.empty() ? nullptr : std::get_if<QuestionStmt>(&entry().statements.back().body);
+  }
+
   void answer(Position at) {
-    QuestionStmt* q = entry().statements.empty()
-                          ? nullptr
-                          : std::get_if<QuestionStmt>(&entry().statements.back().body);
-    if (q == nullptr) throw errorAt(at, "an answer must follow a question");
+    text_ = nullptr;
+    if (openSet_ != nullptr) {
+      openSet_->push_back(answerLine(at, openSet_->size(), false));
+      if (openSet_->size() > 255) throw errorAt(at, "an answer set has at most 255 answers");
+      return;
+    }
+    QuestionStmt* q = lastQuestion();
+    if (q == nullptr) throw errorAt(at, "an answer must follow a question or an answer set");
+    if (usedSet_ == std::pair{file_.entries.size(), entry().statements.size()})
+      throw errorAt(at, "this question takes its answers from an answer set; give either the set or answer lines");
+    afterAnswers_ = true;
+    AnswerLine a = answerLine(at, q->answers.size(), true);
+    if (q->answers.size() == 255) throw errorAt(at, "a question has at most 255 answers");
+    q->answers.push_back(std::move(a));
+  }
+
+  // answerset NAME, then its answer lines: labels, keys and points.
+  void answerSet(Position at) {
+    const Token& n = word("the answer set's name");
+    if (isNumber(n.text) || n.text == "end") throw errorAt(n.at, "an answer set's name must not be a number or 'end'");
+    if (const auto it = setLines_.find(n.text); it != setLines_.end())
+      throw errorAt(n.at, "the answer set name '" + n.text + "' is taken (line " + std::to_string(it->second) + ")");
+    setLines_[n.text] = at.line;
+    openSet_ = &sets_[n.text];
+    text_ = nullptr;
+  }
+
+  // answers NAME [scale S]: the set's answers for the question above.
+  void useSet(Position at) {
+    QuestionStmt* q = lastQuestion();
+    if (q == nullptr) throw errorAt(at, "answers must follow a question");
+    if (!q->answers.empty())
+      throw errorAt(at, "this question has its answers already; give either an answer set or answer lines");
+    const Token& n = word("the answer set's name");
+    const auto it = sets_.find(n.text);
+    if (it == sets_.end()) throw errorAt(n.at, "no answer set is named '" + n.text + "'");
+    if (it->second.empty()) throw errorAt(n.at, "the answer set '" + n.text + "' has no answers");
+    kit::Byte scale = 1;
+    Position scaleAt;
+    if (more()) {
+      const Token& c = word("scale");
+      if (c.text != "scale") throw errorAt(c.at, "expected scale here, not '" + c.text + "'");
+      scaleAt = more() ? peek().at : endOfLine();
+      scale = byteNumber();
+    }
+    for (AnswerLine a : it->second) {
+      a.at = at;
+      a.scale = scale;
+      a.scaleAt = scaleAt;
+      q->answers.push_back(std::move(a));
+    }
+    usedSet_ = {file_.entries.size(), entry().statements.size()};
     text_ = nullptr;
     afterAnswers_ = true;
+  }
+
+  // One answer line; in an answer set without scale and next, which the
+  // question gives.
+  AnswerLine answerLine(Position at, std::size_t before, bool inQuestion) {
     AnswerLine a;
     a.at = at;
     a.label = string("the answer's label in quotes");
-    a.key = static_cast<kit::Byte>(q->answers.size() < 9 ? '1' + q->answers.size() : '0');
+    a.key = static_cast<kit::Byte>(before < 9 ? '1' + before : '0');
+    const std::string options = inQuestion ? "key, points, scale or next" : "key or points";
     std::map<std::string, bool> seen;
     while (more()) {
-      const Token& c = word("key, points, scale or next");
+      const Token& c = word(options);
       if (seen[c.text]) throw errorAt(c.at, "'" + c.text + "' is given twice");
       seen[c.text] = true;
+      if (!inQuestion && (c.text == "scale" || c.text == "next")) {
+        throw errorAt(c.at, "an answer set gives labels, keys and points; '" + c.text +
+                                "' goes with each question (answers NAME scale S, or answer lines)");
+      }
       if (c.text == "key") a.key = key();
       else if (c.text == "points") a.points = byteNumber();
-      else if (c.text == "scale") a.scale = byteNumber();
+      else if (c.text == "scale") {
+        a.scaleAt = more() ? peek().at : endOfLine();
+        a.scale = byteNumber();
+      }
       else if (c.text == "next") a.next = nextRef();
-      else throw errorAt(c.at, "expected key, points, scale or next here, not '" + c.text + "'");
+      else throw errorAt(c.at, "expected " + options + " here, not '" + c.text + "'");
     }
-    if (q->answers.size() == 255) throw errorAt(at, "a question has at most 255 answers");
-    q->answers.push_back(std::move(a));
+    return a;
   }
 
   void labels(Position at) {
@@ -285,6 +358,10 @@ class Parser {
   bool anyLine_ = false;  // for texts whose record stands without lines too
   bool afterAnswers_ = false;
   std::map<std::string, int> names_;
+  std::map<std::string, std::vector<AnswerLine>> sets_;  // answer sets of the file, by name
+  std::map<std::string, int> setLines_;
+  std::vector<AnswerLine>* openSet_ = nullptr;  // the set whose answer lines follow
+  std::pair<std::size_t, std::size_t> usedSet_;  // entries and statements when a question took a set
 };
 
 }  // namespace

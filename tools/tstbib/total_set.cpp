@@ -23,7 +23,13 @@ void TotalSet::unite(const TotalSet& other) {
   for (std::size_t i = 0; i < other.words_.size(); ++i) words_[i] |= other.words_[i];
 }
 
-TotalSet TotalSet::shifted(std::uint16_t amount) const {
+void TotalSet::subtract(const TotalSet& other) {
+  const std::size_t n = std::min(words_.size(), other.words_.size());
+  for (std::size_t i = 0; i < n; ++i) words_[i] &= ~other.words_[i];
+  trim();
+}
+
+TotalSet TotalSet::shifted(std::uint16_t amount, bool wrap) const {
   TotalSet out;
   if (words_.empty()) return out;
   const std::uint32_t wordShift = amount / 64;
@@ -35,8 +41,10 @@ TotalSet TotalSet::shifted(std::uint16_t amount) const {
     const std::uint64_t w = words_[i];
     if (w == 0) continue;
     const std::uint32_t at = (i + wordShift) % Words;
+    if (!wrap && i + wordShift >= Words) break;
     out.words_[at] |= w << bitShift;
-    if (bitShift != 0 && (w >> (64 - bitShift)) != 0) out.words_[(at + 1) % Words] |= w >> (64 - bitShift);
+    if (bitShift != 0 && (w >> (64 - bitShift)) != 0 && (wrap || at + 1 < Words))
+      out.words_[(at + 1) % Words] |= w >> (64 - bitShift);
   }
   out.trim();
   return out;

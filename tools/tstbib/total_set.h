@@ -19,8 +19,11 @@ class TotalSet {
   bool contains(std::uint16_t total) const;
   bool empty() const { return words_.empty(); }
   void unite(const TotalSet& other);
-  // Every total moved up by `amount`, modulo 65536.
-  TotalSet shifted(std::uint16_t amount) const;
+  // Every member of `other` taken out.
+  void subtract(const TotalSet& other);
+  // Every total moved up by `amount`, modulo 65536; or, without `wrap`,
+  // those that would pass 65535 left out.
+  TotalSet shifted(std::uint16_t amount, bool wrap = true) const;
   // Every total t with t mod step equal to that of a member (step a power of 2).
   TotalSet closedUnder(std::uint32_t step) const;
   // The first member at or after `from`, if any.

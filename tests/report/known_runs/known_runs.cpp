@@ -143,7 +143,12 @@ std::vector<results::RunRecord> makeRuns(const Library& lib, int count, std::uin
     results::RunEnd end;
     if (kind < 70) {
       auto [it, fresh] = outcomes.try_emplace({number, path});
-      if (fresh) it->second = tstbib::takeTest(lib.bytes, {number, path, std::nullopt, std::nullopt});
+      if (fresh) {
+        tstbib::RunRequest request;
+        request.test = number;
+        request.answers = path;
+        it->second = tstbib::takeTest(lib.bytes, request);
+      }
       const tstbib::RunOutcome& outcome = it->second;
       if (outcome.error || outcome.path.size() != path.size()) throw std::runtime_error("the program's run differs");
       end.ending = results::Ending::End;

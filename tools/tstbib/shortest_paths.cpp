@@ -1,0 +1,193 @@
+#include "shortest_paths.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <set>
+
+#include "total_set.h"
+
+namespace tstbib {
+namespace {
+
+constexpr std::uint32_t Words = TotalSet::Words;
+
+// A state as one number: question and total.
+using State = std::uint32_t;
+State state(int q, std::uint16_t t) { return static_cast<State>(q) << 16 | t; }
+
+struct Into {
+  int from, answer;
+  std::uint16_t points;
+};
+
+// One bitset of totals per row (row 0 the end, rows 1..n the questions), each
+// with the span of words that may be non-zero, so a step touches only those.
+class Rows {
+ public:
+  // calloc: the pages of a large block come zeroed from the system and only
+  // those a search touches are ever written.
+  explicit Rows(int rows)
+      : words_(static_cast<std::uint64_t*>(std::calloc(static_cast<std::size_t>(rows) * Words, sizeof(std::uint64_t)))),
+        lo_(rows, Words),
+        hi_(rows, -1) {
+    if (!words_) throw std::bad_alloc();
+  }
+  bool empty(int r) const { return hi_[r] < static_cast<int>(lo_[r]); }
+  std::uint64_t* row(int r) { return words_.get() + static_cast<std::size_t>(r) * Words; }
+  const std::uint64_t* row(int r) const { return words_.get() + static_cast<std::size_t>(r) * Words; }
+  std::uint32_t lo(int r) const { return lo_[r]; }
+  int hi(int r) const { return hi_[r]; }
+
+  void set(int r, std::uint16_t t) {
+    row(r)[t / 64] |= std::uint64_t{1} << (t % 64);
+    touch(r, t / 64);
+  }
+  // Row `to` gains row `from` of `src` moved up by `amount`, modulo 65536.
+  void uniteShifted(int to, const Rows& src, int from, std::uint16_t amount) {
+    const std::uint32_t wordShift = amount / 64, bitShift = amount % 64;
+    const std::uint64_t* in = src.row(from);
+    std::uint64_t* out = row(to);
+    const auto first = src.lo(from);
+    const auto last = static_cast<std::uint32_t>(src.hi(from));
+    // The span written, once: moved up, or all of it where it wraps.
+    if (last + wordShift + 1 < Words) {
+      touch(to, first + wordShift);
+      touch(to, last + wordShift + 1);
+    } else {
+      touch(to, 0);
+      touch(to, Words - 1);
+    }
+    for (std::uint32_t i = first; i <= last; ++i) {
+      const std::uint64_t w = in[i];
+      if (w == 0) continue;
+      const std::uint32_t at = (i + wordShift) % Words;
+      out[at] |= w << bitShift;
+      if (bitShift != 0) out[(at + 1) % Words] |= w >> (64 - bitShift);
+    }
+  }
+  // The span cut down to the words that are not zero.
+  void tighten(int r) {
+    const std::uint64_t* w = row(r);
+    while (!empty(r) && w[lo_[r]] == 0) ++lo_[r];
+    while (!empty(r) && w[hi_[r]] == 0) --hi_[r];
+    if (empty(r)) {
+      lo_[r] = Words;
+      hi_[r] = -1;
+    }
+  }
+  void clear(int r) {
+    if (!empty(r)) std::fill(row(r) + lo_[r], row(r) + hi_[r] + 1, 0);
+    lo_[r] = Words;
+    hi_[r] = -1;
+  }
+
+ private:
+  void touch(int r, std::uint32_t word) {
+    lo_[r] = std::min(lo_[r], word);
+    hi_[r] = std::max(hi_[r], static_cast<int>(word));
+  }
+  struct Free {
+    void operator()(std::uint64_t* p) const { std::free(p); }
+  };
+  std::unique_ptr<std::uint64_t[], Free> words_;
+  std::vector<std::uint32_t> lo_;
+  std::vector<int> hi_;
+};
+
+// The states first reached at each step, sorted, so that a walk back from a
+// target finds a state one step nearer the start at every step.
+class Layers {
+ public:
+  void add(std::vector<State> layer) { layers_.push_back(std::move(layer)); }
+  std::size_t size() const { return layers_.size(); }
+  bool holds(std::size_t step, State s) const {
+    return std::binary_search(layers_[step].begin(), layers_[step].end(), s);
+  }
+
+ private:
+  std::vector<std::vector<State>> layers_;
+};
+
+ExamplePath walkBack(const std::vector<std::vector<Into>>& into, const Layers& layers, std::size_t steps,
+                     std::uint16_t target) {
+  ExamplePath path;
+  path.total = target;
+  int q = EndNode;
+  std::uint16_t t = target;
+  std::uint32_t sum = 0;
+  for (std::size_t step = steps; step-- > 0;) {
+    for (const Into& e : into[q]) {
+      const auto before = static_cast<std::uint16_t>(t - e.points);
+      if (!layers.holds(step, state(e.from, before))) continue;
+      path.answers.push_back(e.answer);
+      sum += e.points;
+      q = e.from;
+      t = before;
+      break;
+    }
+  }
+  std::reverse(path.answers.begin(), path.answers.end());
+  path.wraps = sum > 65535;
+  return path;
+}
+
+}  // namespace
+
+std::map<std::uint16_t, ExamplePath> shortestPaths(const RunGraph& g, const std::vector<std::uint16_t>& targets) {
+  std::map<std::uint16_t, ExamplePath> found;
+  const int n = g.questionCount();
+  if (n == 0 || targets.empty()) return found;
+  std::vector<std::vector<Into>> into(n + 1);
+  std::vector<std::vector<std::pair<int, std::uint16_t>>> moves(n + 1);  // distinct (to, points)
+  for (int q = 1; q <= n; ++q) {
+    for (const Branch& b : g.branches(q)) {
+      into[b.to].push_back({q, b.answer, b.points});
+      const std::pair<int, std::uint16_t> move{b.to, b.points};
+      if (std::find(moves[q].begin(), moves[q].end(), move) == moves[q].end()) moves[q].push_back(move);
+    }
+  }
+  std::set<std::uint16_t> wanted(targets.begin(), targets.end());
+  Rows seen(n + 1), frontier(n + 1), next(n + 1);
+  frontier.set(1, 0);
+  seen.set(1, 0);
+  Layers layers;
+  layers.add({state(1, 0)});
+  // Step by step: the totals first reached at each question, moved along
+  // every distinct branch at once.
+  for (bool any = true; any && !wanted.empty();) {
+    for (int q = 1; q <= n; ++q) {
+      if (frontier.empty(q)) continue;
+      for (const auto& [to, points] : moves[q]) next.uniteShifted(to, frontier, q, points);
+    }
+    any = false;
+    std::vector<State> layer;
+    for (int r = 0; r <= n; ++r) {
+      if (next.empty(r)) continue;
+      std::uint64_t* fresh = next.row(r);
+      std::uint64_t* old = seen.row(r);
+      for (int i = static_cast<int>(next.lo(r)); i <= next.hi(r); ++i) {
+        fresh[i] &= ~old[i];
+        old[i] |= fresh[i];
+        for (std::uint64_t w = fresh[i]; w != 0; w &= w - 1) {
+          const auto t = static_cast<std::uint16_t>(i * 64 + std::countr_zero(w));
+          if (r > 0) {
+            layer.push_back(state(r, t));
+            any = true;
+          } else if (wanted.erase(t) > 0) {
+            found[t] = walkBack(into, layers, layers.size(), t);
+          }
+        }
+      }
+      next.tighten(r);
+    }
+    // The seen marks stand for the new end totals too.
+    layers.add(std::move(layer));
+    std::swap(frontier, next);
+    for (int r = 0; r <= n; ++r) next.clear(r);
+  }
+  return found;
+}
+
+}  // namespace tstbib

@@ -1,0 +1,25 @@
+// Shortest example runs: for each wanted end total of the weighed scale, the
+// answers of an ordered run from question 1 that ends with it, as short as
+// any such run. An exact breadth-first search over (question, total) states.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "run_graph.h"
+
+namespace tstbib {
+
+struct ExamplePath {
+  std::vector<int> answers;
+  std::uint16_t total = 0;
+  bool wraps = false;  // the true sum passed 65535 on the way
+};
+
+// One path per target the run can end with; targets it cannot end with are
+// left out.
+std::map<std::uint16_t, ExamplePath> shortestPaths(const RunGraph& weighedGraph,
+                                                   const std::vector<std::uint16_t>& targets);
+
+}  // namespace tstbib
