@@ -38,8 +38,8 @@ class Commands {
   std::map<kit::MenuCode, Command> byCode_;
 };
 
-// Registers every command that exists so far. The one place where the
-// program's commands are wired to their codes.
+// Registers every command of the program. The one place where the program's
+// commands are wired to their codes.
 void installCommands(AppContext& ctx);
 
 }  // namespace shell

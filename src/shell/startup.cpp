@@ -26,7 +26,7 @@ bool enoughMemory(AppContext& ctx) {
 }
 
 void loadConfigAtStart(AppContext& ctx) {
-  if (ctx.commands.loadConfig && !ctx.commands.loadConfig(ctx)) pauseForKey(ctx.screen());
+  if (ctx.commands.loadConfig && !ctx.commands.loadConfig(ctx)) pauseForKey(ctx.kit);
 }
 
 void showLogWindow(AppContext& ctx) {
@@ -51,8 +51,8 @@ bool startUp(AppContext& ctx, StartForm form) {
   config::clearToggles(ctx.toggles, false);
   prepareRun(ctx);
   ctx.browse = ui::rememberStartDirectory(ctx.files);
-  if (menu) introSplash(ctx.screen());
-  ctx.screen().setBreakCheck(false);
+  if (menu) introSplash(ctx.kit);
+  ctx.kit.keyboard.setBreakCheck(false);
   if (!enoughMemory(ctx)) return false;
   // The question slots were taken with the test structure itself.
   library::clearTestStructure(ctx.testStructure);
@@ -61,7 +61,6 @@ bool startUp(AppContext& ctx, StartForm form) {
   ctx.screen().setCurrentAttr(ctx.settings.textbodycolor);
   ctx.exitProcedureInstalled = true;
   if (menu) buildMainMenu(ctx);
-  ctx.currentCode = code::Start;
   makeLogWindow(ctx);
   makeTestingWindows(ctx);
   showLogWindow(ctx);

@@ -93,7 +93,7 @@ int takeTheTest(AppContext& ctx, const TakeOptions& take, const TakePlan& plan,
                 std::optional<std::string>& complaint) {
   applyTakeSettings(ctx, take);
   if (!loadTheTest(ctx, plan)) {
-    pauseForKey(ctx.screen());
+    pauseForKey(ctx.kit);
     complaint = "cannot load test " + std::to_string(plan.testNumber) + " of " + inQuotes(take.library);
     return UsageStatus;
   }
@@ -116,7 +116,7 @@ int takeTheTest(AppContext& ctx, const TakeOptions& take, const TakePlan& plan,
   // What the outputs said stays until a key: the results file's line, the
   // store's failure, or that the result went nowhere.
   const config::Settings& s = ctx.settings;
-  if (s.fileOutput || !s.screenOutput || outcome.notRecorded) pauseForKey(ctx.screen());
+  if (s.fileOutput || !s.screenOutput || outcome.notRecorded) pauseForKey(ctx.kit);
   return 0;
 }
 
@@ -165,15 +165,15 @@ kit::Text respondentLine(const kit::Text& name) { return "Фамилия и им
 
 std::optional<kit::Text> askRespondentName(AppContext& ctx) {
   const config::Settings& s = ctx.settings;
-  kit::WindowSpec spec;
-  spec.frame = NameFrame;
-  spec.framed = true;
-  spec.clearOnShow = true;
-  spec.bodyAttr = s.textbodycolor;
-  spec.frameAttr = s.framecolor;
-  spec.headerAttr = s.headercolor;
-  spec.header = " Регистрация "_866;
-  kit::ScopedWindow window(ctx.kit.windows, spec);
+  kit::WindowLayout layout;
+  layout.frame = NameFrame;
+  layout.framed = true;
+  layout.clearOnShow = true;
+  layout.bodyAttr = s.textbodycolor;
+  layout.frameAttr = s.framecolor;
+  layout.headerAttr = s.headercolor;
+  layout.header = " Регистрация "_866;
+  kit::ScopedWindow window(ctx.kit.windows, layout);
   if (!window.ok() || !window.show()) return std::nullopt;
   const kit::Help::Place help(ctx.kit.help, "editor");
   kit::Text name;

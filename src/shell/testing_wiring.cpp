@@ -40,7 +40,7 @@ void viewLastResult(AppContext& ctx) {
   const kit::ShownWindow testing(ctx.kit.windows, ctx.windows.testing);
   if (!testing.shown()) return;
   const kit::Help::Place help(ctx.kit.help, "viewer");
-  testrun::ViewResults(ctx.screen(), ctx.resultLines, ctx.settings.textbodycolor);
+  testrun::ViewResults(ctx.kit, ctx.resultLines, ctx.settings.textbodycolor);
 }
 
 }  // namespace
@@ -59,6 +59,7 @@ RunOutcome runLoadedTest(AppContext& ctx, const kit::Text& nameLine) {
                           ctx.today,
                           bannerLines()[0],
                           pauseForKey,
+                          static_cast<int>(pausePrompt().size()),
                           watch,
                           nameLine};
   testrun::RunTest(run);

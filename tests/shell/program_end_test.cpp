@@ -62,9 +62,9 @@ TEST_F(ProgramEnd, AConfirmedExitSavesAndGivesBackTheStartScreenWithTheBannerLin
 TEST_F(ProgramEnd, TheLogWindowIsRemovedByItsHandleWhateverIsOnTopAtTheEnd) {
   kit::WindowHandle stray = kit::NoWindow;
   rig.ctx.commands.saveConfig = [&](AppContext& ctx) {
-    kit::WindowSpec spec;
-    spec.frame = kit::Rect{30, 10, 50, 14};
-    ASSERT_TRUE(ctx.kit.windows.create(stray, spec) && ctx.kit.windows.show(stray));
+    kit::WindowLayout layout;
+    layout.frame = kit::Rect{30, 10, 50, 14};
+    ASSERT_TRUE(ctx.kit.windows.create(stray, layout) && ctx.kit.windows.show(stray));
   };
   leaveWithYes();
   EXPECT_EQ(runProgram(rig.ctx).status, 0);
