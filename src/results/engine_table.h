@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "results/pg_roles.h"
 #include "results/store.h"
 
 namespace results {
@@ -20,6 +21,7 @@ struct EngineTable {
   // nullptr for an engine the module was built without.
   std::unique_ptr<Store> (*openSqlite)(const std::string& path, OpenMode mode);
   std::unique_ptr<Store> (*openPostgres)(const std::string& connection, OpenMode mode);
+  void (*initialisePostgres)(const std::string& connection, const pg::Roles& roles);
   std::string (*newRunId)();
   std::optional<std::string> (*fileSha256)(const std::string& path);
 };

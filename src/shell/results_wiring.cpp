@@ -121,7 +121,8 @@ void StoreRecorder::began(const testrun::RunBegun& run) {
     failure_ = e.what();
     return;
   }
-  writer_ = std::make_unique<results::StoreWriter>(*setup_.target, runHeader(setup_, test_, run, runId, now_()));
+  writer_ = std::make_unique<results::StoreWriter>(*setup_.target, runHeader(setup_, test_, run, runId, now_()),
+                                                   setup_.spoolDir);
 }
 
 void StoreRecorder::answered(const testrun::AnswerGiven& answer) {
