@@ -307,6 +307,32 @@ std::vector<Finding> checkBody(std::span<const kit::Byte> body, const CheckOptio
 
 }  // namespace
 
+namespace {
+
+bool bodyChecked(const RawEntry& e, const Listing& listing) {
+  return listing.numberAt(e.offset) != 0 && e.body.size() >= e.storedLength;
+}
+
+// The bodies of a library, two at a time, each worker with its own searches;
+// the findings of each entry are its own, whatever the order they end in.
+std::vector<std::vector<Finding>> checkBodies(const RawLibrary& lib, const Listing& listing,
+                                              const CheckOptions& options) {
+  constexpr std::size_t Workers = 2;
+  std::vector<std::vector<Finding>> bodies(lib.entries.size());
+  std::array<Searches, Workers> searches;
+  std::vector<std::future<void>> workers;
+  for (std::size_t w = 0; w < Workers; ++w) {
+    workers.push_back(std::async(std::launch::async, [&, w] {
+      for (std::size_t k = w; k < lib.entries.size(); k += Workers)
+        if (bodyChecked(lib.entries[k], listing)) bodies[k] = checkBody(lib.entries[k].body, options, searches[w]);
+    }));
+  }
+  for (auto& w : workers) w.get();
+  return bodies;
+}
+
+}  // namespace
+
 std::vector<Finding> checkBody(std::span<const kit::Byte> body, const CheckOptions& options) {
   Searches searches;
   return checkBody(body, options, searches);
@@ -325,7 +351,7 @@ CheckReport checkLibrary(std::span<const kit::Byte> file, std::string_view name,
     return report;
   }
   const RawLibrary lib = splitLibrary(file);
-  Searches searches;
+  const std::vector<std::vector<Finding>> bodies = checkBodies(lib, listing, options);
   for (std::size_t k = 0; k < lib.entries.size(); ++k) {
     const RawEntry& e = lib.entries[k];
     const int number = listing.numberAt(e.offset);
@@ -348,10 +374,7 @@ CheckReport checkLibrary(std::span<const kit::Byte> file, std::string_view name,
            " reaches past the end of the file; the program cannot load it");
       continue;
     }
-    for (Finding& f : checkBody(e.body, options, searches)) {
-      f.text = where + f.text;
-      warn(f.text, f);
-    }
+    for (const Finding& f : bodies[k]) warn(where + f.text, f);
   }
   return report;
 }

@@ -56,19 +56,15 @@ class Rows {
     const auto first = src.lo(from);
     const auto last = static_cast<std::uint32_t>(src.hi(from));
     // The span written, once: moved up, or all of it where it wraps.
-    if (last + wordShift + 1 < Words) {
-      touch(to, first + wordShift);
-      touch(to, last + wordShift + 1);
-    } else {
-      touch(to, 0);
-      touch(to, Words - 1);
-    }
+    if (last + wordShift + 1 < Words) widen(to, first + wordShift, last + wordShift + 1);
+    else widen(to, 0, Words - 1);
+    // Without branches: points of 0 (no carry) are as common as any other,
+    // and a branch on them is mispredicted a quarter of the time.
     for (std::uint32_t i = first; i <= last; ++i) {
       const std::uint64_t w = in[i];
-      if (w == 0) continue;
       const std::uint32_t at = (i + wordShift) % Words;
       out[at] |= w << bitShift;
-      if (bitShift != 0) out[(at + 1) % Words] |= w >> (64 - bitShift);
+      out[(at + 1) % Words] |= (w >> 1) >> (63 - bitShift);
     }
   }
   // The span cut down to the words that are not zero.
@@ -83,10 +79,7 @@ class Rows {
   }
   int rows() const { return static_cast<int>(lo_.size()); }
   // Words first..last of row r may have been written to directly.
-  void cover(int r, std::uint32_t first, std::uint32_t last) {
-    touch(r, first);
-    touch(r, last);
-  }
+  void cover(int r, std::uint32_t first, std::uint32_t last) { widen(r, first, last); }
   void clear(int r) {
     if (!empty(r)) std::fill(row(r) + lo_[r], row(r) + hi_[r] + 1, 0);
     lo_[r] = Words;
@@ -94,9 +87,10 @@ class Rows {
   }
 
  private:
-  void touch(int r, std::uint32_t word) {
-    lo_[r] = std::min(lo_[r], word);
-    hi_[r] = std::max(hi_[r], static_cast<int>(word));
+  void touch(int r, std::uint32_t word) { widen(r, word, word); }
+  void widen(int r, std::uint32_t first, std::uint32_t last) {
+    lo_[r] = std::min(lo_[r], first);
+    hi_[r] = std::max(hi_[r], static_cast<int>(last));
   }
   struct Free {
     void operator()(std::uint64_t* p) const { std::free(p); }
