@@ -164,7 +164,9 @@ std::map<std::uint16_t, ExamplePath> PathSearch::find(const RunGraph& g, const s
   std::map<std::uint16_t, ExamplePath> found;
   const int n = g.questionCount();
   if (n == 0 || targets.empty()) return found;
-  if (!space_ || space_->seen.rows() < n + 1) space_ = std::make_unique<Space>(std::max(n + 1, MaxRows));
+  // Grown to the largest test so far: a library of small tests (or a single
+  // one) does not pay for 351 rows.
+  if (!space_ || space_->seen.rows() < n + 1) space_ = std::make_unique<Space>(n + 1);
   space_->clear();
   Rows& seen = space_->seen;
   Rows& frontier = space_->frontier;

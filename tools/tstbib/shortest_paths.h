@@ -23,7 +23,7 @@ struct ExamplePath {
 std::map<std::uint16_t, ExamplePath> shortestPaths(const RunGraph& weighedGraph,
                                                    const std::vector<std::uint16_t>& targets);
 
-// The same search, keeping its working sets (some 9 MB) for the next one:
+// The same search, keeping its working sets (up to 9 MB) for the next one:
 // for a checker that searches scale after scale, test after test.
 class PathSearch {
  public:
@@ -35,7 +35,6 @@ class PathSearch {
   std::map<std::uint16_t, ExamplePath> find(const RunGraph& weighedGraph, const std::vector<std::uint16_t>& targets);
 
  private:
-  static constexpr int MaxRows = 351;  // the end and 350 questions
   struct Space;
   std::unique_ptr<Space> space_;
 };
