@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "kit/backend.h"
@@ -22,6 +24,24 @@ double timeMicros(F&& f) {
   const auto start = Clock::now();
   f();
   return microsSince(start);
+}
+
+// Whether a mark of this run was missed: the binary then ends with status 1,
+// its figures all reported.
+inline bool& anyMarkMissed() {
+  static bool missed = false;
+  return missed;
+}
+
+// A mark for a label: "; name 1.05 <= 1.2: held", or MISSED (never by
+// dropping the counters).
+inline std::string markText(const std::string& name, double figure, double most) {
+  char text[160];
+  const bool held = figure <= most;
+  if (!held) anyMarkMissed() = true;
+  std::snprintf(text, sizeof text, "; %s %.3g %s %.3g: %s", name.c_str(), figure, held ? "<=" : ">", most,
+                held ? "held" : "MISSED");
+  return text;
 }
 
 inline double median(std::vector<double> v) {
@@ -49,6 +69,7 @@ class FrameCounter final : public kit::Backend {
   bool inputPending() override { return inner_.inputPending(); }
   void beep() override { inner_.beep(); }
   void sleepMs(int ms) override { inner_.sleepMs(ms); }
+  bool behind() override { return inner_.behind(); }
   bool hasMouse() const override { return inner_.hasMouse(); }
 
   void reset() { times_.clear(); }

@@ -91,6 +91,10 @@ void check(benchmark::State& state, int maxPoints) {
   state.counters["ratio"] = checkMs / baselineMs;
   state.counters["warnings"] = static_cast<double>(warnings);
   state.counters["examples"] = static_cast<double>(examples);
+  // The exact analysis follows, per scale, every total a question can reach
+  // through every part of the branch graph: a fixed multiple of reading the
+  // tests, whatever the machine.
+  state.SetLabel(bench::markText("ratio", checkMs / baselineMs, 60));
 }
 
 void BM_CheckSmallPoints(benchmark::State& state) { check(state, 3); }
@@ -101,4 +105,9 @@ BENCHMARK(BM_CheckLargePointsWrapping)->Unit(benchmark::kMillisecond)->Iteration
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return bench::anyMarkMissed() ? 1 : 0;
+}

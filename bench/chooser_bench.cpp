@@ -1,13 +1,16 @@
-// A directory of 20,000 files listed, sorted and shown by the file chooser's
-// listing (then closed with Esc) on the headless backend, beside a plain
-// listing of the same directory (directory_iterator and stat) in the same
-// run. "extra_bytes" is the most heap the listing held at once beyond what
-// was in use when it began (every allocation of the process is counted).
+// Directories of 1,000, 10,000 and 100,000 files listed, sorted and shown by
+// the file chooser's listing (then closed with Esc) on the headless backend,
+// beside a plain listing of the same directory that sorts too
+// (directory_iterator, stat of every entry, the names sorted) in the same run.
+// "extra_bytes" is the most heap the listing held at once beyond what was in
+// use when it began (every allocation of the process is counted); the
+// baseline's own figure is beside it.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -56,11 +59,11 @@ namespace fs = std::filesystem;
 
 struct BigDirectory {
   fs::path path = fs::temp_directory_path() / ("tst-bench-dir-" + std::to_string(::getpid()));
-  BigDirectory() {
+  explicit BigDirectory(int n) {
     fs::create_directories(path);
-    for (int i = 0; i < 20000; ++i) {
+    for (long i = 0; i < n; ++i) {
       // Names in no sorted order, as a file system hands them out.
-      std::ofstream(path / ("t" + std::to_string((i * 7919) % 20000) + ".bib")) << "x";
+      std::ofstream(path / ("t" + std::to_string((i * 7919) % n) + ".bib")) << "x";
     }
   }
   ~BigDirectory() {
@@ -69,6 +72,8 @@ struct BigDirectory {
   }
 };
 
+// What any listing of the directory in an order must do: read it, stat every
+// entry, sort the names.
 std::size_t plainListing(const fs::path& dir) {
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(dir)) {
@@ -76,14 +81,16 @@ std::size_t plainListing(const fs::path& dir) {
     ::stat(e.path().c_str(), &st);
     names.push_back(e.path().filename().string());
   }
+  std::sort(names.begin(), names.end());
   return names.size();
 }
 
-void ListTwentyThousandFiles(benchmark::State& state) {
-  BigDirectory dir;
+// Arg: the number of files.
+void ListLargeDirectory(benchmark::State& state) {
+  BigDirectory dir(static_cast<int>(state.range(0)));
   const files::RealFileSystem files;
   std::vector<double> listings, plain;
-  std::size_t extra = 0;
+  std::size_t extra = 0, plainExtra = 0;
   int shownRows = 0;
   for (auto _ : state) {
     kit::headless::HeadlessKit hk;
@@ -99,24 +106,30 @@ void ListTwentyThousandFiles(benchmark::State& state) {
     extra = peakBytes.load() - before;
     shownRows = 0;
     for (int y = 5; y < 25; ++y) shownRows += hk.backend.row(y).find(".bib") != std::string::npos;
-    {
-      const std::size_t start = liveBytes.load();
-      peakBytes = start;
-      auto entries = files.list(dir.path.string());
-      state.counters["list_only_bytes"] = static_cast<double>(peakBytes.load() - start);
-    }
+    const std::size_t start = liveBytes.load();
+    peakBytes = start;
     plain.push_back(bench::timeMicros([&] { benchmark::DoNotOptimize(plainListing(dir.path)); }));
+    plainExtra = peakBytes.load() - start;
   }
   const double l = bench::median(listings), p = bench::median(plain);
   state.counters["listing_us"] = l;
-  state.counters["plain_us"] = p;
+  state.counters["plain_sorted_us"] = p;
   state.counters["listing/plain"] = l / p;
   state.counters["extra_bytes"] = static_cast<double>(extra);
+  state.counters["plain_extra_bytes"] = static_cast<double>(plainExtra);
   state.counters["rows_shown"] = shownRows;
-  state.SetLabel(l < 100000 && extra < 10 * 1024 * 1024 ? "under 100 ms and 10 MB" : "OVER THE MARK");
+  std::string label = std::to_string(state.range(0)) + " files";
+  label += bench::markText("listing/plain", l / p, 1.5);
+  label += bench::markText("extra_MB", static_cast<double>(extra) / (1024.0 * 1024.0), 2);
+  state.SetLabel(label);
 }
-BENCHMARK(ListTwentyThousandFiles)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(ListLargeDirectory)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return bench::anyMarkMissed() ? 1 : 0;
+}

@@ -159,7 +159,7 @@ using bench::LogScreen;
 // Arg 1: every scan and every read starts with the file out of the cache.
 void scanBench(benchmark::State& state, const fs::path& path, const std::vector<Byte>* inMemory) {
   const bool cold = state.range(0) == 1;
-  state.SetLabel(cold ? "file not cached" : "file cached");
+  std::string label = cold ? "file not cached" : "file cached";
   const kit::Text name = kit::cp866::fromUtf8(path.string());
   LogScreen log;
   std::vector<double> scans, reads, walks, preads, bytewise;
@@ -191,16 +191,23 @@ void scanBench(benchmark::State& state, const fs::path& path, const std::vector<
   state.counters["bytes_read"] = static_cast<double>(bytesRead);
   state.counters["bytes_read_%"] = 100.0 * static_cast<double>(bytesRead) / size;
   state.counters["frames"] = static_cast<double>(frames);
+  // The floors: the reads at the offsets known beforehand, or for a file of
+  // tiny entries the plain read and the bare walk of its length fields.
   if (!inMemory) {
     const double floor = bench::median(preads);
     state.counters["preads_us"] = floor;
     state.counters["scan/preads"] = scan / floor;
+    label += bench::markText("scan/preads", scan / floor, 1.5);
   }
   if (inMemory) {
     const double walk = bench::median(walks);
     state.counters["walk_us"] = walk;
     state.counters["scan/walk"] = scan / walk;
+    state.counters["scan/(read+walk)"] = scan / (read + walk);
+    label += bench::markText("scan/(read+walk)", scan / (read + walk), 2);
   }
+  label += bench::markText("bytes_read_%", 100.0 * static_cast<double>(bytesRead) / size, inMemory ? 100 : 1);
+  state.SetLabel(label);
 }
 
 void ScanLargeBodies(benchmark::State& state) { scanBench(state, libraries().large, nullptr); }
@@ -240,24 +247,24 @@ struct Body {
 const Body Bodies[] = {{"one-byte records", oneByteRecords}, {"350 questions", largestQuestions}};
 
 void report(benchmark::State& state, const std::vector<double>& builds, const std::vector<double>& bare,
-            const bench::FrameCounter& frames, double limitUs, double elapsedUs) {
+            const bench::FrameCounter& frames, double elapsedUs) {
   const double build = bench::median(builds), base = bench::median(bare);
   state.counters["build_us"] = build;
   state.counters["bare_us"] = base;
   state.counters["build/bare"] = build / base;
-  state.counters["limit_us"] = limitUs;
   // Frames over the whole run: at most one per 16 ms.
+  const double allowed = elapsedUs / 16000.0 + 1;
   state.counters["frames"] = static_cast<double>(frames.frames());
-  state.counters["frames_allowed"] = elapsedUs / 16000.0 + 1;
+  state.counters["frames_allowed"] = allowed;
   state.counters["min_gap_ms"] = frames.shortestGapMs();
-  if (build > limitUs) state.SkipWithError("slower than the limit");
+  state.SetLabel(std::string(Bodies[state.range(0)].name) + bench::markText("build/bare", build / base, 1.3) +
+                 bench::markText("frames/allowed", static_cast<double>(frames.frames()) / allowed, 1));
 }
 
 // One build onto `log`, and one onto a console that drops everything.
 template <typename Screen>
-void buildBench(benchmark::State& state, Screen& screen, bench::FrameCounter& frames, double limitUs) {
+void buildBench(benchmark::State& state, Screen& screen, bench::FrameCounter& frames) {
   const std::vector<Byte> body = Bodies[state.range(0)].make();
-  state.SetLabel(Bodies[state.range(0)].name);
   auto test = std::make_unique<library::TestStructure>();
   library::TestImage image(body);
   library::WorkBuffer work;
@@ -269,22 +276,27 @@ void buildBench(benchmark::State& state, Screen& screen, bench::FrameCounter& fr
     builds.push_back(bench::timeMicros([&] { library::buildTestStructure(image, work, *test, screen); }));
     bare.push_back(bench::timeMicros([&] { library::buildTestStructure(image, work, *test, null); }));
   }
-  report(state, builds, bare, frames, limitUs, bench::microsSince(start));
+  report(state, builds, bare, frames, bench::microsSince(start));
 }
 
 void BuildHeadless(benchmark::State& state) {
   LogScreen log;
-  buildBench(state, log.kit.screen, log.frames, 5000);
+  buildBench(state, log.kit.screen, log.frames);
 }
 BENCHMARK(BuildHeadless)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BuildIntoPseudoTerminal(benchmark::State& state) {
   bench::PtyLogScreen log;
-  buildBench(state, log.kit.screen, log.frames, 10000);
+  buildBench(state, log.kit.screen, log.frames);
   log.pty.settle();
 }
 BENCHMARK(BuildIntoPseudoTerminal)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return bench::anyMarkMissed() ? 1 : 0;
+}

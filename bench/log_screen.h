@@ -25,7 +25,7 @@ struct LogScreen {
 
 struct PtyLogScreen {
   CountingPty pty;
-  terminal::TerminalBackend backend{{pty.slave(), pty.slave(), "xterm-256color", false}};
+  terminal::TerminalBackend backend{{pty.slave(), pty.slave(), "xterm-256color", false, ""}};
   FrameCounter frames{backend};
   kit::SystemClock clock;
   kit::headless::TestMemory memory;

@@ -15,15 +15,19 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "bench_util.h"
+#include "ncurses_render.h"
 #include "kit/cp866.h"
 #include "library/library_bytes.h"
 #include "pty_harness.h"
@@ -82,11 +86,30 @@ std::size_t changedCells(const Screen& before, const Screen& after) {
   return n;
 }
 
+bench::PlainScreen plain(const Screen& screen) {
+  bench::PlainScreen out;
+  for (const auto& c : screen) out.push_back({c.text, c.fg, c.bg, c.bold, c.blink, c.reverse});
+  return out;
+}
+
+// The bare ncurses program, for the bytes of the same change.
+bench::NcursesRenderer& ncurses() {
+  static bench::NcursesRenderer renderer;
+  return renderer;
+}
+
+std::size_t ncursesBytes(const Screen& before, const Screen& after) {
+  ncurses().draw(plain(before));
+  return ncurses().draw(plain(after));
+}
+
 struct Figures {
-  std::vector<double> bytes, limits, latencies, cells;
-  void report(benchmark::State& state, double factor, const std::string& what = "") const {
-    const double b = bench::median(bytes), l = bench::median(limits);
+  std::vector<double> bytes, limits, latencies, cells, baseline;
+  void report(benchmark::State& state, double, const std::string& what = "") const {
+    const double b = bench::median(bytes), l = bench::median(limits), n = bench::median(baseline);
     state.counters["bytes"] = b;
+    state.counters["ncurses_bytes"] = n;
+    state.counters["bytes/ncurses"] = b / n;
     state.counters["limit"] = l;
     state.counters["bytes/limit"] = b / l;
     state.counters["cells"] = bench::median(cells);
@@ -95,7 +118,9 @@ struct Figures {
     state.counters["worst_bytes/limit"] = worst;
     state.counters["latency_median_us"] = bench::median(latencies);
     state.counters["latency_p99_us"] = bench::percentile(latencies, 99);
-    state.SetLabel(what + (b > factor * l ? "OVER 1.15 x THE LIMIT" : "within 1.15 x the limit"));
+    state.SetLabel(what + bench::markText("bytes/ncurses", b / n, 1) +
+                   bench::markText("latency_median_ms", bench::median(latencies) / 1000, 1) +
+                   bench::markText("latency_p99_ms", bench::percentile(latencies, 99) / 1000, 5));
   }
 };
 
@@ -139,6 +164,7 @@ void measureKey(PtySession& s, std::string_view key, Figures& f, const std::func
   f.bytes.push_back(static_cast<double>(s.output().size() - written));
   if (std::getenv("TST_BENCH_SHOW_BYTES")) std::fprintf(stderr, "%s\n", escaped(s.output().substr(written)).c_str());
   f.limits.push_back(static_cast<double>(changeLimit(before, after)));
+  f.baseline.push_back(static_cast<double>(ncursesBytes(before, after)));
   f.cells.push_back(static_cast<double>(changedCells(before, after)));
 }
 
@@ -319,9 +345,11 @@ void FullRepaintOfTheMainScreen(benchmark::State& state) {
     bytes.push_back(static_cast<double>(repaintAfterResize(s, 80)));
   }
   const double b = bench::median(bytes);
+  const double n = static_cast<double>(ncurses().repaint(plain(snapshot(s))));
   state.counters["bytes"] = b;
-  state.counters["limit"] = 2048;
-  state.SetLabel(b > 2048 ? "OVER 2 KB" : "under 2 KB");
+  state.counters["ncurses_bytes"] = n;
+  state.counters["bytes/ncurses"] = b / n;
+  state.SetLabel(bench::markText("bytes/ncurses", b / n, 1));
 }
 BENCHMARK(FullRepaintOfTheMainScreen)->Iterations(20)->Unit(benchmark::kMicrosecond);
 
@@ -390,6 +418,7 @@ void StartAndMemory(benchmark::State& state) {
   state.counters["rss/baseline"] = pk / bk;
   state.counters["c_only_baseline_peak_rss_kb"] = ck;
   state.counters["rss/c_only_baseline"] = pk / ck;
+  state.SetLabel(bench::markText("first_frame/baseline", p / b, 1.5) + bench::markText("rss/baseline", pk / bk, 1.5));
 }
 BENCHMARK(StartAndMemory)->Iterations(10)->Unit(benchmark::kMillisecond);
 
@@ -502,8 +531,219 @@ void ResultViewerLineScroll(benchmark::State& state) {
   state.counters["peak_rss_kb"] = program;
   state.counters["baseline_peak_rss_kb"] = baseline;
   state.counters["rss/baseline"] = program / baseline;
+  bench::markText("rss/baseline", program / baseline, 1.5);
 }
 BENCHMARK(ResultViewerLineScroll)->Iterations(200)->Unit(benchmark::kMicrosecond);
+
+// --- over a slow link ----------------------------------------------------------
+//
+// The program, and dialog(1) beside it, behind link_relay at 9,600 and 56,000
+// bytes a second: what a highlight move, ten keys typed at once, a full
+// repaint and opening the file chooser send, how many frames (the program's
+// bursts of output as the relay read them, apart by more than 3 ms) and how
+// long the link takes to carry them.
+
+constexpr double LinkRates[] = {9600, 56000};
+enum class Linked { Program, Dialog };
+enum class LinkCase { Highlight, TenKeys, Repaint, Chooser };
+
+std::uint64_t monotonicUs() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::uint64_t>(ts.tv_sec) * 1000000 + static_cast<std::uint64_t>(ts.tv_nsec) / 1000;
+}
+
+// The relay's reads of the program's output from fromUs on, as frames.
+struct Frames {
+  std::size_t count = 0, bytes = 0, lastBytes = 0;
+};
+Frames framesSince(const std::string& log, std::uint64_t fromUs) {
+  Frames f;
+  std::ifstream in(log);
+  std::uint64_t t = 0, previous = 0;
+  std::size_t n = 0;
+  while (in >> t >> n) {
+    if (t < fromUs) continue;
+    if (f.count == 0 || t - previous > 3000) {
+      ++f.count;
+      f.lastBytes = 0;
+    }
+    f.bytes += n;
+    f.lastBytes += n;
+    previous = t;
+  }
+  return f;
+}
+
+// Until the link has carried everything: nothing more for 50 ms.
+void drained(PtySession& s) {
+  for (;;) {
+    const std::size_t size = s.output().size();
+    if (!s.waitFor([&] { return s.output().size() > size; }, std::chrono::milliseconds(50))) return;
+  }
+}
+
+struct LinkFigures {
+  std::vector<double> bytes, frames, lastFrame, ms;
+  void take(PtySession& s, const std::string& log, std::size_t written, std::uint64_t fromUs,
+            const std::function<bool()>& done) {
+    need(s.waitFor(done, std::chrono::seconds(60)), s, "the change over the link");
+    drained(s);
+    const Frames f = framesSince(log, fromUs);
+    bytes.push_back(static_cast<double>(s.output().size() - written));
+    frames.push_back(static_cast<double>(f.count));
+    lastFrame.push_back(static_cast<double>(f.lastBytes));
+    ms.push_back(static_cast<double>(monotonicUs() - fromUs) / 1000.0 - 50);
+  }
+};
+
+struct LinkSession {
+  std::string log;
+  std::unique_ptr<PtySession> s;
+};
+
+LinkSession throughLink(double rate, const std::string& program, const std::vector<std::string>& args,
+                        const WorkDir& dir) {
+  LinkSession l;
+  l.log = dir.path + "/relay.log";
+  std::vector<std::string> all{std::to_string(static_cast<int>(rate)), l.log, "--", program};
+  all.insert(all.end(), args.begin(), args.end());
+  l.s = std::make_unique<PtySession>(e2e::binPath("link_relay"), all, optionsIn(dir));
+  return l;
+}
+
+std::vector<std::string> dialogMenu() {
+  std::vector<std::string> args{"--menu", "Выбор теста", "22", "60", "15"};
+  for (int i = 1; i <= 25; ++i) {
+    args.push_back(std::to_string(i));
+    args.push_back("Тест номер " + std::to_string(i));
+  }
+  return args;
+}
+
+// The program at the library prompt with "*.*" typed, everything drained.
+void toMaskTyped(PtySession& s) {
+  need(s.waitFor([&] { return s.cell(20, 11).text == "╒" && s.cell(60, 16).text == "╛"; },
+                 std::chrono::seconds(60)),
+       s, "the about window");
+  s.send(" ");
+  need(s.waitForText("Введите имя файла библиотеки:", std::chrono::seconds(60)), s, "the library prompt");
+  s.send("*.*");
+  need(s.waitFor([&] { return s.contains("*.*"); }, std::chrono::seconds(60)), s, "the mask");
+  drained(s);
+}
+
+void SlowLink(benchmark::State& state) {
+  const double rate = LinkRates[state.range(0)];
+  const auto who = static_cast<Linked>(state.range(1));
+  const auto what = static_cast<LinkCase>(state.range(2));
+  WorkDir dir;
+  for (int i = 0; i < 40; ++i) std::ofstream(dir.path + "/file" + std::to_string(i) + ".txt") << "x";
+  const std::string dialog = "/usr/bin/dialog";
+  LinkFigures f;
+  const auto measure = [&](PtySession& s, const std::string& log, std::string_view keys,
+                           const std::function<bool()>& done) {
+    drained(s);
+    s.pump();
+    const std::size_t written = s.output().size();
+    const std::uint64_t from = monotonicUs();
+    s.send(keys);
+    f.take(s, log, written, from, done);
+  };
+  // dialog asks for the cursor keys' application mode, where xterm sends ESC O.
+  const std::string down = who == Linked::Dialog ? "\x1bOB" : std::string(e2e::keys::Down);
+  const std::string up = who == Linked::Dialog ? "\x1bOA" : std::string(e2e::keys::Up);
+  std::string tenDown, tenUp;
+  for (int i = 0; i < 10; ++i) {
+    tenDown += down;
+    tenUp += up;
+  }
+
+  if (what == LinkCase::Chooser) {
+    for (auto _ : state) {
+      if (who == Linked::Program) {
+        LinkSession l = throughLink(rate, e2e::binPath("tst"), {}, dir);
+        toMaskTyped(*l.s);
+        measure(*l.s, l.log, e2e::keys::Enter, [&] { return l.s->contains("file15.txt"); });
+      } else {
+        const std::uint64_t from = monotonicUs();
+        LinkSession l = throughLink(rate, dialog, {"--fselect", dir.path + "/", "20", "70"}, dir);
+        f.take(*l.s, l.log, 0, from, [&] { return l.s->contains("file15.txt"); });
+      }
+    }
+  } else {
+    LinkSession l = who == Linked::Program ? throughLink(rate, e2e::binPath("tst"), {}, dir)
+                                           : throughLink(rate, dialog, dialogMenu(), dir);
+    PtySession& s = *l.s;
+    if (who == Linked::Program) {
+      toMaskTyped(s);
+      for (int i = 0; i < 3; ++i) s.send(e2e::keys::Backspace);
+      s.send("tst.bib");
+      s.send(e2e::keys::Enter);
+      need(s.waitFor([&] { return s.text(4, 2, 14) == " Выбор тестов "; }, std::chrono::seconds(60)), s,
+           "the menu bar");
+      if (what != LinkCase::Highlight && what != LinkCase::Repaint) {
+        s.send(e2e::keys::Enter);
+        s.send(e2e::keys::Down);
+        s.send(e2e::keys::Enter);
+        need(s.waitFor([&] { return s.contains("Тест номер 20"); }, std::chrono::seconds(60)), s, "the pick list");
+      }
+    } else {
+      need(s.waitFor([&] { return s.contains("Тест номер 10"); }, std::chrono::seconds(60)), s, "dialog's menu");
+    }
+    bool forth = true;
+    for (auto _ : state) {
+      switch (what) {
+        case LinkCase::Highlight: {
+          const std::string key = who == Linked::Program
+                                      ? std::string(forth ? e2e::keys::Right : e2e::keys::Left)
+                                      : (forth ? down : up);
+          const Screen before = snapshot(s);
+          measure(s, l.log, key, [&] { return changedCells(before, snapshot(s)) > 0; });
+          break;
+        }
+        case LinkCase::TenKeys: {
+          const Screen before = snapshot(s);
+          measure(s, l.log, forth ? tenDown : tenUp, [&] { return changedCells(before, snapshot(s)) > 0; });
+          break;
+        }
+        case LinkCase::Repaint: {
+          // One column wider and back; the way back is measured.
+          s.resize(81, 25);
+          drained(s);
+          s.pump();
+          const std::size_t written = s.output().size();
+          const std::uint64_t from = monotonicUs();
+          s.resize(80, 25);
+          f.take(s, l.log, written, from, [&] { return s.output().size() > written; });
+          break;
+        }
+        case LinkCase::Chooser: break;
+      }
+      forth = !forth;
+    }
+  }
+  const double bytes = bench::median(f.bytes), last = bench::median(f.lastFrame);
+  state.counters["bytes"] = bytes;
+  state.counters["frames"] = bench::median(f.frames);
+  state.counters["frames_max"] = *std::max_element(f.frames.begin(), f.frames.end());
+  state.counters["last_frame_bytes"] = last;
+  state.counters["bytes/last_frame"] = bytes / last;
+  state.counters["link_ms"] = bench::median(f.ms);
+  static const char* const Cases[] = {"highlight move", "ten keys at once", "full repaint", "opening the chooser"};
+  std::string label = std::string(who == Linked::Program ? "tst" : "dialog") + " at " +
+                      std::to_string(static_cast<int>(rate)) + " B/s, " + Cases[state.range(2)];
+  if (who == Linked::Program && rate == 9600 && what == LinkCase::TenKeys)
+    label += bench::markText("bytes/last_frame", bytes / last, 1.2);
+  if (who == Linked::Program && rate == 9600 && what == LinkCase::Chooser)
+    label += bench::markText("frames", state.counters["frames_max"], 2);
+  state.SetLabel(label);
+}
+BENCHMARK(SlowLink)
+    ->ArgsProduct({{0, 1}, {0, 1}, {0, 1, 2}})
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(SlowLink)->ArgsProduct({{0, 1}, {0, 1}, {3}})->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -512,5 +752,5 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  return 0;
+  return bench::anyMarkMissed() ? 1 : 0;
 }

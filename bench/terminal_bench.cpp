@@ -1,23 +1,25 @@
 // What the terminal backend writes into a pseudo-terminal: the bytes and time
-// of a full repaint of a typical screen, and of moving a pick-list highlight
-// between two 20-cell items. Limits: 8 KB and 100 bytes.
+// of a full repaint of a typical screen, of moving a pick-list highlight
+// between two 20-cell items and of one more line in a full log window, each
+// beside the bytes the bare ncurses program writes for the same update in
+// the same run (ncurses_render.h). Mark: at most the baseline's bytes.
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "bench_util.h"
 #include "counting_pty.h"
+#include "ncurses_render.h"
 #include "kit/cp866.h"
 #include "kit/types.h"
+#include "terminal/colour_map.h"
 #include "terminal/terminal_backend.h"
 
 namespace {
 
 using namespace kit::literals;
-
-constexpr std::size_t FullRepaintLimit = 8 * 1024;
-constexpr std::size_t HighlightMoveLimit = 100;
 
 using bench::CountingPty;
 
@@ -57,13 +59,29 @@ kit::CellBuffer pickList(bool firstSelected) {
 }
 
 terminal::TerminalOptions onPty(const CountingPty& pty) {
-  return {pty.slave(), pty.slave(), "xterm-256color", false};
+  return {pty.slave(), pty.slave(), "xterm-256color", false, ""};
 }
 
-void reportBytes(benchmark::State& state, std::size_t bytes, std::size_t limit) {
+// The cells as a terminal shows them, for the baseline.
+bench::PlainScreen plain(const kit::CellBuffer& b) {
+  bench::PlainScreen out;
+  for (const kit::Cell& c : b) {
+    bench::PlainCell p;
+    p.text = kit::cp866::glyphsToUtf8(std::string(1, static_cast<char>(c.ch)));
+    p.fg = terminal::ansiColour(c.attr & 0x0F);
+    p.bg = terminal::ansiColour((c.attr >> 4) & 0x07);
+    p.blink = (c.attr & 0x80) != 0;
+    out.push_back(p);
+  }
+  return out;
+}
+
+void reportBytes(benchmark::State& state, std::size_t bytes, double baselineBytes) {
   const double perOp = static_cast<double>(bytes) / static_cast<double>(state.iterations());
   state.counters["bytes"] = perOp;
-  if (perOp > static_cast<double>(limit)) state.SkipWithError("more bytes than the limit");
+  state.counters["ncurses_bytes"] = baselineBytes;
+  state.counters["bytes/ncurses"] = perOp / baselineBytes;
+  state.SetLabel(bench::markText("bytes/ncurses", perOp / baselineBytes, 1));
 }
 
 void FullRepaint(benchmark::State& state) {
@@ -77,7 +95,10 @@ void FullRepaint(benchmark::State& state) {
     backend.invalidate();
     backend.present(screen, cursor);
   }
-  reportBytes(state, pty.settle() - before, FullRepaintLimit);
+  const std::size_t bytes = pty.settle() - before;
+  bench::NcursesRenderer ncurses;
+  ncurses.draw(plain(screen));
+  reportBytes(state, bytes, static_cast<double>(ncurses.repaint(plain(screen))));
 }
 BENCHMARK(FullRepaint);
 
@@ -93,7 +114,11 @@ void HighlightMove(benchmark::State& state) {
     onFirst = !onFirst;
     backend.present(onFirst ? first : second, cursor);
   }
-  reportBytes(state, pty.settle() - before, HighlightMoveLimit);
+  const std::size_t bytes = pty.settle() - before;
+  bench::NcursesRenderer ncurses;
+  ncurses.draw(plain(first));
+  const std::size_t there = ncurses.draw(plain(second)), back = ncurses.draw(plain(first));
+  reportBytes(state, bytes, static_cast<double>(there + back) / 2);
 }
 BENCHMARK(HighlightMove);
 
@@ -108,10 +133,20 @@ void LogLineScroll(benchmark::State& state) {
   std::vector<kit::CellBuffer> screens;
   for (int i = 0; i < 100; ++i) screens.push_back(logScrolled(i + 1));
   for (auto _ : state) backend.present(screens[static_cast<std::size_t>(by++ % 100)], cursor);
-  state.counters["bytes"] = static_cast<double>(pty.settle() - before) / static_cast<double>(state.iterations());
+  const std::size_t bytes = pty.settle() - before;
+  bench::NcursesRenderer ncurses;
+  ncurses.draw(plain(logScrolled(0)));
+  std::size_t baseline = 0;
+  for (int i = 0; i < by; ++i) baseline += ncurses.draw(plain(screens[static_cast<std::size_t>(i % 100)]));
+  reportBytes(state, bytes, static_cast<double>(baseline) / by);
 }
 BENCHMARK(LogLineScroll)->Iterations(99);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return bench::anyMarkMissed() ? 1 : 0;
+}

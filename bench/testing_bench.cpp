@@ -109,6 +109,16 @@ void plainWrite(const char* name, const std::string& bytes) {
   ::close(fd);
 }
 
+// A whole file replaced as the backup is (docs/files.md: not flushed): a new
+// file beside it, written, closed and renamed over.
+void plainReplace(const char* name, const std::string& bytes) {
+  const std::string temporary = std::string(name) + ".new";
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  [[maybe_unused]] auto n = ::write(fd, bytes.data(), bytes.size());
+  ::close(fd);
+  ::rename(temporary.c_str(), name);
+}
+
 enum class Form { Append, OverwriteNew, OverwriteOld };
 const char* const FormNames[] = {"append form", "overwrite form, new file", "overwrite form over an old file"};
 
@@ -121,7 +131,6 @@ const std::string OldFile(20000, 'o');
 template <typename Log>
 void resultsBench(benchmark::State& state, Log& log) {
   const auto form = static_cast<Form>(state.range(0));
-  state.SetLabel(FormNames[state.range(0)]);
   BenchDirectory dir;
   const auto test = testOfTheLongestResult();
   testrun::ResultLines lines;
@@ -144,7 +153,7 @@ void resultsBench(benchmark::State& state, Log& log) {
     program.push_back(bench::timeMicros(run));
     prepare();
     plain.push_back(bench::timeMicros([&] {
-      if (form == Form::OverwriteOld) plainWrite(BackupName, contents(ResultsName));
+      if (form == Form::OverwriteOld) plainReplace(BackupName, contents(ResultsName));
       plainWrite(ResultsName, written);
     }));
   }
@@ -155,8 +164,13 @@ void resultsBench(benchmark::State& state, Log& log) {
   state.counters["plain_write_us"] = b;
   state.counters["program-plain_us"] = p - b;
   state.counters["program/plain"] = p / b;
-  if (lines.size() != testrun::MaxResultLines) state.SkipWithError("not a result of 255 lines");
-  if (p - b > 1000) state.SkipWithError("more than 1 ms beyond the file system's own time");
+  std::string label = FormNames[state.range(0)];
+  label += bench::markText("lines/255", static_cast<double>(lines.size()) / testrun::MaxResultLines, 1);
+  // The file system's part costs a few tens of microseconds, so a ratio to
+  // it would measure the file system: the program's own work (the lines
+  // built, 255 percentages shown, the stale-file look) is marked by its time.
+  label += bench::markText("program-plain_ms", (p - b) / 1000, 1);
+  state.SetLabel(label);
 }
 
 void ResultLinesAndFileHeadless(benchmark::State& state) {
@@ -197,6 +211,7 @@ class KeyTypist final : public kit::Backend {
   bool inputPending() override { return inner_.inputPending(); }
   void beep() override { inner_.beep(); }
   void sleepMs(int ms) override { inner_.sleepMs(ms); }
+  bool behind() override { return inner_.behind(); }
   bool hasMouse() const override { return inner_.hasMouse(); }
 
  private:
@@ -209,7 +224,7 @@ class KeyTypist final : public kit::Backend {
 
 struct AnswerWindow {
   bench::CountingPty pty;
-  terminal::TerminalBackend backend{{pty.slave(), pty.slave(), "xterm-256color", false}};
+  terminal::TerminalBackend backend{{pty.slave(), pty.slave(), "xterm-256color", false, ""}};
   KeyTypist typist{backend, pty};
   kit::SystemClock clock;
   kit::headless::TestMemory memory;
@@ -217,12 +232,12 @@ struct AnswerWindow {
   kit::Kit kit{kit::KitServices{typist, clock, memory, sound}};
   kit::WindowHandle window = kit::NoWindow;
   AnswerWindow() {
-    kit::WindowSpec spec;
-    spec.frame = {2, 22, 70, 24};
-    spec.keepContents = true;
-    spec.bodyAttr = 0x1E;
-    spec.frameAttr = 0x13;
-    kit.windows.create(window, spec);
+    kit::WindowLayout layout;
+    layout.frame = {2, 22, 70, 24};
+    layout.keepContents = true;
+    layout.bodyAttr = 0x1E;
+    layout.frameAttr = 0x13;
+    kit.windows.create(window, layout);
     kit.windows.show(window);
   }
 };
@@ -262,7 +277,7 @@ void AnswerBarKeyAllocations(benchmark::State& state) {
   const auto choose = [&](const std::vector<std::string_view>& keys) {
     w.typist.script(keys);
     screen.clearWindow();
-    testrun::ChooseAnswer(screen, count, answers, {0x1E, 0x4F});
+    testrun::ChooseAnswer(w.kit, count, answers, {0x1E, 0x4F});
     screen.flush();
   };
   choose(moves);  // the first run's one-time allocations (buffers growing) left out
@@ -285,10 +300,15 @@ void AnswerBarKeyAllocations(benchmark::State& state) {
   state.counters["allocations_100_moves"] = static_cast<double>(withMoves);
   state.counters["frames_per_run"] = static_cast<double>(frames);
   state.counters["key_us"] = bench::median(moveUs);
-  state.SetLabel(std::string(bar.name) + (allocs > 0 ? ": A KEY PRESS ALLOCATES" : ": no allocation per key"));
+  state.SetLabel(std::string(bar.name) + bench::markText("allocations_per_key", allocs, 0));
 }
 BENCHMARK(AnswerBarKeyAllocations)->DenseRange(0, 1)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return bench::anyMarkMissed() ? 1 : 0;
+}

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "kit/kit.h"
@@ -21,6 +22,8 @@
 #include "shell/command_line.h"
 #include "shell/commands.h"
 #include "shell/program.h"
+#include "shell/results_wiring.h"
+#include "shell/take_mode.h"
 #include "terminal/terminal_backend.h"
 #include "terminal/terminal_check.h"
 #include "files/file_system.h"
@@ -46,9 +49,16 @@ void showEnding(terminal::TerminalBackend& backend, const shell::Ending& ending)
   backend.end();
   if (ending.lastScreen) backend.writeScreen(*ending.lastScreen);
   for (const kit::Text& line : ending.lines) backend.writeLine(line);
+  if (ending.complaint) std::cerr << "tst: " << *ending.complaint << '\n';
 }
 
-int run(const shell::CommandLine& line) {
+// Take mode's plan, made before the terminal is touched.
+struct Take {
+  shell::TakeOptions options;
+  shell::TakePlan plan;
+};
+
+int run(const shell::ResultsSetup& setup, const std::optional<Take>& take) {
   terminal::TerminalBackend backend;
   try {
     kit::SystemClock clock;
@@ -57,10 +67,11 @@ int run(const shell::CommandLine& line) {
     const files::RealFileSystem files;
     auto tk = std::make_unique<kit::Kit>(kit::KitServices{backend, clock, memory, sound});
     auto ctx = std::make_unique<shell::AppContext>(*tk, files);
-    ctx->results = shell::resultsSetup(line, std::getenv("TST_RESULTS_DB"));
+    ctx->results = setup;
     shell::installCommands(*ctx);
     forceRunTimeErrorIfAsked(*ctx);
-    const shell::Ending ending = shell::runProgram(*ctx);
+    const shell::Ending ending =
+        take ? shell::runTake(*ctx, take->options, take->plan) : shell::runProgram(*ctx);
     showEnding(backend, ending);
     return ending.status;
   } catch (const terminal::TerminalSignal& signal) {
@@ -100,6 +111,27 @@ std::optional<int> answerCommandLine(const shell::CommandLine& line) {
   return std::nullopt;
 }
 
+// Take mode's checks: a library that cannot be read, a test not in it, and
+// --once with no name to ask for, before the screen is taken. The status
+// when they refuse, with the message on standard error.
+std::optional<int> checkTake(const shell::TakeOptions& options, const shell::ResultsSetup& setup,
+                             std::optional<Take>& take) {
+  auto planned = shell::planTake(options, setup);
+  if (const auto* problem = std::get_if<std::string>(&planned)) {
+    std::cerr << "tst: " << *problem << '\n';
+    return shell::UsageStatus;
+  }
+  take = Take{options, std::get<shell::TakePlan>(planned)};
+  if (options.once && !options.askName) {
+    const shell::LoadedTest test = shell::identifyLoadedTest(take->plan.library.bytes, take->plan.testNumber);
+    if (const auto refusal = shell::onceRefusal(setup, test)) {
+      std::cerr << "tst: " << *refusal << '\n';
+      return shell::OnceRefusedStatus;
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -110,13 +142,17 @@ int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   const shell::CommandLine line = shell::parseCommandLine(args);
   if (const auto status = answerCommandLine(line)) return *status;
+  const shell::ResultsSetup setup = shell::resultsSetup(line, std::getenv("TST_RESULTS_DB"));
+  std::optional<Take> take;
+  if (line.take)
+    if (const auto status = checkTake(*line.take, setup, take)) return *status;
   const char* term = std::getenv("TERM");
   if (const auto problem = terminal::unusableTerminal(STDIN_FILENO, STDOUT_FILENO, term ? term : "")) {
     writeLines(std::cerr, *problem);
     return shell::NoTerminalStatus;
   }
   try {
-    return run(line);
+    return run(setup, take);
   } catch (const kit::RunTimeError& error) {
     // Only before the shell runs, e.g. a terminal that cannot be set up.
     std::cerr << "tst: " << error.what() << '\n';

@@ -38,7 +38,8 @@ namespace scan = kit::scan;
 
 class Dialog {
  public:
-  Dialog(kit::Screen& screen, kit::Byte colour) : screen_(screen), colour_(colour) {
+  Dialog(kit::Kit& kit, kit::Byte colour)
+      : screen_(kit.screen), keyboard_(kit.keyboard), colour_(colour) {
     const ui::ColourParts p = ui::splitColour(colour);
     parts_ = {p.background, p.text, p.blink};
     selection_ = {p.background + 1, p.text + 1, p.blink + 1};
@@ -62,8 +63,8 @@ class Dialog {
       previous_[active_] = selection_[active_];
       const int last = active_;
       drawMarker(active_, selection_[active_], Highlight);
-      const kit::Byte ch = screen_.waitChar();
-      const bool sideways = ch == 0 && moveFor(screen_.waitChar());
+      const kit::Byte ch = keyboard_.waitChar();
+      const bool sideways = ch == 0 && moveFor(keyboard_.waitChar());
       apply(last, sideways);
       if (ch == EnterChar) return true;
       if (ch == EscChar) return false;
@@ -145,6 +146,7 @@ class Dialog {
   }
 
   kit::Screen& screen_;
+  kit::Keyboard& keyboard_;
   kit::Byte colour_;
   std::array<int, 3> selection_{};
   std::array<int, 3> previous_{};
@@ -156,15 +158,15 @@ class Dialog {
 
 void colourDialog(kit::Kit& kit, std::string_view sample, kit::Byte& colour) {
   const kit::Help::Place help(kit.help, "colours");
-  kit::WindowSpec spec;
-  spec.frame = kit::FullScreen;
-  spec.framed = true;
-  spec.clearOnShow = true;
-  spec.keepContents = false;
-  kit::ScopedWindow window(kit.windows, spec);
+  kit::WindowLayout layout;
+  layout.frame = kit::FullScreen;
+  layout.framed = true;
+  layout.clearOnShow = true;
+  layout.keepContents = false;
+  kit::ScopedWindow window(kit.windows, layout);
   if (!window.ok() || !window.show()) return;
   kit.screen.cursorHidden();
-  Dialog dialog(kit.screen, colour);
+  Dialog dialog(kit, colour);
   dialog.draw(sample);
   if (dialog.run()) colour = dialog.colour();
 }

@@ -1,6 +1,7 @@
 #include "config/config_file.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -71,6 +72,30 @@ void saveConfig(const Settings& settings, kit::Screen& screen, const files::File
   screen.write("Конфигурация сохраняется в файле "_866 + name + " ...");
   files::replaceFile(configPath(settings, files), configFileContents(settings));
   replaceProgressLine(screen, "Конфигурация сохранена в файле "_866 + name);
+}
+
+bool configFileHolds(const Settings& settings, const files::FileSystem& files) {
+  const std::string path = configPath(settings, files);
+  if (path.empty()) return false;
+  const files::OpenedFile opened = files::openRegular(path, O_RDONLY);
+  if (!opened.ok()) return false;
+  const std::string wanted = configFileContents(settings);
+  std::string held;
+  char chunk[512];
+  for (;;) {
+    const ssize_t n = ::read(opened.fd.get(), chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    held.append(chunk, static_cast<std::size_t>(n));
+    if (held.size() > wanted.size()) return false;
+  }
+  return held == wanted;
+}
+
+bool isWriteRefusal(int runTimeError) {
+  return runTimeError == kit::dosErrorFromErrno(EACCES, true) ||
+         runTimeError == kit::dosErrorFromErrno(EROFS, true);
 }
 
 }  // namespace config

@@ -16,5 +16,12 @@ bool loadConfig(Settings& settings, kit::Screen& screen, const files::FileSystem
 // Writes the seven lines to the file named by ConfigFileName; the old file
 // stays whole when anything fails (a run-time error).
 void saveConfig(const Settings& settings, kit::Screen& screen, const files::FileSystem& files);
+// Whether the file named by ConfigFileName already holds, byte for byte,
+// what saveConfig would write: the save at exit is then left out, so that a
+// configuration file another user owns is never rewritten for nothing.
+bool configFileHolds(const Settings& settings, const files::FileSystem& files);
+// Whether a save's run-time error says the file or its directory may not
+// be written (access denied, a read-only file system).
+bool isWriteRefusal(int runTimeError);
 
 }  // namespace config

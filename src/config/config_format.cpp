@@ -4,6 +4,7 @@
 #include <array>
 
 #include "config/config_lines.h"
+#include "kit/case866.h"
 #include "kit/cp866.h"
 #include "kit/strings.h"
 #include "ui/case866.h"
@@ -24,9 +25,9 @@ Text errorLine(std::string_view what, std::string_view reason) {
 
 // The slot of a cleaned key, or 0 when it names none.
 int slotOfKey(std::string_view key) {
-  const Text upper = ui::upperCase866(key);
+  const Text upper = kit::upperCase866(key);
   for (std::size_t k = 0; k < ConfigKeywords.size(); ++k) {
-    if (ui::upperCase866(ConfigKeywords[k]) == upper) return ConfigKeywordSlots[k];
+    if (kit::upperCase866(ConfigKeywords[k]) == upper) return ConfigKeywordSlots[k];
   }
   return 0;
 }
@@ -91,7 +92,7 @@ bool readConfigLines(std::FILE* file, const std::string& name, Settings& setting
 
 Text configLine(std::string_view keyword, Byte colour) {
   const ui::ColourParts p = ui::splitColour(colour);
-  return ui::upperCase866(keyword) + "=" + twoDigits(p.text) + "/" + twoDigits(p.background) +
+  return kit::upperCase866(keyword) + "=" + twoDigits(p.text) + "/" + twoDigits(p.background) +
          "/" + twoDigits(p.blink);
 }
 

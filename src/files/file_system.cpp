@@ -26,22 +26,35 @@ EntryKind kindOf(mode_t mode) {
 
 }  // namespace
 
+bool FileSystem::visit(const std::string& directory,
+                       const std::function<void(DirEntry&&)>& take) const {
+  auto entries = list(directory);
+  if (!entries) return false;
+  for (DirEntry& e : *entries) take(std::move(e));
+  return true;
+}
+
 std::optional<std::vector<DirEntry>> RealFileSystem::list(const std::string& directory) const {
+  std::vector<DirEntry> entries;
+  if (!visit(directory, [&](DirEntry&& e) { entries.push_back(std::move(e)); })) return std::nullopt;
+  return entries;
+}
+
+bool RealFileSystem::visit(const std::string& directory,
+                           const std::function<void(DirEntry&&)>& take) const {
   std::error_code error;
   fs::directory_iterator it(fs::path(directory), error);
-  if (error) return std::nullopt;
-  std::vector<DirEntry> entries;
+  if (error) return false;
   for (const fs::directory_iterator end; it != end; it.increment(error)) {
-    if (error) return std::nullopt;
+    if (error) return false;
     const std::string name = it->path().filename().string();
     // A dangling link or an entry removed meanwhile has nothing to show.
     if (auto entry = stat(it->path().string())) {
       entry->name = name;
-      entries.push_back(std::move(*entry));
+      take(std::move(*entry));
     }
   }
-  if (error) return std::nullopt;
-  return entries;
+  return !error;
 }
 
 std::optional<DirEntry> RealFileSystem::stat(const std::string& path) const {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +40,11 @@ class FileSystem {
   // Every entry of the directory except "." and ".." (hidden ones included),
   // in no particular order; nothing when the directory cannot be read.
   virtual std::optional<std::vector<DirEntry>> list(const std::string& directory) const = 0;
+  // The same entries handed over one at a time, so that nothing need hold the
+  // whole directory; false when it cannot be read (what was handed over is
+  // then not the whole of it). By default through list().
+  virtual bool visit(const std::string& directory,
+                     const std::function<void(DirEntry&&)>& take) const;
   // The entry a path names (symbolic links followed), if stat succeeds.
   virtual std::optional<DirEntry> stat(const std::string& path) const = 0;
   // Size and free space of the file system holding the path.
@@ -51,6 +57,8 @@ class FileSystem {
 class RealFileSystem final : public FileSystem {
  public:
   std::optional<std::vector<DirEntry>> list(const std::string& directory) const override;
+  bool visit(const std::string& directory,
+             const std::function<void(DirEntry&&)>& take) const override;
   std::optional<DirEntry> stat(const std::string& path) const override;
   std::optional<SpaceInfo> space(const std::string& path) const override;
   std::string currentDirectory() const override;

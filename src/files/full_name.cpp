@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <optional>
 
-#include "kit/cp866.h"
 #include "kit/case866.h"
+#include "kit/cp866.h"
 
 namespace files {
 namespace {

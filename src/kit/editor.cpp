@@ -147,7 +147,8 @@ class Field {
 
 }  // namespace
 
-LineEditor::LineEditor(Screen& screen, Mouse& mouse) : screen_(screen), mouse_(mouse) {}
+LineEditor::LineEditor(Screen& screen, Keyboard& keyboard, Mouse& mouse)
+    : screen_(screen), keyboard_(keyboard), mouse_(mouse) {}
 
 void LineEditor::editText(std::string_view prompt, int row, int column, int maxLength,
                           Byte promptAttr, Byte textAttr, Byte controlAttr, bool& escaped,
@@ -160,7 +161,7 @@ void LineEditor::editText(std::string_view prompt, int row, int column, int maxL
   Field field(screen_, row, fieldColumn, maxLength, textAttr, controlAttr, text, editCursorAtEnd);
   for (;;) {
     field.draw();
-    const Outcome outcome = field.handle(screen_.waitKey());
+    const Outcome outcome = field.handle(keyboard_.waitKey());
     if (outcome == Outcome::Escaped) {
       escaped = true;
       field.show(text);
@@ -191,7 +192,7 @@ void LineEditor::editNumber(std::string_view prompt, int row, int column, int wi
               editCursorAtEnd);
   for (;;) {
     field.draw();
-    const Outcome outcome = field.handle(screen_.waitKey());
+    const Outcome outcome = field.handle(keyboard_.waitKey());
     if (outcome == Outcome::Escaped) {
       escaped = true;
       field.show(padRight(old, width));
@@ -211,7 +212,7 @@ void LineEditor::editNumber(std::string_view prompt, int row, int column, int wi
     } else {
       screen_.writeAt(padRight(InvalidNumber, span), row, column, textAttr);
       screen_.cursorHidden();
-      screen_.waitKey();
+      keyboard_.waitKey();
       screen_.cursorNormal();
       screen_.writeAt(prompt, row, column, promptAttr);
     }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "kit/keyboard.h"
 #include "kit/mouse.h"
 #include "kit/screen.h"
 #include "kit/types.h"
@@ -12,7 +13,7 @@ namespace kit {
 
 class LineEditor {
  public:
-  LineEditor(Screen& screen, Mouse& mouse);
+  LineEditor(Screen& screen, Keyboard& keyboard, Mouse& mouse);
 
   // On at start: the cursor starts after the text; off: on its first character.
   bool editCursorAtEnd = true;
@@ -25,6 +26,7 @@ class LineEditor {
 
  private:
   Screen& screen_;
+  Keyboard& keyboard_;
   Mouse& mouse_;
 };
 

@@ -2,8 +2,8 @@
 
 namespace kit {
 
-Help::Help(Screen& screen) {
-  screen.setKeyFilter([this](const InputEvent& e) { return take(e); });
+Help::Help(Keyboard& keyboard) {
+  keyboard.setKeyFilter([this](const InputEvent& e) { return take(e); });
 }
 
 bool Help::take(const InputEvent& e) {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kit/screen.h"
+#include "kit/keyboard.h"
 
 namespace kit {
 
@@ -16,7 +16,7 @@ class Help {
  public:
   using Show = std::function<void(std::string_view place)>;
 
-  explicit Help(Screen& screen);  // becomes the screen's key filter
+  explicit Help(Keyboard& keyboard);  // becomes the keyboard's key filter
   Help(const Help&) = delete;
   Help& operator=(const Help&) = delete;
 

@@ -4,6 +4,7 @@
 #include "kit/backend.h"
 #include "kit/editor.h"
 #include "kit/help.h"
+#include "kit/keyboard.h"
 #include "kit/menus.h"
 #include "kit/mouse.h"
 #include "kit/screen.h"
@@ -23,13 +24,14 @@ class Kit {
  public:
   explicit Kit(const KitServices& s)
       : clock(s.clock), memory(s.memory), sound(s.sound), screen(s.backend, s.clock, s.memory),
-        mouse(screen), windows(screen, s.memory, s.sound), menus(screen, s.memory),
-        editor(screen, mouse), help(screen) {}
+        keyboard(s.backend, screen, s.clock), mouse(keyboard), windows(screen, s.memory, s.sound),
+        menus(screen, keyboard, s.memory), editor(screen, keyboard, mouse), help(keyboard) {}
 
   Clock& clock;
   Memory& memory;
   Sound& sound;
   Screen screen;
+  Keyboard keyboard;
   Mouse mouse;
   Windows windows;
   Menus menus;

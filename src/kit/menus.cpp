@@ -10,7 +10,7 @@ namespace kit {
 struct Menus::Menu {
   MenuExitKeys exitKeys;
   std::vector<menu::Level> levels;  // levels[0] is the top level
-  std::vector<int> building;        // levels being built, innermost last
+  std::vector<int> building;        // levels being built, innermost last (or refused)
   std::vector<int> open;            // shown levels, top level first
 
   menu::Level& openLevel() { return levels[open.back()]; }
@@ -27,6 +27,9 @@ struct Menus::Menu {
 
 namespace {
 
+// On the building stack for a level that levelBegin could not open.
+constexpr int RefusedLevel = -1;
+
 std::size_t stepped(std::size_t index, int step, std::size_t count) {
   const auto n = static_cast<long>(count);
   return static_cast<std::size_t>(((static_cast<long>(index) + step) % n + n) % n);
@@ -42,7 +45,8 @@ void moveTo(Screen& screen, menu::Level& level, std::size_t index) {
 
 }  // namespace
 
-Menus::Menus(Screen& screen, Memory& memory) : screen_(screen), memory_(memory) {}
+Menus::Menus(Screen& screen, Keyboard& keyboard, Memory& memory)
+    : screen_(screen), keyboard_(keyboard), memory_(memory) {}
 Menus::~Menus() = default;
 
 Menus::Menu* Menus::find(MenuHandle menu) const {
@@ -72,11 +76,17 @@ void Menus::levelBegin(MenuHandle menu, int left, int top, int helpRow,
   if (!m || !reserve(sizeof(menu::Level) + header.size())) return;
   const int index = static_cast<int>(m->levels.size());
   if (index > 0) {
-    // A submenu belongs to the item added last on the current level.
-    if (m->building.empty()) return;
-    menu::Level& parent = m->levels[m->building.back()];
-    if (parent.items.empty() || parent.items.back().submenu >= 0) return;
-    parent.items.back().submenu = index;
+    // A submenu belongs to the item added last on the current level. One
+    // that has no such item is refused, but still stands on the building
+    // stack, so its items go nowhere and its levelEnd closes it, not the
+    // level around it.
+    const bool refused = m->building.empty() || m->building.back() == RefusedLevel;
+    menu::Level* parent = refused ? nullptr : &m->levels[m->building.back()];
+    if (!parent || parent->items.empty() || parent->items.back().submenu >= 0) {
+      m->building.push_back(RefusedLevel);
+      return;
+    }
+    parent->items.back().submenu = index;
   }
   menu::Level level;
   level.left = left;
@@ -109,7 +119,7 @@ void Menus::itemAddBound(MenuHandle menu, const Text* text, int position, int se
 
 void Menus::addItem(MenuHandle menu, menu::Item item, std::size_t bytes) {
   Menu* m = find(menu);
-  if (!m || m->building.empty() || !reserve(bytes)) return;
+  if (!m || m->building.empty() || m->building.back() == RefusedLevel || !reserve(bytes)) return;
   menu::Level& level = m->levels[m->building.back()];
   menu::measure(level, item);
   level.items.push_back(std::move(item));
@@ -181,7 +191,7 @@ MenuCode Menus::choose(MenuHandle menu, Byte& key) {
     for (const int level : m->open) menu::draw(screen_, m->levels[level]);
   }
   for (;;) {
-    const KeyWord k = screen_.waitKey();
+    const KeyWord k = keyboard_.waitKey();
     const Byte mk = menuKeyOf(k);
     menu::Level& level = m->openLevel();
     const menu::Item* item = m->currentItem(m->open.back());

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string_view>
 
+#include "kit/keyboard.h"
 #include "kit/screen.h"
 #include "kit/types.h"
 
@@ -33,7 +34,7 @@ struct MenuColours {
 
 class Menus {
  public:
-  Menus(Screen& screen, Memory& memory);
+  Menus(Screen& screen, Keyboard& keyboard, Memory& memory);
   ~Menus();
   Menus(const Menus&) = delete;
   Menus& operator=(const Menus&) = delete;
@@ -73,6 +74,7 @@ class Menus {
   bool handleMove(Menu& m, Byte scanCode);
 
   Screen& screen_;
+  Keyboard& keyboard_;
   Memory& memory_;
   std::map<MenuHandle, std::unique_ptr<Menu>> menus_;
   MenuHandle nextHandle_ = 1;

@@ -4,9 +4,9 @@
 
 namespace kit {
 
-Mouse::Mouse(Screen& screen) : screen_(screen) {}
+Mouse::Mouse(Keyboard& keyboard) : keyboard_(keyboard) {}
 
-bool Mouse::present() const { return screen_.backend().hasMouse(); }
+bool Mouse::present() const { return keyboard_.hasMouse(); }
 
 // The terminal draws its own pointer; showing only records the state.
 void Mouse::show() {
@@ -27,7 +27,7 @@ void Mouse::moveTo(int x, int y) {
 
 KeyWord Mouse::waitKeyOrClick() {
   for (;;) {
-    const InputEvent e = screen_.waitEvent();
+    const InputEvent e = keyboard_.waitEvent();
     if (!e.mouse) return e.key;
     // A press on a terminal that claims no mouse is not ours to report.
     if (!present()) continue;

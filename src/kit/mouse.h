@@ -4,13 +4,13 @@
 #pragma once
 
 #include "kit/keys.h"
-#include "kit/screen.h"
+#include "kit/keyboard.h"
 
 namespace kit {
 
 class Mouse {
  public:
-  explicit Mouse(Screen& screen);
+  explicit Mouse(Keyboard& keyboard);
 
   bool present() const;
   void show();
@@ -25,7 +25,7 @@ class Mouse {
   KeyWord waitKeyOrClick();
 
  private:
-  Screen& screen_;
+  Keyboard& keyboard_;
   bool shown_ = false;
   int x_ = 1, y_ = 1;
 };

@@ -2,8 +2,8 @@
 
 namespace kit {
 
-ScopedWindow::ScopedWindow(Windows& windows, const WindowSpec& spec) : windows_(windows) {
-  if (!windows_.create(handle_, spec)) handle_ = NoWindow;
+ScopedWindow::ScopedWindow(Windows& windows, const WindowLayout& layout) : windows_(windows) {
+  if (!windows_.create(handle_, layout)) handle_ = NoWindow;
 }
 
 ScopedWindow::~ScopedWindow() {

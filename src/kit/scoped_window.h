@@ -15,7 +15,7 @@ bool hideWindow(Windows& windows, WindowHandle handle);
 class ScopedWindow {
  public:
   // Creates the window; ok() is false when memory was short.
-  ScopedWindow(Windows& windows, const WindowSpec& spec);
+  ScopedWindow(Windows& windows, const WindowLayout& layout);
   ~ScopedWindow();
   ScopedWindow(const ScopedWindow&) = delete;
   ScopedWindow& operator=(const ScopedWindow&) = delete;

@@ -11,8 +11,8 @@ bool onScreen(int x, int y) { return FullScreen.contains(x, y); }
 constexpr int CellCount = ScreenWidth * ScreenHeight;
 }  // namespace
 
-Screen::Screen(Backend& backend, Clock& clock, Memory& memory)
-    : backend_(backend), clock_(clock), memory_(memory) {
+Screen::Screen(Display& display, Clock& clock, Memory& memory)
+    : display_(display), clock_(clock), memory_(memory) {
   cells_.fill(Cell{});
 }
 
@@ -43,7 +43,7 @@ void Screen::write(std::string_view text) {
       case 8:
         if (cursorX_ > window_.x1) --cursorX_;
         break;
-      case 7: backend_.beep(); break;
+      case 7: display_.beep(); break;
       default: putChar(b); break;
     }
   }
@@ -200,84 +200,35 @@ void Screen::deleteLine() {
   flushIfDue();
 }
 
-InputEvent Screen::nextEvent() {
-  for (;;) {
-    const InputEvent e = nextUnfilteredEvent();
-    if (!keyFilter_ || !keyFilter_(e)) return e;
-  }
-}
-
-InputEvent Screen::nextUnfilteredEvent() {
+void Screen::pause(int ms) {
   flush();
-  if (!typedDuringDelay_.empty()) {
-    const InputEvent e = typedDuringDelay_.front();
-    typedDuringDelay_.pop_front();
-    return e;
-  }
-  for (;;) {
-    if (auto e = backend_.waitInput(-1)) {
-      if (isBreak(*e)) throw BreakRequested();
-      return *e;
-    }
-  }
-}
-
-KeyWord Screen::waitKey() {
-  for (;;) {
-    const InputEvent e = nextEvent();
-    if (!e.mouse) return e.key;
-  }
-}
-
-Byte Screen::waitChar() {
-  if (pendingScan_) {
-    const Byte s = *pendingScan_;
-    pendingScan_.reset();
-    return s;
-  }
-  const KeyWord k = waitKey();
-  if (keyChar(k) == 0) pendingScan_ = keyScan(k);
-  return keyChar(k);
-}
-
-InputEvent Screen::waitEvent() { return nextEvent(); }
-
-bool Screen::keyPressed() {
-  return pendingScan_.has_value() || !typedDuringDelay_.empty() || backend_.inputPending();
-}
-
-void Screen::delayMs(int ms) {
-  flush();
-  if (breakCheck_ && ms > 0) {
-    watchedDelay(ms);
-  } else {
-    backend_.sleepMs(ms);
-  }
-}
-
-// The era's keyboard handler saw Ctrl+C when it was pressed, not when it was
-// read, so a break typed during a delay must not wait in the queue for a read
-// that comes after the checking is off.
-void Screen::watchedDelay(int ms) {
-  const std::uint64_t end = clock_.nowMs() + static_cast<std::uint64_t>(ms);
-  for (std::uint64_t now = clock_.nowMs(); now < end; now = clock_.nowMs()) {
-    const auto e = backend_.waitInput(static_cast<int>(end - now));
-    if (!e) return;
-    if (isBreak(*e)) throw BreakRequested();
-    typedDuringDelay_.push_back(*e);
-  }
+  display_.sleepMs(ms);
 }
 
 void Screen::flush() {
-  backend_.present(cells_, CursorState{cursorX_, cursorY_, cursorShape_ == CursorShape::Normal});
+  display_.present(cells_, CursorState{cursorX_, cursorY_, cursorShape_ == CursorShape::Normal});
   lastPresentMs_ = clock_.nowMs();
   presentedOnce_ = true;
+  skipping_ = false;
 }
 
 // The clock counts whole milliseconds: only more than FrameIntervalMs of them
 // is sure to be at least FrameIntervalMs of real time.
+// A frame skipped because the display is behind restarts the interval, so
+// the question is asked at most once per interval. Long work still shows a
+// sign of life: after MaxSkipMs of skipped frames one goes anyway.
 void Screen::flushIfDue() {
-  if (!presentedOnce_ || clock_.nowMs() - lastPresentMs_ > FrameIntervalMs) flush();
+  const std::uint64_t now = clock_.nowMs();
+  if (presentedOnce_ && now - lastPresentMs_ <= FrameIntervalMs) return;
+  if (presentedOnce_ && display_.behind()) {
+    if (!skipping_) skipStartMs_ = now;
+    skipping_ = true;
+    if (now - skipStartMs_ < MaxSkipMs) {
+      lastPresentMs_ = now;
+      return;
+    }
+  }
+  flush();
 }
 
 }  // namespace kit

@@ -1,31 +1,22 @@
 // The screen unit: the 80 x 25 cell buffer, the active text window, the
-// cursor, console output, the keyboard and timing. Everything is presented
-// through a Backend; the kit never talks to a terminal itself.
+// cursor, console output and paced presenting. Output only: nothing here
+// reads a key, so nothing here throws an input event (the keyboard is
+// kit::Keyboard). Everything is presented through a Display; the kit never
+// talks to a terminal itself.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <deque>
-#include <exception>
-#include <functional>
-#include <utility>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "kit/backend.h"
 #include "kit/console.h"
-#include "kit/keys.h"
 #include "kit/services.h"
 #include "kit/types.h"
 
 namespace kit {
-
-// Ctrl+C (character 3) read while BreakCheck is on: the program must end.
-class BreakRequested : public std::exception {
- public:
-  const char* what() const noexcept override { return "break requested"; }
-};
 
 // Frame characters in the kit's order: upper-left, lower-left, upper-right,
 // lower-right, horizontal, vertical.
@@ -38,7 +29,7 @@ using SavedCells = std::vector<Cell>;
 
 class Screen : public Console {
  public:
-  Screen(Backend& backend, Clock& clock, Memory& memory);
+  Screen(Display& display, Clock& clock, Memory& memory);
 
   // --- cells -------------------------------------------------------------
   const CellBuffer& cells() const { return cells_; }
@@ -89,34 +80,22 @@ class Screen : public Console {
   CursorShape cursorShape() const { return cursorShape_; }
   void setCursorShape(CursorShape s) { cursorShape_ = s; }
 
-  // --- keyboard and time -------------------------------------------------------
-  // Keys only; mouse presses are dropped. Presents the screen first.
-  KeyWord waitKey();
-  // The character of the next key; for a key without one, 0 and the scan
-  // code at the next call. Ctrl+C gives 3.
-  Byte waitChar();
-  // A key or a mouse press (for the mouse unit).
-  InputEvent waitEvent();
-  bool keyPressed();
-  // Presents, then sleeps. While BreakCheck is on the sleep watches the keys:
-  // a Ctrl+C typed meanwhile throws BreakRequested at once, and the other
-  // keys and presses stay queued, in order, for the reads to come.
-  void delayMs(int ms);
+  // --- time ---------------------------------------------------------------------
+  // Presents, then sleeps. Reads no key and throws nothing of the input, so
+  // it is safe while an exception unwinds.
+  void pause(int ms);
 
-  // Sees every key and press before the reader does; true when it took the
-  // event itself (F1 help, kit/help.h), which is then not returned.
-  using KeyFilter = std::function<bool(const InputEvent&)>;
-  void setKeyFilter(KeyFilter filter) { keyFilter_ = std::move(filter); }
-
-  bool breakCheck() const { return breakCheck_; }
-  void setBreakCheck(bool on) { breakCheck_ = on; }
-
-  // Presents now / when the last present is at least FrameIntervalMs old.
+  // Presents now / when the last present is at least FrameIntervalMs old
+  // and the display is not behind (a frame it skips is not sent at all).
   void flush();
   void flushIfDue();
+  // The display's answer: a key waits or the link has not caught up.
+  // Animations are cut to their last step then.
+  bool behind() { return display_.behind(); }
   static constexpr std::uint64_t FrameIntervalMs = 16;
+  // The longest run of skipped frames during work.
+  static constexpr std::uint64_t MaxSkipMs = 250;
 
-  Backend& backend() { return backend_; }
   Clock& clock() { return clock_; }
   Memory& memory() { return memory_; }
 
@@ -125,12 +104,8 @@ class Screen : public Console {
   void lineFeed();
   void scrollWindowUp(int fromRow);
   void blankRow(int y);
-  InputEvent nextEvent();
-  InputEvent nextUnfilteredEvent();
-  void watchedDelay(int ms);
-  bool isBreak(const InputEvent& e) const { return !e.mouse && breakCheck_ && keyChar(e.key) == 3; }
 
-  Backend& backend_;
+  Display& display_;
   Clock& clock_;
   Memory& memory_;
   CellBuffer cells_{};
@@ -139,12 +114,10 @@ class Screen : public Console {
   int cursorX_ = 1, cursorY_ = 1;
   CursorShape cursorShape_ = CursorShape::Normal;
   FrameChars frameChars_ = SingleDoubleFrame;
-  bool breakCheck_ = true;
-  std::optional<Byte> pendingScan_;
-  std::deque<InputEvent> typedDuringDelay_;
   std::uint64_t lastPresentMs_ = 0;
   bool presentedOnce_ = false;
-  KeyFilter keyFilter_;
+  bool skipping_ = false;
+  std::uint64_t skipStartMs_ = 0;
 };
 
 }  // namespace kit

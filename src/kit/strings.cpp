@@ -47,13 +47,6 @@ Text centreWith(std::string_view text, Byte ch, int width) {
 
 Text centre(std::string_view text, int width) { return centreWith(text, Blank, width); }
 
-Text bitsText(Byte b) {
-  Text out(8, '0');
-  for (int bit = 0; bit < 8; ++bit)
-    if (b & (0x80 >> bit)) out[bit] = '1';
-  return out;
-}
-
 Text trim(std::string_view text) {
   const auto first = text.find_first_not_of(Blank);
   if (first == std::string_view::npos) return {};

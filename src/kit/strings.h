@@ -17,7 +17,6 @@ Text padRight(std::string_view text, int width);
 Text padLeftWith(std::string_view text, Byte ch, int width);
 Text centreWith(std::string_view text, Byte ch, int width);
 Text centre(std::string_view text, int width);
-Text bitsText(Byte b);
 Text trim(std::string_view text);  // leading and trailing blanks
 Text trimRight(std::string_view text);  // trailing blanks only
 

@@ -4,7 +4,6 @@
 #include "kit/windows.h"
 
 #include <algorithm>
-#include <exception>
 
 #include "kit/strings.h"
 
@@ -26,9 +25,9 @@ bool onScreen(const Rect& r) {
          r.y1 <= r.y2;
 }
 
-Rect interiorOf(const WindowSpec& spec) {
-  if (!spec.framed) return spec.frame;
-  return Rect{spec.frame.x1 + 1, spec.frame.y1 + 1, spec.frame.x2 - 1, spec.frame.y2 - 1};
+Rect interiorOf(const WindowLayout& layout) {
+  if (!layout.framed) return layout.frame;
+  return Rect{layout.frame.x1 + 1, layout.frame.y1 + 1, layout.frame.x2 - 1, layout.frame.y2 - 1};
 }
 
 }  // namespace
@@ -42,7 +41,7 @@ struct ActiveState {
 };
 
 struct Windows::Record {
-  WindowSpec spec;
+  WindowLayout layout;
   WindowStyle style;
   bool shadow = false;
   Rect saved;  // the frame, plus the shadow's cells when it has one
@@ -81,9 +80,9 @@ int stepCount(const Rect& frame) {
 
 // The rectangle of growing step k of n, centred in the frame; step n is the
 // frame itself.
-Rect stepRect(const WindowSpec& spec, int k, int n) {
-  const Rect& f = spec.frame;
-  const int least = spec.framed ? 2 : 1;
+Rect stepRect(const WindowLayout& layout, int k, int n) {
+  const Rect& f = layout.frame;
+  const int least = layout.framed ? 2 : 1;
   const int w = std::max(std::min(least, f.width()), f.width() * k / n);
   const int h = std::max(std::min(least, f.height()), f.height() * k / n);
   const int x1 = f.x1 + (f.width() - w) / 2;
@@ -103,29 +102,29 @@ Windows::Record* Windows::find(WindowHandle handle) const {
   return it == records_.end() ? nullptr : it->second.get();
 }
 
-bool Windows::create(WindowHandle& handle, const WindowSpec& spec) {
+bool Windows::create(WindowHandle& handle, const WindowLayout& layout) {
   // A frame needs a row and a column of interior inside it.
-  const int least = spec.framed ? 3 : 1;
-  if (!onScreen(spec.frame) || spec.frame.width() < least || spec.frame.height() < least)
+  const int least = layout.framed ? 3 : 1;
+  if (!onScreen(layout.frame) || layout.frame.width() < least || layout.frame.height() < least)
     return false;
 
   auto record = std::make_unique<Record>();
-  record->spec = spec;
+  record->layout = layout;
   record->style = style;
-  const Rect& f = spec.frame;
+  const Rect& f = layout.frame;
   record->shadow = style.shadowOn && f.x2 + 2 <= ScreenWidth && f.y2 + 1 <= ScreenHeight;
   record->saved = record->shadow ? Rect{f.x1, f.y1, f.x2 + 2, f.y2 + 1} : f;
 
   const std::size_t underBytes = cellBytes(record->saved);
-  const std::size_t contentBytes = spec.keepContents ? cellBytes(f) : 0;
+  const std::size_t contentBytes = layout.keepContents ? cellBytes(f) : 0;
   if (memory_.largestBlock() < std::max(underBytes, contentBytes) ||
       memory_.totalFree() < underBytes + contentBytes)
     return false;
 
   record->under.emplace(underBytes / 2);
-  if (spec.keepContents) record->contents.emplace(contentBytes / 2);
+  if (layout.keepContents) record->contents.emplace(contentBytes / 2);
   record->shape = screen_.cursorShape();
-  const Rect inside = interiorOf(spec);
+  const Rect inside = interiorOf(layout);
   record->cursorX = inside.x1;
   record->cursorY = inside.y1;
 
@@ -143,7 +142,7 @@ void Windows::restoreUnder(Record& r) {
 }
 
 void Windows::drawWindow(Record& r) {
-  const WindowSpec& s = r.spec;
+  const WindowLayout& s = r.layout;
   const Rect& f = s.frame;
   if (s.keepContents && r.shownBefore) {
     screen_.restoreRect(f.x1, f.y1, f.x2, f.y2, false, r.contents);
@@ -158,7 +157,7 @@ void Windows::drawWindow(Record& r) {
 // columns to the right from the second row down; the characters stay.
 void Windows::drawShadow(const Record& r) {
   if (!r.shadow) return;
-  const Rect& f = r.spec.frame;
+  const Rect& f = r.layout.frame;
   screen_.recolourCells(f.width(), f.y2 + 1, f.x1 + 2, ShadowAttr);
   for (int y = f.y1 + 1; y <= f.y2; ++y) screen_.recolourCells(2, y, f.x2 + 1, ShadowAttr);
 }
@@ -166,47 +165,49 @@ void Windows::drawShadow(const Record& r) {
 // An intermediate step: a blank box in the body colour, framed when the
 // window is; the header comes only with the full size.
 void Windows::drawStep(const Record& r, const Rect& step) {
-  fill(screen_, step, r.spec.bodyAttr);
-  if (r.spec.framed && step.width() >= 2 && step.height() >= 2)
-    screen_.drawBox(step.x1, step.y1, step.x2, step.y2, r.spec.frameAttr, r.spec.headerAttr, {});
+  fill(screen_, step, r.layout.bodyAttr);
+  if (r.layout.framed && step.width() >= 2 && step.height() >= 2)
+    screen_.drawBox(step.x1, step.y1, step.x2, step.y2, r.layout.frameAttr, r.layout.headerAttr, {});
 }
 
+// The screen's pause reads no key, so an animation never throws an input
+// event, not even from a destructor while an exception unwinds.
 void Windows::pace(const Record& r, int step) {
-  // A window taken off while an exception unwinds the stack goes at once: a
-  // delay there may meet the end request being unwound, and a second
-  // exception would end the program without giving the terminal back.
-  if (std::uncaught_exceptions() > 0) return;
   if (r.style.explodeSound) sound_.tone(StepTone(step));
-  screen_.delayMs(r.style.explodeStepDelay);
+  screen_.pause(r.style.explodeStepDelay);
 }
 
+// While a key waits or the display lags behind, the steps left would only be
+// overtaken: the animation goes to its last step at once, without waiting.
 void Windows::grow(Record& r) {
-  const int n = stepCount(r.spec.frame);
-  for (int k = 1; k <= n; ++k) {
+  const int n = stepCount(r.layout.frame);
+  for (int k = 1; k < n && !screen_.behind(); ++k) {
     restoreUnder(r);
-    if (k < n)
-      drawStep(r, stepRect(r.spec, k, n));
-    else
-      drawWindow(r);
+    drawStep(r, stepRect(r.layout, k, n));
     pace(r, k);
   }
+  restoreUnder(r);
+  drawWindow(r);
+  if (!screen_.behind()) pace(r, n);
   if (r.style.explodeSound) sound_.silence();
 }
 
 void Windows::shrink(Record& r) {
-  const int n = stepCount(r.spec.frame);
-  for (int k = 1; k <= n; ++k) {
+  const int n = stepCount(r.layout.frame);
+  for (int k = 1; k < n && !screen_.behind(); ++k) {
     restoreUnder(r);
-    if (k < n) drawStep(r, stepRect(r.spec, n - k, n));
+    drawStep(r, stepRect(r.layout, n - k, n));
     pace(r, k);
   }
+  restoreUnder(r);
+  if (!screen_.behind()) pace(r, n);
   if (r.style.explodeSound) sound_.silence();
 }
 
 void Windows::makeCurrent(const Record& r, int x, int y, CursorShape shape) {
-  const Rect inside = interiorOf(r.spec);
+  const Rect inside = interiorOf(r.layout);
   screen_.setWindow(inside);
-  screen_.setCurrentAttr(r.spec.bodyAttr);
+  screen_.setCurrentAttr(r.layout.bodyAttr);
   if (inside.contains(x, y)) screen_.moveCursorScreen(x, y);
   screen_.setCursorShape(shape);
 }
@@ -216,13 +217,20 @@ bool Windows::show(WindowHandle handle) {
   if (r == nullptr || isShown(handle)) return false;
   r->before = capture(screen_);
   saveUnder(*r);
-  if (r->style.explodeOn)
-    grow(*r);
-  else
-    drawWindow(*r);
+  try {
+    if (r->style.explodeOn)
+      grow(*r);
+    else
+      drawWindow(*r);
+  } catch (...) {
+    // Not on the stack, so nothing else would ever take it off.
+    restoreUnder(*r);
+    apply(screen_, r->before);
+    throw;
+  }
   stack_.push_back(handle);
-  const Rect inside = interiorOf(r->spec);
-  const bool resume = r->spec.keepContents && r->shownBefore;
+  const Rect inside = interiorOf(r->layout);
+  const bool resume = r->layout.keepContents && r->shownBefore;
   makeCurrent(*r, resume ? r->cursorX : inside.x1, resume ? r->cursorY : inside.y1, r->shape);
   return true;
 }
@@ -234,8 +242,8 @@ WindowHandle Windows::hideTop() {
   r.cursorX = screen_.cursorScreenColumn();
   r.cursorY = screen_.cursorScreenRow();
   r.shape = screen_.cursorShape();
-  const Rect& f = r.spec.frame;
-  if (r.spec.keepContents) screen_.saveRect(f.x1, f.y1, f.x2, f.y2, false, r.contents);
+  const Rect& f = r.layout.frame;
+  if (r.layout.keepContents) screen_.saveRect(f.x1, f.y1, f.x2, f.y2, false, r.contents);
   if (r.style.explodeOn)
     shrink(r);
   else
@@ -262,14 +270,14 @@ bool Windows::raise(WindowHandle handle) {
   std::vector<std::optional<SavedCells>> images(stack_.size() - index);
   for (std::size_t j = stack_.size(); j-- > index;) {
     Record& w = *find(stack_[j]);
-    const Rect& f = w.spec.frame;
+    const Rect& f = w.layout.frame;
     auto& image = images[j - index];
     image.emplace(cellBytes(f) / 2);
     screen_.saveRect(f.x1, f.y1, f.x2, f.y2, false, image);
     restoreUnder(w);
   }
   auto redraw = [this](Record& w, std::optional<SavedCells>& image) {
-    const Rect& f = w.spec.frame;
+    const Rect& f = w.layout.frame;
     saveUnder(w);
     screen_.restoreRect(f.x1, f.y1, f.x2, f.y2, false, image);
     drawShadow(w);
@@ -306,7 +314,7 @@ bool Windows::exists(WindowHandle handle) const { return find(handle) != nullptr
 
 Rect Windows::interior(WindowHandle handle) const {
   const Record* r = find(handle);
-  return r == nullptr ? Rect{} : interiorOf(r->spec);
+  return r == nullptr ? Rect{} : interiorOf(r->layout);
 }
 
 }  // namespace kit

@@ -25,7 +25,7 @@ struct WindowStyle {
   bool explodeSound = true;             // tone of 1320 - 35 * step Hz per step
 };
 
-struct WindowSpec {
+struct WindowLayout {
   Rect frame;              // corners of the whole window (frame included)
   bool framed = true;
   bool clearOnShow = false;
@@ -44,7 +44,7 @@ class Windows {
   WindowStyle style;
 
   // False, with nothing created, when memory is short.
-  bool create(WindowHandle& handle, const WindowSpec& spec);
+  bool create(WindowHandle& handle, const WindowLayout& layout);
   // False if already shown.
   bool show(WindowHandle handle);
   // Returns the hidden window's handle, NoWindow when none is shown.

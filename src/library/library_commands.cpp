@@ -40,17 +40,21 @@ void openLibrary(LibraryCommandContext& ctx, LibraryTable& table, kit::Text& lib
     ctx.log.writeLine("Отмена загрузки!"_866);
     return;
   }
-  path = withExtensionMatched(ctx.files, path);
-  name = path.shown();
+  if (!openLibraryAt(ctx, table, withExtensionMatched(ctx.files, path))) return;
+  // A name the prompt cannot offer whole leaves the previous offer.
+  if (auto bare = bareLibraryName(table.libraryPath)) libraryFileName = std::move(*bare);
+}
+
+bool openLibraryAt(LibraryCommandContext& ctx, LibraryTable& table, const files::DiskPath& path) {
+  const kit::Text name = path.shown();
   const auto file = FileLibraryReader::open(path);
   if (!file) {
     ctx.log.writeLine("Ошибка при попытке открыть файл "_866 + name);
-    return;
+    return false;
   }
-  if (!scanLibrary(*file, name, table, ctx.log)) return;
+  if (!scanLibrary(*file, name, table, ctx.log)) return false;
   table.diskPath = path;
-  // A name the prompt cannot offer whole leaves the previous offer.
-  if (auto bare = bareLibraryName(table.libraryPath)) libraryFileName = std::move(*bare);
+  return true;
 }
 
 std::uint16_t chooseTest(LibraryCommandContext& ctx, const LibraryTable& table, TestStructure& test) {

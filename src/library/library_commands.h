@@ -40,6 +40,10 @@ struct LibraryCommandContext {
 // can offer it whole (else the previous offer stays).
 void openLibrary(LibraryCommandContext& ctx, LibraryTable& table, kit::Text& libraryFileName);
 
+// The same scan of the library at `path`, with no prompt (take mode): its
+// lines in the log as the command writes them. False when it did not load.
+bool openLibraryAt(LibraryCommandContext& ctx, LibraryTable& table, const files::DiskPath& path);
+
 // Lets the user pick a test of the scanned library and builds it into
 // `test`; a cancelled or failed load leaves `test` as it was. The number of
 // the test loaded (as the pick list numbers it), or 0.

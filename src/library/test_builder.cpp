@@ -185,9 +185,14 @@ void buildTestStructure(TestImage& image, WorkBuffer& work, TestStructure& test,
   image.readPosition = 0;
   clearTestStructure(test);
   Builder builder(image, work, test);
+  // The figure is written when it changes: the same one again would show
+  // nothing new, and a body of many small records would cost a line each.
+  int shown = -1;
   do {
     builder.record(nextImageByte(image));
-    log.write(kit::numberToText(kit::percent(image.readPosition, image.imageLength)) + "%\r");
+    const int now = kit::percent(image.readPosition, image.imageLength);
+    if (now != shown) log.write(kit::numberToText(now) + "%\r");
+    shown = now;
   } while (!image.atEnd());
   log.writeLine("Тест успешно сформирован"_866);
   test.testLoaded = true;

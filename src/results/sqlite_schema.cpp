@@ -1,7 +1,11 @@
 #include "results/sqlite_schema.h"
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "results/sqlite_store.h"
 
 namespace results::sqlite {
 namespace {
@@ -96,7 +100,23 @@ int pragmaInt(Connection& db, const char* sql) {
   return st.step() ? static_cast<int>(st.integer(0)) : 0;
 }
 
+// The three marks from one view of the file: read one by one, a copy that
+// made the tables in between would be seen half done (tables but no
+// application id yet) and the store refused as foreign. Inside a caller's
+// transaction (the migration's) that one serves.
 StoreMarks readMarks(Connection& db) {
+  struct View {
+    explicit View(Connection& c) : db(c), own(sqlite3_get_autocommit(c.get()) != 0) {
+      if (own) db.exec("BEGIN");
+    }
+    ~View() {
+      if (own) sqlite3_exec(db.get(), "COMMIT", nullptr, nullptr, nullptr);
+    }
+    View(const View&) = delete;
+    View& operator=(const View&) = delete;
+    Connection& db;
+    bool own;
+  } view(db);
   return {pragmaInt(db, "PRAGMA application_id"), pragmaInt(db, "PRAGMA user_version"),
           pragmaInt(db, "SELECT count(*) FROM sqlite_master")};
 }
@@ -108,6 +128,22 @@ void refuseForeign(const StoreMarks& marks) {
     throw StoreError("файл не является базой результатов");
   if (marks.version > latestSchemaVersion())
     throw StoreError("база более новой версии (схема " + std::to_string(marks.version) + ")");
+}
+
+// Copies opening a new store at once each read its header and then want the
+// lock the switch to WAL needs: SQLite answers SQLITE_BUSY at once rather
+// than wait (that would be a deadlock), with no busy handler. The switch is
+// tried again, as the busy timeout would wait for a lock.
+void switchToWal(Connection& db) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(SqliteBusyTimeoutMs);
+  for (;;) {
+    const int rc = sqlite3_exec(db.get(), "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+    if ((rc & 0xff) != SQLITE_BUSY || std::chrono::steady_clock::now() >= deadline) {
+      check(rc, db.get());
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
 }
 
 void migrate(Connection& db) {
@@ -138,7 +174,7 @@ void prepareSchema(Connection& db, OpenMode mode) {
   if (sqlite3_db_readonly(db.get(), "main") == 1) throw StoreError("база доступна только для чтения");
   // Before the first table, so that a new store is in WAL from the start;
   // a no-op on a store already in WAL.
-  Statement(db, "PRAGMA journal_mode = WAL").step();
+  switchToWal(db);
   if (marks.version != latestSchemaVersion() || marks.applicationId != ApplicationId) migrate(db);
 }
 

@@ -194,6 +194,20 @@ class SqliteStore final : public Store {
     while (rows.step()) visit(readRun(rows, parts));
   }
 
+  bool hasCompletedRun(const std::string& librarySha256, int testNumber, const std::string& login,
+                       const std::optional<std::string>& respondent) override {
+    std::string sql =
+        "SELECT 1 FROM runs WHERE login = ? AND library_sha256 = ? AND test_number = ? "
+        "AND ending IN ('end', 'time_limit')";
+    // No respondent is stored as NULL, as in forEachRun.
+    if (respondent) sql += respondent->empty() ? " AND respondent IS NULL" : " AND respondent = ?";
+    sql += " LIMIT 1";
+    Statement row(db_, sql);
+    row.bind(1, login).bind(2, librarySha256).bind(3, std::int64_t{testNumber});
+    if (respondent && !respondent->empty()) row.bind(4, *respondent);
+    return row.step();
+  }
+
   std::optional<RunRecord> loadRun(const std::string& runId) override {
     ReadTransaction tx(db_);
     Statement row(db_, std::string("SELECT ") + RunColumns + " FROM runs WHERE run_id = ?");

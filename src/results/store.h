@@ -46,6 +46,13 @@ class Store {
   virtual void forEachRun(const RunFilter& filter,
                           const std::function<void(const RunRecord&)>& visit) = 0;
   virtual std::optional<RunRecord> loadRun(const std::string& runId) = 0;
+
+  // Whether the store holds a completed run (ended `end` or `time_limit`)
+  // of test `testNumber` of the library with that digest, by `login` and,
+  // when `respondent` is given, by that respondent. The default walks the
+  // login's runs; an engine may answer it with one query.
+  virtual bool hasCompletedRun(const std::string& librarySha256, int testNumber, const std::string& login,
+                               const std::optional<std::string>& respondent);
 };
 
 enum class OpenMode { ReadWrite, ReadOnly };

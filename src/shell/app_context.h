@@ -63,9 +63,6 @@ struct AppContext {
   LoadedTest loadedTest;                 // where the loaded test came from (with a store)
 
   // The shell's own state.
-  kit::MenuCode currentCode = 0;
-  kit::Byte lastKey = 0;
-  int confirmation = 0;
   kit::Byte savedAttr = 7;
   bool exitProcedureInstalled = false;
   StartScreen startScreen;

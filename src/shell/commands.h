@@ -27,6 +27,9 @@ class Commands {
   std::function<bool(AppContext&)> loadConfig;
   // Menu code 43 and the shutdown: saves the colours. Absent: nothing saved.
   std::function<void(AppContext&)> saveConfig;
+  // Whether the file already holds what a save would write: the save at
+  // exit is then left out. Absent: the exit always saves.
+  std::function<bool(AppContext&)> configUnchanged;
   // After a successful load from the menu: the screen, the menu and the
   // testing windows take the new colours.
   std::function<void(AppContext&)> applyColours;
@@ -35,8 +38,8 @@ class Commands {
   std::map<kit::MenuCode, Command> byCode_;
 };
 
-// Registers every command that exists so far. The one place where the
-// program's commands are wired to their codes.
+// Registers every command of the program. The one place where the program's
+// commands are wired to their codes.
 void installCommands(AppContext& ctx);
 
 }  // namespace shell

@@ -49,6 +49,9 @@ void installConfigCommands(Commands& commands) {
   commands.saveConfig = [](AppContext& ctx) {
     config::saveConfig(ctx.settings, ctx.screen(), ctx.files);
   };
+  commands.configUnchanged = [](AppContext& ctx) {
+    return config::configFileHolds(ctx.settings, ctx.files);
+  };
   commands.applyColours = applyColours;
   for (kit::MenuCode c = code::FirstColour; c <= code::LastColour; ++c) {
     commands.set(c, [c](AppContext& ctx) { chooseColour(ctx, c); });

@@ -87,7 +87,7 @@ void show(AppContext& ctx, std::string_view place) {
   }
   screen.writeAt(kit::centre(footer, width - 2), y2 - 1, x1 + 1, body);
   screen.cursorHidden();
-  screen.waitKey();
+  ctx.kit.keyboard.waitKey();
   screen.restoreRect(x1, y1, x2, y2, true, under);
   screen.setWindow(was.window);
   screen.moveCursorScreen(was.x, was.y);

@@ -6,8 +6,6 @@
 
 namespace shell {
 
-namespace {
-
 library::LibraryCommandContext libraryContext(AppContext& ctx) {
   const config::Settings& s = ctx.settings;
   return {ctx.kit,
@@ -17,8 +15,6 @@ library::LibraryCommandContext libraryContext(AppContext& ctx) {
           {s.textbodycolor, s.textselectcolor, s.framecolor, s.headercolor, s.menubodycolor,
            s.menuselectcolor}};
 }
-
-}  // namespace
 
 void installLibraryCommands(Commands& commands) {
   commands.set(code::OpenLibrary, [](AppContext& ctx) {

@@ -3,7 +3,9 @@
 // restored terminal.
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "kit/types.h"
@@ -20,11 +22,19 @@ struct Ending {
   std::optional<kit::CellBuffer> lastScreen;
   // Lines to write on the restored terminal, after lastScreen.
   std::vector<kit::Text> lines;
+  // A plain message for standard error, after the terminal is given back.
+  std::optional<std::string> complaint;
 };
 
 // Runs the start-up steps, the main loop and the shutdown. A run-time error
 // or a break request ends the run through the exit procedure.
 Ending runProgram(AppContext& ctx);
+
+// Take mode: the start-up without the menu, then `take` (which returns the
+// exit status and may leave a complaint), then the end without a save of the
+// configuration. A run-time error or a break request ends it as in
+// runProgram.
+Ending runTakeMode(AppContext& ctx, const std::function<int(AppContext&, std::optional<std::string>&)>& take);
 
 // The exit procedure: the start screen back (or, after a run-time error, the
 // error lines in the active window), then the banner lines. Returns what was

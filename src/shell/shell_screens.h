@@ -2,7 +2,6 @@
 // the key pause.
 #pragma once
 
-#include "kit/screen.h"
 #include "shell/app_context.h"
 
 namespace shell {
@@ -10,12 +9,14 @@ namespace shell {
 // Twelve boxes closing in, the presentation line and a beep, then the boxes
 // vanishing from the outside in: about 2.6 s on the clock, not skippable.
 // Leaves the whole screen as the active window, cleared in attribute 7.
-void introSplash(kit::Screen& screen);
+void introSplash(kit::Kit& kit);
 // The about window with the banner lines until a key is pressed. From the
 // first call on, windows cast shadows and grow; only the first one sounds.
 void showAbout(AppContext& ctx);
 // The prompt at the cursor until a key is pressed; the prompt's row is then
 // deleted and the cursor stands at the first column where it was.
-void pauseForKey(kit::Screen& screen);
+void pauseForKey(kit::Kit& kit);
+// Its prompt, "Для продолжения нажмите любую клавишу...".
+kit::Text pausePrompt();
 
 }  // namespace shell

@@ -11,7 +11,7 @@ testrun::RunWindows runWindows(const ShellWindows& w) { return {w.testing, w.ans
 }  // namespace
 
 void makeLogWindow(AppContext& ctx) {
-  ctx.kit.windows.create(ctx.windows.log, testrun::textWindowSpec(ctx.settings, kit::FullScreen, false));
+  ctx.kit.windows.create(ctx.windows.log, testrun::textWindowLayout(ctx.settings, kit::FullScreen, false));
 }
 
 void makeTestingWindows(AppContext& ctx) {

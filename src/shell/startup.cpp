@@ -26,7 +26,7 @@ bool enoughMemory(AppContext& ctx) {
 }
 
 void loadConfigAtStart(AppContext& ctx) {
-  if (ctx.commands.loadConfig && !ctx.commands.loadConfig(ctx)) pauseForKey(ctx.screen());
+  if (ctx.commands.loadConfig && !ctx.commands.loadConfig(ctx)) pauseForKey(ctx.kit);
 }
 
 void showLogWindow(AppContext& ctx) {
@@ -45,13 +45,14 @@ void prepareRun(AppContext& ctx) {
   library::clearLibraryTable(ctx.libraryTable);
 }
 
-bool startUp(AppContext& ctx) {
+bool startUp(AppContext& ctx, StartForm form) {
+  const bool menu = form == StartForm::Menu;
   saveStartScreen(ctx);
   config::clearToggles(ctx.toggles, false);
   prepareRun(ctx);
   ctx.browse = ui::rememberStartDirectory(ctx.files);
-  introSplash(ctx.screen());
-  ctx.screen().setBreakCheck(false);
+  if (menu) introSplash(ctx.kit);
+  ctx.kit.keyboard.setBreakCheck(false);
   if (!enoughMemory(ctx)) return false;
   // The question slots were taken with the test structure itself.
   library::clearTestStructure(ctx.testStructure);
@@ -59,11 +60,18 @@ bool startUp(AppContext& ctx) {
   ctx.savedAttr = ctx.screen().currentAttr();
   ctx.screen().setCurrentAttr(ctx.settings.textbodycolor);
   ctx.exitProcedureInstalled = true;
-  buildMainMenu(ctx);
-  ctx.currentCode = code::Start;
+  if (menu) buildMainMenu(ctx);
   makeLogWindow(ctx);
   makeTestingWindows(ctx);
   showLogWindow(ctx);
+  if (!menu) {
+    // The style the about window leaves for every later window.
+    auto& style = ctx.kit.windows.style;
+    style.shadowOn = style.explodeOn = true;
+    style.explodeStepDelay = 10;
+    style.explodeSound = false;
+    return true;
+  }
   showAbout(ctx);
   ctx.commands.run(code::OpenLibrary, ctx);
   return true;

@@ -18,9 +18,37 @@ namespace {
 
 using namespace kit::literals;
 
-void runTest(AppContext& ctx) {
+// Passes every event on and keeps how the run ended.
+class EndingWatch final : public testrun::RunRecorder {
+ public:
+  explicit EndingWatch(testrun::RunRecorder& next) : next_(next) {}
+  void began(const testrun::RunBegun& run) override { next_.began(run); }
+  void answered(const testrun::AnswerGiven& answer) override { next_.answered(answer); }
+  void ended(const testrun::RunFinished& end) override {
+    ending = end.ending;
+    next_.ended(end);
+  }
+  std::optional<testrun::RunEnding> ending;
+
+ private:
+  testrun::RunRecorder& next_;
+};
+
+void runTest(AppContext& ctx) { runLoadedTest(ctx, {}); }
+
+void viewLastResult(AppContext& ctx) {
+  const kit::ShownWindow testing(ctx.kit.windows, ctx.windows.testing);
+  if (!testing.shown()) return;
+  const kit::Help::Place help(ctx.kit.help, "viewer");
+  testrun::ViewResults(ctx.kit, ctx.resultLines, ctx.settings.textbodycolor);
+}
+
+}  // namespace
+
+RunOutcome runLoadedTest(AppContext& ctx, const kit::Text& nameLine) {
   std::optional<StoreRecorder> store;
   if (ctx.results.target) store.emplace(ctx.results, ctx.loadedTest, results::localNow);
+  EndingWatch watch(store ? static_cast<testrun::RunRecorder&>(*store) : testrun::noRecorder());
   testrun::RunContext run{ctx.kit,
                           {ctx.windows.testing, ctx.windows.answer, ctx.windows.progress},
                           ctx.settings,
@@ -31,21 +59,15 @@ void runTest(AppContext& ctx) {
                           ctx.today,
                           bannerLines()[0],
                           pauseForKey,
-                          store ? static_cast<testrun::RunRecorder&>(*store) : testrun::noRecorder()};
+                          static_cast<int>(pausePrompt().size()),
+                          watch,
+                          nameLine};
   testrun::RunTest(run);
-  if (!store) return;
-  if (const auto reason = store->finish())
-    ctx.log().writeLine("Результат не записан в базу данных: "_866 + kit::cp866::fromUtf8(*reason));
+  if (!store) return {watch.ending, false};
+  const auto reason = store->finish();
+  if (reason) ctx.log().writeLine("Результат не записан в базу данных: "_866 + kit::cp866::fromUtf8(*reason));
+  return {watch.ending, reason.has_value()};
 }
-
-void viewLastResult(AppContext& ctx) {
-  const kit::ShownWindow testing(ctx.kit.windows, ctx.windows.testing);
-  if (!testing.shown()) return;
-  const kit::Help::Place help(ctx.kit.help, "viewer");
-  testrun::ViewResults(ctx.screen(), ctx.resultLines, ctx.settings.textbodycolor);
-}
-
-}  // namespace
 
 void installTestingCommands(Commands& commands) {
   commands.set(code::RunTest, runTest);

@@ -28,8 +28,6 @@ class KeyDecoder {
   // earliest nowMs at which next() gives them up); nothing when none are held.
   std::optional<std::uint64_t> deadline() const;
 
-  bool holding() const { return !pending_.empty(); }
-
  private:
   std::string pending_;
   std::uint64_t lastFeedMs_ = 0;

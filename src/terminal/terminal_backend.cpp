@@ -15,8 +15,8 @@
 #include "files/write_all.h"
 #include "kit/cp866.h"
 #include "kit/exit_request.h"
+#include "kit/keyboard.h"
 #include "kit/runtime_error.h"
-#include "kit/screen.h"
 #include "kit/strings.h"
 #include "terminal/curses_screen.h"
 #include "terminal/emergency_restore.h"
@@ -141,6 +141,11 @@ std::uint64_t TerminalBackend::nowMs() const {
       std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start_).count());
 }
 
+std::uint64_t TerminalBackend::nowUs() const {
+  return static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start_).count());
+}
+
 void TerminalBackend::present(const kit::CellBuffer& cells, const kit::CursorState& cursor) {
   if (!screen_) return;
   wanted_ = cells;
@@ -168,7 +173,10 @@ void TerminalBackend::draw() {
   noticeShown_ = false;
   const std::string& frame = writer_->frame(wanted_, dirtyAll_ ? nullptr : &shown_, wantedCursor_,
                                            screen_->rows(), screen_->columns());
-  if (!frame.empty()) screen_->writeRaw(frame);
+  if (!frame.empty()) {
+    screen_->writeRaw(frame);
+    link_.wrote(frame.size(), nowUs());
+  }
   shown_ = wanted_;
   dirtyAll_ = false;
 }
@@ -318,22 +326,26 @@ bool TerminalBackend::inputPending() {
   return !events_.empty();
 }
 
+bool TerminalBackend::behind() {
+  if (!screen_) return false;
+  if (!events_.empty()) return true;
+  pollfd pfd{options_.inputFd, POLLIN, 0};
+  if (::poll(&pfd, 1, 0) > 0 && (pfd.revents & POLLIN) != 0) return true;
+  return link_.behind(nowUs());
+}
+
 void TerminalBackend::beep() {
   if (screen_) screen_->bell();
 }
 
 void TerminalBackend::sleepMs(int ms) {
-  // Windows closing in destructors pace their animation here. While an
-  // exception unwinds the stack a request to end must not be thrown (that
-  // would be std::terminate, with the terminal never given back): the pause
-  // just ends, and the request is answered at the next wait.
-  const bool unwinding = std::uncaught_exceptions() > 0;
+  // Output only: a request to end cuts the pause short and is answered at
+  // the next input wait, so a pause is safe anywhere, destructors included.
   const std::uint64_t until = nowMs() + static_cast<std::uint64_t>(std::max(ms, 0));
   for (;;) {
     handleJobControl();
     handleResize();
-    if (unwinding && endRequested()) return;
-    throwIfEnding();
+    if (endRequested()) return;
     const std::uint64_t now = nowMs();
     if (now >= until) return;
     const timespec ts = toTimespec(static_cast<int>(until - now));

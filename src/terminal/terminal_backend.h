@@ -9,7 +9,7 @@
 // The terminal is given back in its normal state (primary screen, normal
 // cursor, mouse reporting off, the shell's tty modes) by end(), by the
 // destructor, and so on every exception that unwinds past the backend.
-// SIGTERM, SIGHUP and SIGINT are answered at the next wait by throwing
+// SIGTERM, SIGHUP and SIGINT are answered at the next input wait by throwing
 // TerminalSignal: catch it in main, end the backend, then reraise(). SIGTSTP
 // from outside gives the terminal back and stops; SIGCONT takes it again and
 // redraws everything. Ctrl+Z is a key (raw mode). While the terminal is
@@ -31,6 +31,7 @@
 #include "kit/backend.h"
 #include "terminal/event_queue.h"
 #include "terminal/key_decoder.h"
+#include "terminal/output_link.h"
 #include "terminal/small_terminal.h"
 #include "terminal/terminal_charset.h"
 #include "terminal/terminal_signal.h"
@@ -74,6 +75,8 @@ class TerminalBackend : public kit::Backend {
   bool inputPending() override;
   void beep() override;
   void sleepMs(int ms) override;
+  // Input not yet taken, or output not yet shown (output_link.h).
+  bool behind() override;
   bool hasMouse() const override { return mouse_; }
 
   // The next present rewrites the whole terminal, as after a resize (the
@@ -84,6 +87,7 @@ class TerminalBackend : public kit::Backend {
   bool tooSmall() const;
   using Clock = std::chrono::steady_clock;
   std::uint64_t nowMs() const;
+  std::uint64_t nowUs() const;
   void draw();
   void handleResize();
   // A stop asked for from outside, or a continue after any stop.
@@ -115,6 +119,7 @@ class TerminalBackend : public kit::Backend {
   std::unique_ptr<CursesScreen> screen_;
   std::unique_ptr<FrameWriter> writer_;  // what goes to the terminal, from the cells
   bool mouse_ = false;
+  OutputLink link_{options_.outputFd};
   KeyDecoder decoder_;
   EventQueue events_;
   kit::CellBuffer wanted_{};

@@ -13,9 +13,9 @@
 #include "files/full_name.h"
 #include "files/open_regular.h"
 #include "files/replace_file.h"
+#include "kit/case866.h"
 #include "kit/runtime_error.h"
 #include "kit/strings.h"
-#include "ui/case866.h"
 
 namespace testrun {
 namespace {
@@ -59,12 +59,12 @@ bool copyPieces(int from, int to, std::uintmax_t size, const std::string& what,
 }  // namespace
 
 kit::Text BackupName(const kit::Text& name) {
-  const kit::Text dotted = ui::lowerCase866(kit::trimRight(name)) + ".";
+  const kit::Text dotted = kit::lowerCase866(kit::trimRight(name)) + ".";
   return dotted.substr(0, dotted.find('.') + 1) + "bak";
 }
 
 bool MakeBackup(kit::Text& name, const files::ByteWriter& write) {
-  const kit::Text lowered = ui::lowerCase866(kit::trimRight(name));
+  const kit::Text lowered = kit::lowerCase866(kit::trimRight(name));
   if (lowered.empty() || isDeviceName(lowered)) return false;
   // The file system tells case apart: the file is read under its own name,
   // only the backup is named in lower case.

@@ -31,15 +31,16 @@ std::size_t moved(std::size_t at, std::size_t count, kit::Byte scanCode) {
 
 }  // namespace
 
-kit::Byte ChooseAnswer(kit::Screen& screen, std::uint8_t count, const Answers& answers,
+kit::Byte ChooseAnswer(kit::Kit& kit, std::uint8_t count, const Answers& answers,
                        BarColours colours) {
+  auto& screen = kit.screen;
   AnswerBar bar(screen, barItems(count, answers), colours);
   const auto& items = bar.items();
   std::size_t highlighted = 0;
   bar.draw(highlighted);
   kit::Byte ch = 0;
   do {
-    const kit::KeyWord key = screen.waitKey();
+    const kit::KeyWord key = kit.keyboard.waitKey();
     ch = kit::keyChar(key);
     if (items.empty()) continue;
     if (ch != 0) {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "kit/screen.h"
+#include "kit/kit.h"
 #include "testing/answer_bar.h"
 
 namespace testrun {
@@ -16,7 +16,7 @@ constexpr kit::Byte EndWithoutAnswer = 0xFF;
 // returns the chosen answer 1..count, Interrupted for Esc, or, when count is
 // 0, EndWithoutAnswer for Enter. On a choice the bar is cleared and the
 // chosen item's text left in it; on Esc the bar stays as it was.
-kit::Byte ChooseAnswer(kit::Screen& screen, std::uint8_t count, const Answers& answers,
+kit::Byte ChooseAnswer(kit::Kit& kit, std::uint8_t count, const Answers& answers,
                        BarColours colours);
 
 }  // namespace testrun

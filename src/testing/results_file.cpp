@@ -44,6 +44,7 @@ kit::Text dateLine(const kit::LocalTime& d) {
 // progress figure; the block then reaches the file in one write.
 std::string resultBlock(const ResultsFileJob& job) {
   std::string block = LineEnd;
+  if (!job.nameLine.empty()) block += job.nameLine + LineEnd;
   const auto n = static_cast<std::uint32_t>(job.lines.size());
   for (std::uint32_t i = 1; i <= n; ++i) {
     block += job.lines[i - 1] + LineEnd;
@@ -54,15 +55,15 @@ std::string resultBlock(const ResultsFileJob& job) {
 
 [[noreturn]] void fail(int error, const std::string& path) { kit::throwRunTimeError(error, true, path); }
 
-// Append form: the file is opened for reading first, or created when it
-// is not there; only that open decides whether the file can be written.
-// Neither open waits, and only a regular file is taken.
+// Append form: the opening test opens the file for appending, creating it
+// when it is missing, and the result goes through that same descriptor. A
+// file that may be read but not written (another user's, in a shared
+// directory) is then the log line, not a failed reopen; a failure after
+// the open stays the run-time error. The open never waits, and only a
+// regular file is taken.
 bool appendResults(const ResultsFileJob& job, const std::string& path) {
-  const bool exists = files::fileExists(files::DiskPath{path});
-  if (!files::openRegular(path, exists ? O_RDONLY : O_WRONLY | O_CREAT).ok()) return false;
-  const files::OpenedFile file = files::openRegular(path, O_WRONLY | O_APPEND);
-  if (file.notRegular) return false;  // replaced by a pipe or a device meanwhile
-  if (!file.ok()) fail(file.error, path);
+  const files::OpenedFile file = files::openRegular(path, O_WRONLY | O_APPEND | O_CREAT);
+  if (!file.ok()) return false;
   const int error = files::appendWhole(file.fd.get(), path, resultBlock(job), job.write);
   if (error != 0) fail(error, path);
   return true;

@@ -26,6 +26,9 @@ struct ResultsFileJob {
   std::function<void(int ms)> pause = {};
   // Every byte of the file and its backup goes through it (tests slow it).
   files::ByteWriter write = files::writeAll;
+  // Take mode's respondent line, written just before the result lines in
+  // either form; empty: none, the layout as designed.
+  kit::Text nameLine{};
 };
 
 // Outcomes the program survives (a refused name, a file that cannot be

@@ -49,14 +49,13 @@ class Run {
       screen_.clearWindow();
       const kit::Help::Place help(ctx_.kit.help, "answers");
       const kit::Byte a =
-          ChooseAnswer(screen_, q.answerCount, q.answers, {s_.textbodycolor, s_.textselectcolor});
+          ChooseAnswer(ctx_.kit, q.answerCount, q.answers, {s_.textbodycolor, s_.textselectcolor});
       if (a == Interrupted) return LoopEnd::Interrupted;
       const Hundredths elapsed = elapsedSince(state.startTime, clockOf(ctx_.kit.clock.localTime()));
       const bool late = overTime(elapsed, s_.timeLimit);
       if (a != EndWithoutAnswer) record(q, a, elapsed, !late);
       if (late) {
-        screen_.write("\aTesting overtime!");
-        ctx_.pauseForKey(screen_);
+        overtime();
         return LoopEnd::Overtime;
       }
       if (a != EndWithoutAnswer) score(q, a);
@@ -85,6 +84,17 @@ class Run {
       screen_.write(std::string_view(&c, 1));
       if (c == '\r') screen_.write("\r\n");
     }
+  }
+
+  // The message and the prompt follow the chosen answer's text on the one-row
+  // bar. Where the three would reach its last column the row would wrap and
+  // scroll them away, so the bar is cleared first and they start it.
+  void overtime() {
+    const kit::Text message = "Testing overtime!";
+    const int needed = static_cast<int>(message.size()) + ctx_.pausePromptWidth;
+    if (screen_.cursorWindowColumn() + needed > screen_.window().width()) screen_.clearWindow();
+    screen_.write("\a" + message);
+    ctx_.pauseForKey(ctx_.kit);
   }
 
   void record(const library::QuestionRecord& q, kit::Byte a, Hundredths elapsed, bool scored) {
@@ -147,7 +157,7 @@ void showResult(RunContext& ctx, RunEnding ending) {
   if (!ctx.settings.screenOutput) return;
   ctx.kit.windows.raise(ctx.windows.testing);
   const kit::Help::Place help(ctx.kit.help, "viewer");
-  ViewResults(screen, ctx.resultLines, ctx.settings.textbodycolor);
+  ViewResults(ctx.kit, ctx.resultLines, ctx.settings.textbodycolor);
 }
 
 void outputToFile(RunContext& ctx) {
@@ -156,11 +166,12 @@ void outputToFile(RunContext& ctx) {
     ctx.kit.screen.writeLine("Результаты никуда не выведены"_866);
   }
   if (!s.fileOutput) return;
-  // A wait for another copy's lock passes through the screen's delay, so an
-  // end request is answered there too.
-  kit::Screen& screen = ctx.kit.screen;
-  WriteResultsFile({screen, s.resultsFileName, s.appendResults != 0, ctx.startDate, ctx.bannerLine,
-                    ctx.resultLines, [&screen](int ms) { screen.delayMs(ms); }});
+  // A wait for another copy's lock passes through the keyboard's delay, so
+  // an end request is answered there too.
+  kit::Keyboard& keyboard = ctx.kit.keyboard;
+  WriteResultsFile({ctx.kit.screen, s.resultsFileName, s.appendResults != 0, ctx.startDate,
+                    ctx.bannerLine, ctx.resultLines, [&keyboard](int ms) { keyboard.delayMs(ms); },
+                    files::writeAll, ctx.nameLine});
 }
 
 }  // namespace
@@ -172,6 +183,13 @@ void RunTest(RunContext& ctx) {
     return;
   }
   ShownRunWindows windows(ctx.kit, ctx.windows);
+  if (!windows.shown()) {
+    // Its windows could not be made (no memory when they were rebuilt): the
+    // run does not start, and nothing of the last one changes.
+    windows.hide();
+    screen.writeLine("Out of memory");
+    return;
+  }
   screen.write(" 0%");
   ctx.state.answeredCount = 1;
   ctx.state.currentQuestion = firstQuestion(ctx);

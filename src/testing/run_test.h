@@ -35,9 +35,12 @@ struct RunContext {
   kit::LocalTime startDate;  // the day the program started, for the results file
   kit::Text bannerLine;
   // The key pause in the active window ("Для продолжения нажмите любую клавишу...").
-  std::function<void(kit::Screen&)> pauseForKey;
+  std::function<void(kit::Kit&)> pauseForKey;
+  int pausePromptWidth = 0;  // the columns its prompt takes
   // Told of the start, each answer and the end (noRecorder() without a store).
   RunRecorder& recorder;
+  // The results file's respondent line (take mode with a name); empty: none.
+  kit::Text nameLine{};
 };
 
 void RunTest(RunContext& ctx);

@@ -16,25 +16,28 @@ constexpr kit::Rect ProgressFrame{AnswerFrame.x2 + 1, BarTop, kit::LastColumn - 
 
 }  // namespace
 
-kit::WindowSpec textWindowSpec(const config::Settings& s, kit::Rect frame, bool keepContents) {
-  kit::WindowSpec spec;
-  spec.frame = frame;
-  spec.framed = true;
-  spec.clearOnShow = false;
-  spec.keepContents = keepContents;
-  spec.bodyAttr = s.textbodycolor;
-  spec.frameAttr = s.framecolor;
-  spec.headerAttr = s.headercolor;
-  return spec;
+kit::WindowLayout textWindowLayout(const config::Settings& s, kit::Rect frame, bool keepContents) {
+  kit::WindowLayout layout;
+  layout.frame = frame;
+  layout.framed = true;
+  layout.clearOnShow = false;
+  layout.keepContents = keepContents;
+  layout.bodyAttr = s.textbodycolor;
+  layout.frameAttr = s.framecolor;
+  layout.headerAttr = s.headercolor;
+  return layout;
 }
 
 void makeRunWindows(kit::Windows& windows, const config::Settings& s, RunWindows& made) {
   const kit::PlainStyle plain(windows);
-  kit::WindowSpec testing = textWindowSpec(s, TestingFrame, true);
+  kit::WindowLayout testing = textWindowLayout(s, TestingFrame, true);
   testing.header = " Окно тестирования "_866;
-  windows.create(made.testing, testing);
-  windows.create(made.answer, textWindowSpec(s, AnswerFrame, true));
-  windows.create(made.progress, textWindowSpec(s, ProgressFrame, true));
+  // All three or none: a run refuses to start without them.
+  if (windows.create(made.testing, testing) &&
+      windows.create(made.answer, textWindowLayout(s, AnswerFrame, true)) &&
+      windows.create(made.progress, textWindowLayout(s, ProgressFrame, true)))
+    return;
+  dropRunWindows(windows, made);
 }
 
 void dropRunWindows(kit::Windows& windows, RunWindows& made) {

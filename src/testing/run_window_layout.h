@@ -12,10 +12,11 @@ namespace testrun {
 
 // A framed text window in the style settings' colours, kept off the screen
 // until shown.
-kit::WindowSpec textWindowSpec(const config::Settings& s, kit::Rect frame, bool keepContents);
+kit::WindowLayout textWindowLayout(const config::Settings& s, kit::Rect frame, bool keepContents);
 
 // The testing, answer and progress windows, made without shadow or growing
-// whatever the style settings say; the style is put back afterwards.
+// whatever the style settings say; the style is put back afterwards. When
+// memory is short none is made (the handles stay NoWindow).
 void makeRunWindows(kit::Windows& windows, const config::Settings& s, RunWindows& made);
 // Destroys the three windows; they must be off the screen.
 void dropRunWindows(kit::Windows& windows, RunWindows& made);

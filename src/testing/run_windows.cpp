@@ -5,7 +5,9 @@ namespace testrun {
 ShownRunWindows::ShownRunWindows(kit::Kit& kit, const RunWindows& windows)
     : kit_(kit), windows_(windows) {
   for (const kit::WindowHandle h : {windows_.testing, windows_.answer, windows_.progress}) {
-    kit_.windows.show(h);
+    // Clearing without the window would clear the log window instead.
+    if (!kit_.windows.show(h)) return;
+    ++shown_;
     kit_.screen.clearWindow();
     kit_.screen.cursorHidden();
   }
@@ -16,7 +18,7 @@ bool ShownRunWindows::ours(kit::WindowHandle h) const {
 }
 
 void ShownRunWindows::hide() {
-  for (int i = 0; i < 3 && ours(kit_.windows.top()); ++i) kit_.windows.hideTop();
+  for (; shown_ > 0 && ours(kit_.windows.top()); --shown_) kit_.windows.hideTop();
 }
 
 }  // namespace testrun

@@ -11,12 +11,15 @@ namespace testrun {
 class ShownRunWindows {
  public:
   // Testing, answer, progress: the progress window ends on top.
+  // Stops at the first window that cannot be shown (one never made).
   ShownRunWindows(kit::Kit& kit, const RunWindows& windows);
   ~ShownRunWindows() { hide(); }
   ShownRunWindows(const ShownRunWindows&) = delete;
   ShownRunWindows& operator=(const ShownRunWindows&) = delete;
 
-  // Takes the three windows off the screen (once).
+  // All three are on the screen.
+  bool shown() const { return shown_ == 3; }
+  // Takes the windows shown off the screen (once).
   void hide();
 
  private:
@@ -24,6 +27,7 @@ class ShownRunWindows {
 
   kit::Kit& kit_;
   RunWindows windows_;
+  int shown_ = 0;
 };
 
 }  // namespace testrun

@@ -12,14 +12,14 @@ constexpr int PageLines = 18;
 
 class ResultViewer {
  public:
-  ResultViewer(kit::Screen& screen, const ResultLines& lines, kit::Byte attr)
-      : screen_(screen), lines_(lines), attr_(attr), count_(static_cast<int>(lines.size())) {}
+  ResultViewer(kit::Kit& kit, const ResultLines& lines, kit::Byte attr)
+      : screen_(kit.screen), keyboard_(kit.keyboard), lines_(lines), attr_(attr), count_(static_cast<int>(lines.size())) {}
 
   void run() {
     screen_.cursorHidden();
     redraw();
     for (;;) {
-      const kit::KeyWord k = screen_.waitKey();
+      const kit::KeyWord k = keyboard_.waitKey();
       if (kit::keyChar(k) == 27) return;
       if (kit::keyChar(k) == 0) act(kit::keyScan(k));
     }
@@ -83,6 +83,7 @@ class ResultViewer {
   }
 
   kit::Screen& screen_;
+  kit::Keyboard& keyboard_;
   const ResultLines& lines_;
   kit::Byte attr_;
   int count_;
@@ -91,8 +92,8 @@ class ResultViewer {
 
 }  // namespace
 
-void ViewResults(kit::Screen& screen, const ResultLines& lines, kit::Byte textBodyColour) {
-  ResultViewer(screen, lines, textBodyColour).run();
+void ViewResults(kit::Kit& kit, const ResultLines& lines, kit::Byte textBodyColour) {
+  ResultViewer(kit, lines, textBodyColour).run();
 }
 
 }  // namespace testrun

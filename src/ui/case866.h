@@ -1,15 +1,10 @@
-// The string helpers of the user-interface components: the code page 866
-// case conversions (kept in the kit, named here for the callers of this
-// layer) and the split of a colour attribute.
+// The split of a colour attribute into its parts (the letter case of code
+// page 866 is the kit's, kit/case866.h).
 #pragma once
 
-#include "kit/case866.h"
 #include "kit/types.h"
 
 namespace ui {
-
-using kit::lowerCase866;
-using kit::upperCase866;
 
 struct ColourParts {
   int text = 0;        // bits 0-3

@@ -24,19 +24,20 @@ std::optional<kit::Byte> hotKey(std::string_view text) {
   return std::nullopt;
 }
 
-kit::WindowSpec dialogSpec(int x, int y, kit::Byte normalAttr) {
-  kit::WindowSpec spec;
-  spec.frame = kit::Rect{x, y, x + 5, y};
-  spec.framed = false;
-  spec.clearOnShow = true;
-  spec.bodyAttr = spec.frameAttr = spec.headerAttr = normalAttr;
-  return spec;
+kit::WindowLayout dialogLayout(int x, int y, kit::Byte normalAttr) {
+  kit::WindowLayout layout;
+  layout.frame = kit::Rect{x, y, x + 5, y};
+  layout.framed = false;
+  layout.clearOnShow = true;
+  layout.bodyAttr = layout.frameAttr = layout.headerAttr = normalAttr;
+  return layout;
 }
 
 class Dialog {
  public:
-  Dialog(kit::Screen& screen, int x, int y, kit::Byte normal, kit::Byte selected)
-      : screen_(screen), x_(x), y_(y), normal_(normal), selected_(selected) {}
+  Dialog(kit::Kit& kit, int x, int y, kit::Byte normal, kit::Byte selected)
+      : screen_(kit.screen), keyboard_(kit.keyboard), x_(x), y_(y), normal_(normal),
+        selected_(selected) {}
 
   void draw(int choice, kit::Byte attr) {
     screen_.writeAt(ChoiceTexts[choice - 1], y_, x_ + 3 * (choice - 1), attr);
@@ -49,7 +50,7 @@ class Dialog {
     draw(choice, selected_);
     for (;;) {
       const int previous = choice;
-      kit::Byte c = screen_.waitChar();
+      kit::Byte c = keyboard_.waitChar();
       const kit::Byte upper = kit::upperCase866(c);
       for (int k = 1; k <= 2; ++k) {
         if (hotKey(ChoiceTexts[k - 1]) == upper) {
@@ -57,7 +58,7 @@ class Dialog {
           c = EnterChar;
         }
       }
-      if (c == 0) choice = afterScanCode(screen_.waitChar(), choice);
+      if (c == 0) choice = afterScanCode(keyboard_.waitChar(), choice);
       draw(previous, normal_);
       draw(choice, selected_);
       if (c == EnterChar) return choice;
@@ -77,6 +78,7 @@ class Dialog {
   }
 
   kit::Screen& screen_;
+  kit::Keyboard& keyboard_;
   int x_, y_;
   kit::Byte normal_, selected_;
 };
@@ -89,12 +91,12 @@ int choiceDialog(kit::Kit& kit, int x, int y, kit::Byte normalAttr, kit::Byte se
   std::optional<kit::ScopedWindow> window;
   {
     const kit::PlainStyle plain(kit.windows);  // no shadow or growing, whatever the style says
-    window.emplace(kit.windows, dialogSpec(x, y, normalAttr));
+    window.emplace(kit.windows, dialogLayout(x, y, normalAttr));
   }
   if (!window->show()) return choice::Escaped;
   kit.screen.cursorHidden();
   const int start = initialChoice == choice::Yes ? choice::Yes : choice::No;
-  return Dialog(kit.screen, x, y, normalAttr, selectedAttr).run(start);
+  return Dialog(kit, x, y, normalAttr, selectedAttr).run(start);
 }
 
 }  // namespace ui

@@ -1,5 +1,6 @@
 #include "ui/directory_order.h"
 
+#include <algorithm>
 #include <new>
 #include <tuple>
 #include <utility>
@@ -43,6 +44,33 @@ SortResult orderEntries(kit::Memory& memory, std::vector<ListedEntry>& entries) 
   } catch (const std::bad_alloc&) {
     return SortResult::OutOfMemory;
   }
+}
+
+bool FirstEntries::before(const Kept& a, const Kept& b) {
+  return std::tie(a.file, a.upper, a.entry.name, a.entry.entry.name) <
+         std::tie(b.file, b.upper, b.entry.name, b.entry.entry.name);
+}
+
+void FirstEntries::offer(ListedEntry e) {
+  ++offered_;
+  if (limit_ == 0) return;
+  const bool file = e.entry.kind != files::EntryKind::Directory;
+  Kept k{file, kit::upperCase866(e.name), std::move(e)};
+  if (heap_.size() < limit_) {
+    heap_.push_back(std::move(k));
+    std::push_heap(heap_.begin(), heap_.end(), before);
+  } else if (before(k, heap_.front())) {
+    std::pop_heap(heap_.begin(), heap_.end(), before);
+    heap_.back() = std::move(k);
+    std::push_heap(heap_.begin(), heap_.end(), before);
+  }
+}
+
+FirstEntries::Groups FirstEntries::take() && {
+  Groups g;
+  for (Kept& k : heap_) (k.file ? g.files : g.directories).push_back(std::move(k.entry));
+  heap_.clear();
+  return g;
 }
 
 }  // namespace ui

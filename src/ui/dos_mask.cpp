@@ -1,12 +1,12 @@
 #include "ui/dos_mask.h"
 
-#include "ui/case866.h"
+#include "kit/case866.h"
 
 namespace ui {
 namespace {
 
 bool sameLetter(char a, char b) {
-  return upperCase866(static_cast<kit::Byte>(a)) == upperCase866(static_cast<kit::Byte>(b));
+  return kit::upperCase866(static_cast<kit::Byte>(a)) == kit::upperCase866(static_cast<kit::Byte>(b));
 }
 
 // Greedy wildcard match with one backtrack point: linear in practice and no

@@ -50,63 +50,63 @@ Mask splitMask(std::string_view mask) {
   return out;
 }
 
-struct OpenedDirectory {
-  std::string path;
-  std::vector<DirEntry> entries;
-};
-
-// The first of the candidates that can be read.
-std::optional<OpenedDirectory> openFirst(const FileSystem& files,
-                                         const std::vector<std::string>& candidates) {
-  for (const std::string& path : candidates) {
-    if (path.empty()) continue;
-    if (auto entries = files.list(path)) return OpenedDirectory{path, std::move(*entries)};
-  }
-  return std::nullopt;
-}
-
 bool hidden(std::string_view name) { return name.starts_with('.'); }
 
-struct Listing {
-  std::vector<ListedEntry> lines;  // directories first
-  std::size_t leftOut = 0;
+// The directory read, and what it shows: nothing when no entry matches or
+// the sort runs out of memory.
+struct OpenedDirectory {
+  std::string path;
+  std::optional<DirectoryListing> listing;
 };
 
-// The matching entries in listing order; nothing when none match or the
-// sort runs out of memory.
-std::optional<Listing> buildListing(kit::Memory& memory, const FileSystem& files,
-                                    const OpenedDirectory& opened, const kit::Text& pattern) {
-  std::vector<ListedEntry> directories, regular;
-  regular.reserve(opened.entries.size());  // no copy of a large listing while it grows
-  const auto take = [&](const DirEntry& e) {
-    ListedEntry listed{e, shownName(e.name)};
-    if (!matchesMask(listed.name, pattern)) return;
-    if (e.kind == EntryKind::Directory) directories.push_back(std::move(listed));
-    if (e.kind == EntryKind::File) regular.push_back(std::move(listed));
+// Only the lines shown are kept while the directory is read, so a large
+// directory costs no more memory than the listing it shows; false when it
+// cannot be read.
+bool readListing(kit::Memory& memory, const FileSystem& files, const std::string& path,
+                 const kit::Text& pattern, std::optional<DirectoryListing>& listing) {
+  FirstEntries first(MaxListingLines);
+  const auto take = [&](DirEntry&& e) {
+    if (e.kind != EntryKind::Directory && e.kind != EntryKind::File) return;
+    ListedEntry listed{std::move(e), {}};
+    listed.name = shownName(listed.entry.name);
+    if (matchesMask(listed.name, pattern)) first.offer(std::move(listed));
   };
-  if (opened.path != "/") {
-    DirEntry up = files.stat(parentDirectory(opened.path)).value_or(DirEntry{});
+  if (path != "/") {
+    DirEntry up = files.stat(parentDirectory(path)).value_or(DirEntry{});
     up.kind = EntryKind::Directory;
     up.name = "..";
-    take(up);
+    take(std::move(up));
   }
-  for (const DirEntry& e : opened.entries)
-    if (!hidden(e.name)) take(e);
-  if (directories.empty() && regular.empty()) return std::nullopt;
-  if (orderEntries(memory, directories) != SortResult::Sorted ||
-      orderEntries(memory, regular) != SortResult::Sorted)
-    return std::nullopt;
+  if (!files.visit(path, [&](DirEntry&& e) {
+        if (!hidden(e.name)) take(std::move(e));
+      }))
+    return false;
+  listing.reset();
+  if (first.offered() == 0) return true;
+  const std::size_t total = first.offered();
+  FirstEntries::Groups groups = std::move(first).take();
+  if (orderEntries(memory, groups.directories) != SortResult::Sorted ||
+      orderEntries(memory, groups.files) != SortResult::Sorted)
+    return true;
+  DirectoryListing l;
+  l.lines = std::move(groups.directories);
+  l.lines.insert(l.lines.end(), std::make_move_iterator(groups.files.begin()),
+                 std::make_move_iterator(groups.files.end()));
+  l.leftOut = total - l.lines.size();
+  listing = std::move(l);
+  return true;
+}
 
-  // Only the lines shown are kept: a large directory is not copied whole.
-  Listing listing;
-  const std::size_t total = directories.size() + regular.size();
-  listing.leftOut = total > MaxListingLines ? total - MaxListingLines : 0;
-  listing.lines = std::move(directories);
-  if (listing.lines.size() > MaxListingLines) listing.lines.resize(MaxListingLines);
-  const std::size_t shownFiles = std::min(regular.size(), MaxListingLines - listing.lines.size());
-  listing.lines.insert(listing.lines.end(), std::make_move_iterator(regular.begin()),
-                       std::make_move_iterator(regular.begin() + static_cast<std::ptrdiff_t>(shownFiles)));
-  return listing;
+// The first of the candidates that can be read.
+std::optional<OpenedDirectory> openFirst(kit::Memory& memory, const FileSystem& files,
+                                         const std::vector<std::string>& candidates,
+                                         const kit::Text& pattern) {
+  for (const std::string& path : candidates) {
+    if (path.empty()) continue;
+    OpenedDirectory opened{path, std::nullopt};
+    if (readListing(memory, files, path, pattern, opened.listing)) return opened;
+  }
+  return std::nullopt;
 }
 
 kit::Text headerFor(const std::string& directory) {
@@ -136,7 +136,7 @@ int windowColumn(int x, const std::vector<kit::Text>& lines) {
   return std::max(1, std::min(x, kit::LastColumn - 1 - static_cast<int>(width)));
 }
 
-std::vector<kit::Text> displayLines(const Listing& listing, int maxWidth, std::size_t footerWidth) {
+std::vector<kit::Text> displayLines(const DirectoryListing& listing, int maxWidth, std::size_t footerWidth) {
   const ListingLayout layout = layoutFor(listing.lines, maxWidth);
   const int width = std::min(maxWidth, std::max(layout.lineWidth(), static_cast<int>(footerWidth)));
   std::vector<kit::Text> lines;
@@ -161,6 +161,14 @@ class WaitNotice {
 
 }  // namespace
 
+std::optional<DirectoryListing> readDirectoryListing(kit::Memory& memory, const FileSystem& files,
+                                                     const std::string& directory,
+                                                     const kit::Text& pattern) {
+  std::optional<DirectoryListing> listing;
+  if (!readListing(memory, files, directory, pattern, listing)) return std::nullopt;
+  return listing;
+}
+
 bool listDirectory(kit::Kit& kit, const FileSystem& files, BrowseState& state, int x, int y,
                    const ListingColours& colours, std::string_view mask, std::string& picked) {
   const Mask split = splitMask(mask.substr(0, MaxMask));
@@ -174,12 +182,13 @@ bool listDirectory(kit::Kit& kit, const FileSystem& files, BrowseState& state, i
   std::string shownBefore;
   for (;;) {
     // A directory that cannot be read leaves the listing where it was.
-    const auto opened = openFirst(files, {target, shownBefore, state.startDirectory});
+    const auto opened =
+        openFirst(kit.memory, files, {target, shownBefore, state.startDirectory}, split.pattern);
     if (!opened) return false;
     // Nothing to show finishes the listing, and BrowseDirectory stays the
     // directory last shown: under "*.bib" a subdirectory without a match has
     // no ".." either, so opening there again would fail every time.
-    const auto listing = buildListing(kit.memory, files, *opened, split.pattern);
+    const auto& listing = opened->listing;
     if (!listing) return false;
     state.browseDirectory = opened->path;
     shownBefore = opened->path;

@@ -2,6 +2,7 @@
 // files of BrowseDirectory in a pick list, walked into and up with "..".
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,7 @@
 #include "kit/types.h"
 #include "ui/browse_state.h"
 #include "files/file_system.h"
+#include "ui/directory_order.h"
 
 namespace ui {
 
@@ -25,6 +27,17 @@ constexpr std::size_t MaxListingLines = 255;
 // A mask may carry a directory part ("/data/*.bib", "sub/*.*"), taken
 // against BrowseDirectory. Directories are read by path; the process's
 // current directory is never changed.
+struct DirectoryListing {
+  std::vector<ListedEntry> lines;  // directories first, each group in listing order
+  std::size_t leftOut = 0;         // matching entries not listed
+};
+// What the listing of `directory` under `pattern` shows, read with no more
+// than its lines held; nothing when the directory cannot be read, nothing
+// matches, or the sort runs out of memory.
+std::optional<DirectoryListing> readDirectoryListing(kit::Memory& memory, const files::FileSystem& files,
+                                                     const std::string& directory,
+                                                     const kit::Text& pattern);
+
 bool listDirectory(kit::Kit& kit, const files::FileSystem& files, BrowseState& state, int x, int y,
                    const ListingColours& colours, std::string_view mask, std::string& picked);
 

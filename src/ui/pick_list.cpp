@@ -77,16 +77,16 @@ class PickListRun {
 };
 
 bool PickListRun::open(std::string_view header, std::string_view footer) {
-  kit::WindowSpec spec;
-  spec.frame = kit::Rect{x_, y_, x_ + width_ + 1, y_ + height_ + 1};
-  spec.framed = true;
-  spec.clearOnShow = true;
-  spec.keepContents = true;
-  spec.bodyAttr = colours_.item;
-  spec.frameAttr = spec.headerAttr = colours_.frame;
-  spec.header = kit::Text(header);
+  kit::WindowLayout layout;
+  layout.frame = kit::Rect{x_, y_, x_ + width_ + 1, y_ + height_ + 1};
+  layout.framed = true;
+  layout.clearOnShow = true;
+  layout.keepContents = true;
+  layout.bodyAttr = colours_.item;
+  layout.frameAttr = layout.headerAttr = colours_.frame;
+  layout.header = kit::Text(header);
   if (height_ < 1) return false;
-  window_.emplace(kit_.windows, spec);
+  window_.emplace(kit_.windows, layout);
   if (!window_->show()) return false;
   screen_.cursorHidden();
   const kit::Text frameChar = screen_.readAt(1, y_ + 1, x_);

@@ -284,5 +284,32 @@ TEST_F(FailedSave, OverADirectoryIsTheRunTimeError) {
   EXPECT_TRUE(std::filesystem::is_directory(dir.path("sub")));
 }
 
+// The save at exit is left out only when the file holds exactly what it
+// would write: a changed colour, another form of the same colours, a longer
+// file, a missing file or a pipe in its place each leave it to be saved.
+TEST_F(ConfigFile, TheFileHoldsTheSettingsOnlyWhenItsBytesAreTheSave) {
+  struct Case {
+    const char* what;
+    std::string contents;  // empty: no file
+    bool holds;
+  };
+  const Case cases[] = {
+      {"the defaults as saved", Defaults, true},
+      {"another colour", "TEXTBODYCOLOR= 1/ 0/ 0\r\n" + Defaults.substr(Defaults.find('\n') + 1), false},
+      {"the same colours in other words", "textbodycolor=7/0/0\r\n" + Defaults.substr(Defaults.find('\n') + 1), false},
+      {"more after the save", Defaults + "x", false},
+      {"no file", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ::unlink(dir.path("config.tst").c_str());
+    if (!c.contents.empty()) dir.write("config.tst", c.contents);
+    EXPECT_EQ(configFileHolds(settings, dir), c.holds);
+  }
+  ::unlink(dir.path("config.tst").c_str());
+  ASSERT_EQ(::mkfifo(dir.path("config.tst").c_str(), 0600), 0);
+  EXPECT_FALSE(configFileHolds(settings, dir)) << "and it never waits for a writer";
+}
+
 }  // namespace
 }  // namespace config

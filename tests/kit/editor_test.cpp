@@ -43,7 +43,7 @@ class EditorTest : public ::testing::Test {
  protected:
   void SetUp() override {
     for (int y = 1; y <= ScreenHeight; ++y) hk.screen().writeAt(Text(ScreenWidth, '.'), y, 1, 7);
-    hk.screen().setBreakCheck(false);
+    hk.kit.keyboard.setBreakCheck(false);
   }
   LineEditor& editor() { return hk.kit.editor; }
   std::string shown(int x, int y, int n) const { return hk.backend.text(x, y, n); }

@@ -41,13 +41,13 @@ TEST(Help, F1GoesToTheHelpOfTheInnermostPlaceAndNeverToTheReader) {
     if (c.showSet) {
       hk.kit.help.setShow([&](std::string_view place) {
         shown.emplace_back(place);
-        closedBy.push_back(hk.screen().waitKey());  // F1 again closes it, as any key
+        closedBy.push_back(hk.kit.keyboard.waitKey());  // F1 again closes it, as any key
       });
     }
     std::vector<std::unique_ptr<Help::Place>> scopes;
     for (const auto& [name, general] : c.places) scopes.push_back(std::make_unique<Help::Place>(hk.kit.help, name, general));
     hk.backend.key(key::F1).key(key::F1).key(A);
-    const KeyWord read = hk.screen().waitKey();
+    const KeyWord read = hk.kit.keyboard.waitKey();
     if (c.shown) {
       EXPECT_EQ(shown, std::vector<std::string>{*c.shown});
       EXPECT_EQ(closedBy, std::vector<KeyWord>{key::F1});

@@ -262,6 +262,33 @@ TEST(MenuFailure, RefusedMemoryWhileBuildingDisablesTheMenus) {
   EXPECT_EQ(menus.create({}), NoMenu);
 }
 
+TEST(MenuFailure, ARefusedSubmenuTakesItsItemsAndItsEndWithItAndTheLevelAroundGoesOn) {
+  HeadlessKit hk;
+  Menus& menus = hk.kit.menus;
+  const MenuHandle m = menus.create({});
+  menus.levelBegin(m, 1, 1, 0, MenuOrientation::Vertical, DoubleFrame, Colours, "");
+  menus.itemAdd(m, "A", 1, 0, 1, "");
+  menus.levelBegin(m, 30, 10, 0, MenuOrientation::Vertical, DoubleFrame, Colours, "");
+  menus.itemAdd(m, "A1", 1, 0, 11, "");
+  menus.levelEnd(m);
+  // A second submenu for A: refused, as is everything inside it.
+  menus.levelBegin(m, 40, 10, 0, MenuOrientation::Vertical, DoubleFrame, Colours, "");
+  menus.itemAdd(m, "X", 2, 0, 9, "");
+  menus.levelBegin(m, 50, 10, 0, MenuOrientation::Vertical, DoubleFrame, Colours, "");
+  menus.levelEnd(m);
+  menus.levelEnd(m);
+  menus.itemAdd(m, "B", 2, 0, 2, "");
+  menus.levelEnd(m);
+  hk.backend.keys("Down");
+  Byte key = 0xFF;
+  EXPECT_THROW(menus.choose(m, key), ScriptExhausted);
+  EXPECT_EQ(hk.backend.text(1, 2, 5), "║ A ║");
+  EXPECT_EQ(hk.backend.text(1, 3, 5), "║ B ║");
+  EXPECT_EQ(hk.backend.text(1, 4, 5), "╚═══╝");
+  EXPECT_EQ(hk.backend.attr(3, 3), Colours.selected);
+  EXPECT_FALSE(menus.failed());
+}
+
 TEST(MenuFailure, RefusedSaveUnderASubmenuTakesTheMenuOff) {
   HeadlessKit hk;
   Menus& menus = hk.kit.menus;

@@ -11,8 +11,8 @@
 namespace kit {
 namespace {
 
-WindowSpec spec(Rect frame) {
-  WindowSpec s;
+WindowLayout layout(Rect frame) {
+  WindowLayout s;
   s.frame = frame;
   s.clearOnShow = true;
   s.bodyAttr = 0x1F;
@@ -35,7 +35,7 @@ class ScopedWindowTest : public ::testing::Test {
 TEST_F(ScopedWindowTest, AnExceptionTakesTheWindowOffAndFreesIt) {
   WindowHandle made = NoWindow;
   try {
-    ScopedWindow w(windows(), spec({10, 5, 30, 9}));
+    ScopedWindow w(windows(), layout({10, 5, 30, 9}));
     ASSERT_TRUE(w.show());
     made = w.handle();
     throw std::runtime_error("key wait ended");
@@ -48,9 +48,9 @@ TEST_F(ScopedWindowTest, AnExceptionTakesTheWindowOffAndFreesIt) {
 
 TEST_F(ScopedWindowTest, EndingUnderAnotherWindowLeavesThatOneShownAndTheScreenRight) {
   WindowHandle other = NoWindow;
-  ASSERT_TRUE(windows().create(other, spec({20, 7, 50, 12})));
+  ASSERT_TRUE(windows().create(other, layout({20, 7, 50, 12})));
   {
-    ScopedWindow mine(windows(), spec({10, 5, 30, 9}));
+    ScopedWindow mine(windows(), layout({10, 5, 30, 9}));
     ASSERT_TRUE(mine.show());
     ASSERT_TRUE(windows().show(other));
   }
@@ -62,8 +62,8 @@ TEST_F(ScopedWindowTest, EndingUnderAnotherWindowLeavesThatOneShownAndTheScreenR
 
 TEST_F(ScopedWindowTest, AShownWindowGoesByItsHandleAndStaysMade) {
   WindowHandle owned = NoWindow, other = NoWindow;
-  ASSERT_TRUE(windows().create(owned, spec({10, 5, 30, 9})));
-  ASSERT_TRUE(windows().create(other, spec({20, 7, 50, 12})));
+  ASSERT_TRUE(windows().create(owned, layout({10, 5, 30, 9})));
+  ASSERT_TRUE(windows().create(other, layout({20, 7, 50, 12})));
   try {
     const ShownWindow shown(windows(), owned);
     ASSERT_TRUE(shown.shown());
@@ -81,7 +81,7 @@ TEST_F(ScopedWindowTest, AShownWindowGoesByItsHandleAndStaysMade) {
 TEST_F(ScopedWindowTest, ShortMemoryMakesNoWindow) {
   hk.memory.largest = 10;
   hk.memory.free = 10;
-  ScopedWindow w(windows(), spec({10, 5, 30, 9}));
+  ScopedWindow w(windows(), layout({10, 5, 30, 9}));
   EXPECT_FALSE(w.ok());
   EXPECT_FALSE(w.show());
   EXPECT_EQ(windows().top(), NoWindow);
@@ -102,14 +102,13 @@ TEST_F(ScopedWindowTest, SavedAreaPutsTheCellsBack) {
 namespace kit {
 namespace {
 
-// Like the terminal backend once an end request has come: every delay and
-// every wait throws.
+// Like the terminal backend once an end request has come: every pause ends
+// at once and every input wait throws.
 class EndingBackend : public headless::HeadlessBackend {
  public:
   using HeadlessBackend::HeadlessBackend;
   void sleepMs(int ms) override {
-    if (ending) throw std::runtime_error("end requested");
-    HeadlessBackend::sleepMs(ms);
+    if (!ending) HeadlessBackend::sleepMs(ms);
   }
   std::optional<InputEvent> waitInput(int timeoutMs) override {
     if (ending) throw std::runtime_error("end requested");
@@ -129,7 +128,7 @@ TEST(ScopedWindowUnwinding, AnExplodingWindowUnwoundByAnEndRequestGoesAtOnceAndT
   bool shown = false;
   EXPECT_THROW(
       {
-        ScopedWindow w(kit.windows, spec({10, 5, 30, 9}));
+        ScopedWindow w(kit.windows, layout({10, 5, 30, 9}));
         shown = w.show();
         backend.ending = true;
         throw std::runtime_error("end requested");
@@ -138,6 +137,52 @@ TEST(ScopedWindowUnwinding, AnExplodingWindowUnwoundByAnEndRequestGoesAtOnceAndT
   EXPECT_TRUE(shown);
   EXPECT_EQ(kit.windows.top(), NoWindow);
   EXPECT_EQ(kit.screen.cells(), before);
+}
+
+TEST(ScopedWindowUnwinding, ACtrlCTypedWhileAWindowGrowsEndsTheNextKeyWaitAndTheScreenComesBack) {
+  headless::HeadlessKit hk;
+  hk.kit.windows.style.explodeOn = true;
+  const CellBuffer before = hk.screen().cells();
+  hk.backend.keys("CtrlC");
+  bool shown = false;
+  Text frameRow;
+  try {
+    ScopedWindow w(hk.kit.windows, layout({10, 5, 30, 9}));
+    shown = w.show();
+    frameRow = hk.screen().readAt(21, 9, 10);
+    hk.kit.keyboard.waitKey();
+  } catch (const BreakRequested&) {
+  }
+  EXPECT_TRUE(shown) << "the growing went on to the whole window";
+  EXPECT_EQ(frameRow, Text("\xD4") + Text(19, '\xCD') + "\xBE");
+  EXPECT_EQ(hk.kit.windows.top(), NoWindow);
+  EXPECT_EQ(hk.screen().cells(), before);
+}
+
+// A service that fails in the middle of the growing.
+class FailingSound : public headless::RecordingSound {
+ public:
+  void tone(unsigned hz) override {
+    if (tones.size() == 3) throw std::runtime_error("no sound");
+    RecordingSound::tone(hz);
+  }
+};
+
+TEST(ScopedWindowUnwinding, AShowThatThrowsWhileGrowingLeavesTheScreenAndTheActiveWindowAsTheyWere) {
+  headless::VirtualClock clock;
+  headless::TestMemory memory;
+  FailingSound sound;
+  headless::HeadlessBackend backend{clock};
+  Kit kit{KitServices{backend, clock, memory, sound}};
+  kit.windows.style.explodeOn = true;
+  kit.screen.setWindow(3, 3, 40, 20);
+  const CellBuffer before = kit.screen.cells();
+  WindowHandle h = NoWindow;
+  ASSERT_TRUE(kit.windows.create(h, layout({10, 5, 30, 9})));
+  EXPECT_THROW(kit.windows.show(h), std::runtime_error);
+  EXPECT_FALSE(kit.windows.isShown(h));
+  EXPECT_EQ(kit.screen.cells(), before);
+  EXPECT_EQ(kit.screen.window(), (Rect{3, 3, 40, 20}));
 }
 
 }  // namespace

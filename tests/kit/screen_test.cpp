@@ -180,7 +180,7 @@ TEST(DrawBox, CentresTheHeaderAndCutsItToTheInnerWidth) {
 TEST(BreakCheck, ACtrlCTypedDuringADelayEndsItAtOnceWhileTheCheckingIsOn) {
   HeadlessKit hk;
   hk.backend.keys("Enter CtrlC Esc");
-  EXPECT_THROW(hk.screen().delayMs(2000), BreakRequested);
+  EXPECT_THROW(hk.kit.keyboard.delayMs(2000), BreakRequested);
   EXPECT_EQ(hk.clock.nowMs(), 0u) << "not at the end of the delay";
   EXPECT_EQ(hk.backend.scriptLeft(), 1u) << "the keys after it are not read";
 }
@@ -188,16 +188,15 @@ TEST(BreakCheck, ACtrlCTypedDuringADelayEndsItAtOnceWhileTheCheckingIsOn) {
 TEST(BreakCheck, OtherKeysTypedDuringADelayStayQueuedInOrder) {
   HeadlessKit hk;
   hk.backend.keys("Enter").click(3, 4).keys("Esc");
-  hk.screen().delayMs(100);
+  hk.kit.keyboard.delayMs(100);
   EXPECT_EQ(hk.clock.nowMs(), 100u);
-  hk.screen().setBreakCheck(false);
+  hk.kit.keyboard.setBreakCheck(false);
   hk.backend.keys("CtrlC");
-  EXPECT_TRUE(hk.screen().keyPressed());
-  EXPECT_EQ(hk.screen().waitKey(), key::Enter);
-  const InputEvent press = hk.screen().waitEvent();
+  EXPECT_EQ(hk.kit.keyboard.waitKey(), key::Enter);
+  const InputEvent press = hk.kit.keyboard.waitEvent();
   EXPECT_TRUE(press.mouse && press.x == 3 && press.y == 4);
-  EXPECT_EQ(hk.screen().waitKey(), key::Esc);
-  EXPECT_EQ(keyChar(hk.screen().waitKey()), 3) << "with the checking off Ctrl+C is a key";
+  EXPECT_EQ(hk.kit.keyboard.waitKey(), key::Esc);
+  EXPECT_EQ(keyChar(hk.kit.keyboard.waitKey()), 3) << "with the checking off Ctrl+C is a key";
 }
 
 }  // namespace

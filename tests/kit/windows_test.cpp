@@ -14,8 +14,8 @@ namespace {
 using headless::HeadlessKit;
 using namespace kit::literals;
 
-WindowSpec framedSpec(Rect frame, Byte body = 0x1F, std::string_view header = {}) {
-  WindowSpec s;
+WindowLayout framedLayout(Rect frame, Byte body = 0x1F, std::string_view header = {}) {
+  WindowLayout s;
   s.frame = frame;
   s.clearOnShow = true;
   s.bodyAttr = body;
@@ -39,9 +39,9 @@ class WindowsTest : public ::testing::Test {
   Screen& screen() { return hk.screen(); }
   Windows& windows() { return hk.kit.windows; }
   std::string text(int x, int y, int n) { return cp866::glyphsToUtf8(screen().readAt(n, y, x)); }
-  WindowHandle make(const WindowSpec& spec) {
+  WindowHandle make(const WindowLayout& layout) {
     WindowHandle h = NoWindow;
-    EXPECT_TRUE(windows().create(h, spec));
+    EXPECT_TRUE(windows().create(h, layout));
     return h;
   }
   void expectBackground() {
@@ -56,7 +56,7 @@ class WindowsTest : public ::testing::Test {
 };
 
 TEST_F(WindowsTest, ShowDrawsFrameHeaderAndClearedInteriorAndMakesItCurrent) {
-  const WindowHandle w = make(framedSpec({10, 5, 30, 9}, 0x1F, " Окно "_866));
+  const WindowHandle w = make(framedLayout({10, 5, 30, 9}, 0x1F, " Окно "_866));
   EXPECT_EQ(windows().top(), NoWindow);
   ASSERT_TRUE(windows().show(w));
   EXPECT_EQ(windows().top(), w);
@@ -75,14 +75,14 @@ TEST_F(WindowsTest, ShowDrawsFrameHeaderAndClearedInteriorAndMakesItCurrent) {
 }
 
 TEST_F(WindowsTest, UnclearedWindowKeepsWhatWasUnderItsInterior) {
-  WindowSpec spec = framedSpec({10, 5, 30, 9});
-  spec.clearOnShow = false;
-  ASSERT_TRUE(windows().show(make(spec)));
+  WindowLayout layout = framedLayout({10, 5, 30, 9});
+  layout.clearOnShow = false;
+  ASSERT_TRUE(windows().show(make(layout)));
   EXPECT_EQ(screen().cell(15, 7), under(15, 7));
 }
 
 TEST_F(WindowsTest, SecondShowReturnsFalseAndChangesNothing) {
-  const WindowHandle w = make(framedSpec({10, 5, 30, 9}));
+  const WindowHandle w = make(framedLayout({10, 5, 30, 9}));
   ASSERT_TRUE(windows().show(w));
   screen().write("typed");
   const CellBuffer cells = screen().cells();
@@ -103,7 +103,7 @@ TEST_F(WindowsTest, HideRestoresTheScreenWindowAttributeAndCursorInForceBefore) 
   screen().setCurrentAttr(0x2A);
   screen().moveCursor(7, 3);
   screen().cursorHidden();
-  const WindowHandle w = make(framedSpec({10, 5, 30, 9}));
+  const WindowHandle w = make(framedLayout({10, 5, 30, 9}));
   screen().cursorNormal();
   ASSERT_TRUE(windows().show(w));
   EXPECT_EQ(screen().cursorShape(), CursorShape::Hidden) << "the shape at its creation";
@@ -125,8 +125,8 @@ TEST_F(WindowsTest, HideRestoresTheScreenWindowAttributeAndCursorInForceBefore) 
 }
 
 TEST_F(WindowsTest, HidingTheTopResumesTheWindowBelowWhereItStopped) {
-  const WindowHandle log = make(framedSpec({1, 1, 80, 25}, 0x17));
-  const WindowHandle box = make(framedSpec({20, 8, 50, 14}, 0x4F));
+  const WindowHandle log = make(framedLayout({1, 1, 80, 25}, 0x17));
+  const WindowHandle box = make(framedLayout({20, 8, 50, 14}, 0x4F));
   ASSERT_TRUE(windows().show(log));
   screen().write("line one\r\nline two");
   ASSERT_TRUE(windows().show(box));
@@ -146,9 +146,9 @@ TEST_F(WindowsTest, KeepContentsWindowBringsBackItsTextAndCursor) {
     SCOPED_TRACE(explode ? "growing and shrinking" : "plain");
     SetUp();
     windows().style = WindowStyle{true, explode, 10, false};
-    WindowSpec spec = framedSpec({10, 5, 30, 9});
-    spec.keepContents = true;
-    const WindowHandle w = make(spec);
+    WindowLayout layout = framedLayout({10, 5, 30, 9});
+    layout.keepContents = true;
+    const WindowHandle w = make(layout);
     ASSERT_TRUE(windows().show(w));
     screen().write("kept\r\nxy");
     screen().cursorHidden();
@@ -168,7 +168,7 @@ TEST_F(WindowsTest, KeepContentsWindowBringsBackItsTextAndCursor) {
     windows().hideTop();
   }
 
-  const WindowHandle p = make(framedSpec({40, 5, 60, 9}));
+  const WindowHandle p = make(framedLayout({40, 5, 60, 9}));
   ASSERT_TRUE(windows().show(p));
   screen().write("gone");
   ASSERT_EQ(windows().hideTop(), p);
@@ -179,7 +179,7 @@ TEST_F(WindowsTest, KeepContentsWindowBringsBackItsTextAndCursor) {
 
 TEST_F(WindowsTest, ShadowRecoloursTheCellsBelowAndRightAndHideRestoresThem) {
   windows().style.shadowOn = true;
-  const WindowHandle w = make(framedSpec({10, 5, 30, 9}));
+  const WindowHandle w = make(framedLayout({10, 5, 30, 9}));
   ASSERT_TRUE(windows().show(w));
   for (int x = 12; x <= 32; ++x) {
     EXPECT_EQ(screen().cell(x, 10).attr, 7) << x;
@@ -208,7 +208,7 @@ TEST_F(WindowsTest, NoShadowWhereItWouldLeaveTheScreen) {
     SCOPED_TRACE(testing::Message() << c.frame.x1 << "," << c.frame.y1 << "-" << c.frame.x2 << "," << c.frame.y2);
     SetUp();
     windows().style.shadowOn = true;
-    const WindowHandle w = make(framedSpec(c.frame));
+    const WindowHandle w = make(framedLayout(c.frame));
     ASSERT_TRUE(windows().show(w));
     int recoloured = 0;
     for (int y = 1; y <= ScreenHeight; ++y)
@@ -223,10 +223,10 @@ TEST_F(WindowsTest, NoShadowWhereItWouldLeaveTheScreen) {
 TEST_F(WindowsTest, StyleSettingsAreCopiedAtCreation) {
   windows().style.shadowOn = true;
   windows().style.explodeOn = false;
-  const WindowHandle first = make(framedSpec({10, 5, 30, 9}));
+  const WindowHandle first = make(framedLayout({10, 5, 30, 9}));
   windows().style.shadowOn = false;
   windows().style.explodeOn = true;
-  const WindowHandle second = make(framedSpec({40, 5, 60, 9}));
+  const WindowHandle second = make(framedLayout({40, 5, 60, 9}));
   windows().style = WindowStyle{};
 
   const auto start = hk.clock.nowMs();
@@ -251,7 +251,7 @@ TEST_F(WindowsTest, GrowAndShrinkStepOnTheClockWithTonesOnlyWhileExplodeSoundIsO
     hk.sound.tones.clear();
     hk.sound.silences = 0;
     windows().style = WindowStyle{false, true, 10, sound};
-    const WindowHandle w = make(framedSpec({20, 11, 60, 16}));
+    const WindowHandle w = make(framedLayout({20, 11, 60, 16}));
     windows().style.explodeSound = !sound;  // later changes do not count
     windows().style.explodeStepDelay = 99;
 
@@ -286,6 +286,7 @@ struct FirstFrame : Backend {
   bool inputPending() override { return inner.inputPending(); }
   void beep() override { inner.beep(); }
   void sleepMs(int ms) override { inner.sleepMs(ms); }
+  bool behind() override { return inner.behind(); }
   bool hasMouse() const override { return inner.hasMouse(); }
   headless::HeadlessBackend& inner;
   std::optional<CellBuffer> first;
@@ -298,7 +299,7 @@ TEST(Growing, StartsFromTheCentre) {
   Windows windows(screen, hk.memory, hk.sound);
   windows.style = WindowStyle{false, true, 10, false};
   WindowHandle h = NoWindow;
-  ASSERT_TRUE(windows.create(h, framedSpec({20, 11, 60, 16})));
+  ASSERT_TRUE(windows.create(h, framedLayout({20, 11, 60, 16})));
   screen.flush();
   probe.first.reset();
   ASSERT_TRUE(windows.show(h));
@@ -315,11 +316,11 @@ TEST(Growing, StartsFromTheCentre) {
 
 TEST_F(WindowsTest, RaisingAnOverlappedWindowRedrawsItOnTopAndKeepsTheStackConsistent) {
   windows().style.shadowOn = true;
-  WindowSpec a = framedSpec({10, 5, 40, 15}, 0x1F, "A");
+  WindowLayout a = framedLayout({10, 5, 40, 15}, 0x1F, "A");
   a.keepContents = true;
   const WindowHandle wa = make(a);
-  const WindowHandle wb = make(framedSpec({30, 10, 60, 20}, 0x4F, "B"));
-  const WindowHandle wc = make(framedSpec({5, 18, 20, 22}, 0x2F, "C"));
+  const WindowHandle wb = make(framedLayout({30, 10, 60, 20}, 0x4F, "B"));
+  const WindowHandle wc = make(framedLayout({5, 18, 20, 22}, 0x2F, "C"));
   ASSERT_TRUE(windows().show(wa));
   screen().write("text of A");
   ASSERT_TRUE(windows().show(wb));
@@ -328,7 +329,7 @@ TEST_F(WindowsTest, RaisingAnOverlappedWindowRedrawsItOnTopAndKeepsTheStackConsi
   ASSERT_TRUE(windows().show(wc));
   screen().write("C");
 
-  EXPECT_FALSE(windows().raise(make(framedSpec({1, 1, 5, 5})))) << "not on the screen";
+  EXPECT_FALSE(windows().raise(make(framedLayout({1, 1, 5, 5})))) << "not on the screen";
   ASSERT_TRUE(windows().raise(wa));
   EXPECT_EQ(windows().top(), wa);
   EXPECT_EQ(text(40, 10, 1), "│") << "A's frame lies over B";
@@ -374,10 +375,10 @@ TEST_F(WindowsTest, CreateFailsWhenMemoryLacksTheBuffers) {
     hk.memory.largest = c.largest;
     hk.memory.free = c.free;
     windows().style.shadowOn = c.shadow;
-    WindowSpec spec = framedSpec({10, 5, 19, 9});
-    spec.keepContents = c.keep;
+    WindowLayout layout = framedLayout({10, 5, 19, 9});
+    layout.keepContents = c.keep;
     WindowHandle h = 12345;
-    EXPECT_EQ(windows().create(h, spec), c.created);
+    EXPECT_EQ(windows().create(h, layout), c.created);
     EXPECT_EQ(h != 12345, c.created);
     EXPECT_EQ(windows().exists(h), c.created);
   }
@@ -386,9 +387,9 @@ TEST_F(WindowsTest, CreateFailsWhenMemoryLacksTheBuffers) {
 TEST_F(WindowsTest, CreateRefusesRectanglesOffTheScreenOrTooSmallForAFrame) {
   for (const Rect r : {Rect{0, 1, 10, 5}, Rect{70, 20, 81, 25}, Rect{10, 10, 9, 12}, Rect{10, 10, 11, 15}}) {
     WindowHandle h = NoWindow;
-    EXPECT_FALSE(windows().create(h, framedSpec(r))) << r.x1 << "," << r.y1 << "-" << r.x2 << "," << r.y2;
+    EXPECT_FALSE(windows().create(h, framedLayout(r))) << r.x1 << "," << r.y1 << "-" << r.x2 << "," << r.y2;
   }
-  WindowSpec bare = framedSpec({10, 10, 10, 10});
+  WindowLayout bare = framedLayout({10, 10, 10, 10});
   bare.framed = false;
   WindowHandle h = NoWindow;
   ASSERT_TRUE(windows().create(h, bare));
@@ -396,7 +397,7 @@ TEST_F(WindowsTest, CreateRefusesRectanglesOffTheScreenOrTooSmallForAFrame) {
 }
 
 TEST_F(WindowsTest, DestroyFreesHiddenWindowsOnly) {
-  const WindowHandle w = make(framedSpec({10, 5, 30, 9}));
+  const WindowHandle w = make(framedLayout({10, 5, 30, 9}));
   windows().destroy(NoWindow);
   ASSERT_TRUE(windows().show(w));
   windows().destroy(w);

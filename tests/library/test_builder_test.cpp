@@ -181,6 +181,17 @@ TEST(TestBuilder, ProgressRoundsHalvesToEvenInEveryRoundingMode) {
   }
 }
 
+TEST(TestBuilder, ProgressShowsEachFigureOnceAsItChanges) {
+  // 400 one-byte records: a quarter of a percent each, every figure reached.
+  Bytes body;
+  for (int i = 0; i < 400; ++i) body.byte(0xFF);
+  kit::Text expected;
+  for (int p = 0; p <= 100; ++p) expected += std::to_string(p) + "%\r";
+  const Built b = build(body);
+  EXPECT_NE(b.log.written().find(expected + "Тест успешно сформирован"_866), kit::Text::npos)
+      << b.log.written();
+}
+
 // Values the structure cannot hold: the excess is read and dropped.
 TEST(TestBuilderLimits, CountsAboveTenKeepTheFirstTen) {
   Bytes body;

@@ -105,7 +105,6 @@ TEST_P(MenuOnEnter, OnlyTheSettingItemsKeepTheirSubmenuOpen) {
     frameShown.push_back(ctx.screen().readAt(1, c.top, c.left) == "\xC9");  // ╔
   });
   ASSERT_TRUE(loop(c.keys));
-  EXPECT_EQ(rig.ctx.currentCode, c.code);
   EXPECT_EQ(frameShown, std::vector<bool>{c.keepsOpen}) << rig.dump();
 }
 
@@ -169,8 +168,6 @@ TEST_F(MainLoop, AltSAndAltCEraseTheMenuAndClearTheLog) {
 TEST_F(MainLoop, AltXWithAColourItemHighlightedAsksToLeave) {
   // " Конфигурация ", "Установка цвета", "Выделенный текст"
   ASSERT_TRUE(loop("Left Left Enter Enter Down AltX"));
-  EXPECT_EQ(rig.ctx.lastKey, 173);
-  EXPECT_EQ(rig.ctx.currentCode, code::Exit);
   EXPECT_TRUE(questionAsked()) << rig.dump();
   EXPECT_EQ(rig.shown(18, 7, 6), "Yes No");
   EXPECT_EQ(rig.attr(21, 7), 0x70) << "\" No\" highlighted";
@@ -179,7 +176,6 @@ TEST_F(MainLoop, AltXWithAColourItemHighlightedAsksToLeave) {
 
 TEST_F(MainLoop, AnExitKeyOnTheExitItemActsThenAsksToLeave) {
   ASSERT_TRUE(loop("Left Enter AltS"));  // " Выход ", "Выход из программы"
-  EXPECT_EQ(rig.ctx.currentCode, code::Exit);
   EXPECT_EQ(rig.shown(2, 2, 22), std::string(Question) + "Yes No") << "log cleared first";
   EXPECT_EQ(rig.row(6), "│" + std::string(78, ' ') + "│") << rig.dump();
 }
@@ -187,11 +183,9 @@ TEST_F(MainLoop, AnExitKeyOnTheExitItemActsThenAsksToLeave) {
 TEST_F(MainLoop, NoOrEscAtTheQuestionGoesBackToTheBarWithTheQuestionInTheLog) {
   ASSERT_TRUE(loop("AltX Enter"));
   EXPECT_TRUE(questionAsked()) << rig.dump();
-  EXPECT_EQ(rig.ctx.confirmation, 2);
   EXPECT_TRUE(barShown());
   EXPECT_EQ(rig.shown(2, 7, 22), std::string(Question) + "      ") << "the dialog has gone";
   ASSERT_TRUE(loop("AltX Esc"));
-  EXPECT_EQ(rig.ctx.confirmation, 0);
   EXPECT_TRUE(questionAsked(8)) << "the next question on the next row: " << rig.dump();
   EXPECT_EQ(rig.kit.screen.cursorScreenRow(), 9);
   EXPECT_EQ(rig.kit.screen.cursorScreenColumn(), 2);
@@ -200,7 +194,6 @@ TEST_F(MainLoop, NoOrEscAtTheQuestionGoesBackToTheBarWithTheQuestionInTheLog) {
 TEST_F(MainLoop, YesEndsTheLoop) {
   rig.backend.key(kit::key::AltX).type("y");
   EXPECT_TRUE(rig.until([&] { mainLoop(rig.ctx); }));
-  EXPECT_EQ(rig.ctx.confirmation, 1);
 }
 
 }  // namespace

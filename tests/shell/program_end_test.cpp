@@ -62,9 +62,9 @@ TEST_F(ProgramEnd, AConfirmedExitSavesAndGivesBackTheStartScreenWithTheBannerLin
 TEST_F(ProgramEnd, TheLogWindowIsRemovedByItsHandleWhateverIsOnTopAtTheEnd) {
   kit::WindowHandle stray = kit::NoWindow;
   rig.ctx.commands.saveConfig = [&](AppContext& ctx) {
-    kit::WindowSpec spec;
-    spec.frame = kit::Rect{30, 10, 50, 14};
-    ASSERT_TRUE(ctx.kit.windows.create(stray, spec) && ctx.kit.windows.show(stray));
+    kit::WindowLayout layout;
+    layout.frame = kit::Rect{30, 10, 50, 14};
+    ASSERT_TRUE(ctx.kit.windows.create(stray, layout) && ctx.kit.windows.show(stray));
   };
   leaveWithYes();
   EXPECT_EQ(runProgram(rig.ctx).status, 0);
@@ -76,12 +76,12 @@ TEST_F(ProgramEnd, TheLogWindowIsRemovedByItsHandleWhateverIsOnTopAtTheEnd) {
 
 TEST_F(ProgramEnd, ARunTimeErrorLeavesTheLastScreenWithTheErrorLinesAndEndsWithItsNumber) {
   rig.ctx.commands.saveConfig = [](AppContext&) {
-    kit::throwRunTimeError(EACCES, true, "config.tst");
+    kit::throwRunTimeError(EIO, true, "config.tst");
   };
   leaveWithYes();
   const Ending ending = runProgram(rig.ctx);
 
-  EXPECT_EQ(ending.status, 5);
+  EXPECT_EQ(ending.status, 101);
   ASSERT_TRUE(ending.lastScreen.has_value());
   const int question = logRowOf("Вы хотите уйти? ");
   ASSERT_GT(question, 0) << rig.dump();
@@ -91,14 +91,46 @@ TEST_F(ProgramEnd, ARunTimeErrorLeavesTheLastScreenWithTheErrorLinesAndEndsWithI
   const auto banner = bannerLines();
   EXPECT_EQ(logRowOf(utf8(banner[0])), question + 4);
   EXPECT_EQ(logRowOf(utf8(banner[1])), question + 5);
-  EXPECT_EQ(logRowOf("Runtime error 5: config.tst"), question + 6);
+  EXPECT_EQ(logRowOf("Runtime error 101: config.tst"), question + 6);
   EXPECT_EQ(rig.shown(1, 1, 1), "╒") << "the start screen is not restored";
 
   ASSERT_EQ(ending.lines.size(), 6u);
   EXPECT_EQ(ending.lines[1], kit::cp866::fromUtf8(ErrorLine));
-  EXPECT_TRUE(ending.lines[5].starts_with("Runtime error 5: config.tst"));
+  EXPECT_TRUE(ending.lines[5].starts_with("Runtime error 101: config.tst"));
   const kit::Cell lastQuestionCell = (*ending.lastScreen)[(question - 1) * 80 + 1];
   EXPECT_EQ(lastQuestionCell.ch, kit::Byte("Вы"_866[0])) << "the screen before the error lines";
+}
+
+// A configuration file or directory that may not be written (another
+// user's, in a shared directory) never ends the use with a run-time error:
+// the exit completes, and says the colours were not saved.
+TEST_F(ProgramEnd, ASaveAtExitRefusedByTheFileSystemIsReportedAndTheExitCompletes) {
+  for (const int refusal : {EACCES, EPERM, EROFS}) {
+    SCOPED_TRACE(refusal);
+    ShellRig r;
+    r.ctx.commands.saveConfig = [refusal](AppContext&) {
+      kit::throwRunTimeError(refusal, true, "config.tst");
+    };
+    r.backend.keys("Esc AltX").type("y");
+    const Ending ending = runProgram(r.ctx);
+    EXPECT_EQ(ending.status, 0);
+    EXPECT_FALSE(ending.lastScreen.has_value());
+    ASSERT_FALSE(ending.lines.empty());
+    EXPECT_EQ(utf8(ending.lines.back()), "Конфигурация не сохранена: нет права записи в файл config.tst");
+    EXPECT_EQ(ending.lines.size(), bannerLines().size() + 1) << "no error lines";
+  }
+}
+
+TEST_F(ProgramEnd, NoSaveAtExitWhenTheFileAlreadyHoldsTheSettings) {
+  for (const bool unchanged : {true, false}) {
+    ShellRig r;
+    int calls = 0;
+    r.ctx.commands.saveConfig = [&](AppContext&) { ++calls; };
+    r.ctx.commands.configUnchanged = [unchanged](AppContext&) { return unchanged; };
+    r.backend.keys("Esc AltX").type("y");
+    EXPECT_EQ(runProgram(r.ctx).status, 0);
+    EXPECT_EQ(calls, unchanged ? 0 : 1) << "unchanged " << unchanged;
+  }
 }
 
 TEST_F(ProgramEnd, ARunTimeErrorBeforeTheExitProcedureReportsOnlyTheError) {

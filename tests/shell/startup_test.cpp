@@ -26,7 +26,7 @@ constexpr kit::Byte UpperLeft = 0xD5, LowerRight = 0xBE;  // ╒ ╛
 
 TEST(IntroSplash, TwelveBoxesCloseInThenVanishFromTheOutsideIn) {
   ShellRig rig;
-  introSplash(rig.kit.screen);
+  introSplash(rig.kit);
   // What the screen showed at a moment: the last frame presented by then.
   const auto at = [&](std::uint64_t ms) -> const testing::Frame& {
     const auto& frames = rig.backend.frames;
@@ -68,6 +68,21 @@ TEST(IntroSplash, TwelveBoxesCloseInThenVanishFromTheOutsideIn) {
   EXPECT_EQ(rig.kit.screen.window(), kit::FullScreen);
   EXPECT_EQ(rig.kit.screen.cursorShape(), kit::CursorShape::Normal);
   EXPECT_EQ(rig.kit.screen.currentAttr(), 7);
+}
+
+TEST(IntroSplash, AKeyTypedAheadCutsItToItsEndAndStaysForTheProgram) {
+  ShellRig rig;
+  rig.backend.typedAhead = true;
+  rig.backend.keys("Enter");
+  introSplash(rig.kit);
+  rig.kit.screen.flush();
+  EXPECT_EQ(rig.clock.nowMs(), 0u);
+  EXPECT_EQ(rig.backend.beeps(), 0);
+  const auto& end = rig.backend.frames.back();
+  EXPECT_TRUE(std::all_of(end.cells.begin(), end.cells.end(),
+                          [](kit::Cell c) { return c == kit::Cell{' ', 7}; }));
+  EXPECT_EQ(rig.kit.screen.cursorShape(), kit::CursorShape::Normal);
+  EXPECT_EQ(rig.kit.keyboard.waitKey(), kit::key::Enter);
 }
 
 TEST(MemoryCheck, BelowTheMinimumTheTwoLinesEndTheRunWithStatusZero) {
@@ -195,7 +210,7 @@ TEST(PauseForKey, OnTheBottomRowLeavesItBlankWithTheCursorAtItsStart) {
   screen.setWindow(2, 2, 79, 24);
   for (int i = 0; i < 30; ++i) screen.write("line\r\n");
   rig.backend.keys("Enter");
-  pauseForKey(screen);
+  pauseForKey(rig.kit);
   screen.flush();
 
   EXPECT_EQ(rig.row(23), " line");

@@ -273,6 +273,27 @@ TEST_F(TestingRun, TheTimeLimitIsLookedAtOncePerAnswer) {
   }
 }
 
+TEST_F(TestingRun, TheOvertimeMessageAndThePromptAreSeenAfterAnAnswerOfAnyLength) {
+  const std::string tail = "Testing overtime!Для продолжения нажмите любую клавишу...";
+  struct Case {
+    std::string label;  // shown as " label " on the bar
+    std::string bar;    // the bar at the pause, blanks cut
+  };
+  const std::vector<Case> cases{
+      {"Вариант", " Вариант " + tail},   // 9 columns: the three fit, as designed
+      {"Варианты", tail},                // 10: they would fill the row and scroll away
+      {"Очень длинный ответ", tail},
+  };
+  settings().timeLimit = 10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    load(Bytes{}.answers({{kit::cp866::fromUtf8(c.label), '1'}}).points({{1, 1}}).question("Q").endMark());
+    rig.backend.pause(10010);
+    ASSERT_TRUE(run("1 Space Esc"));
+    EXPECT_EQ(trimmed(textOf(rig.backend.waits.at(1), 3, 23, 67)), c.bar);
+  }
+}
+
 TEST_F(TestingRun, AUserWhoNeverAnswersIsNotStoppedByTheLimit) {
   settings().timeLimit = 10;
   load(plainTest(1));
@@ -340,6 +361,25 @@ TEST_F(TestingRun, FileOutputWritesTheResultWithTheStartDateOnceTheWindowsAreGon
 TEST_F(TestingRun, WithoutALoadedTestNothingRuns) {
   ASSERT_TRUE(run(""));
   EXPECT_EQ(logRows(), (std::vector<std::string>{"Строка журнала", "Тест не загружен!"}));
+}
+
+TEST_F(TestingRun, WindowsThatCouldNotBeRebuiltKeepTheRunAndTheLastResultOffTheLog) {
+  load(plainTest(1));
+  ASSERT_TRUE(run("1 Esc"));
+  const auto old = rig.ctx.resultLines;
+  // The colours were applied while memory was short: no testing window is made.
+  dropTestingWindows(rig.ctx);
+  rig.memory.largest = 1000;
+  makeTestingWindows(rig.ctx);
+  rig.memory.largest = 512 * 1024;
+
+  ASSERT_TRUE(run("1"));
+  ASSERT_TRUE(run("Esc", code::ViewResults));
+  EXPECT_EQ(logRows(), (std::vector<std::string>{"Строка журнала", "Out of memory"})) << rig.dump();
+  EXPECT_EQ(rig.kit.windows.top(), rig.ctx.windows.log);
+  EXPECT_EQ(rig.ctx.resultLines, old);
+  EXPECT_EQ(total(1), 1);
+  EXPECT_EQ(rig.backend.scriptLeft(), 2u) << "neither waited for a key";
 }
 
 TEST_F(TestingRun, ATestWithoutQuestionsEndsAtOnceWithZeroTotals) {

@@ -34,7 +34,7 @@ Decoded decodeAll(std::string_view bytes) {
   };
   take(1000);
   take(1000 + KeyDecoder::EscDelayMs);
-  EXPECT_FALSE(d.holding());
+  EXPECT_FALSE(d.deadline());
   return out;
 }
 
@@ -270,7 +270,6 @@ TEST(KeyDecoderTiming, LoneEscWaitsForTheDelayAndNoLonger) {
   const auto e = d.next(100 + KeyDecoder::EscDelayMs);
   ASSERT_TRUE(e);
   EXPECT_EQ(e->key, key::Esc);
-  EXPECT_FALSE(d.holding());
   EXPECT_FALSE(d.deadline());
 }
 
@@ -306,7 +305,7 @@ TEST(KeyDecoderTiming, UnfinishedSequenceIsDroppedAfterTheDelay) {
   KeyDecoder d;
   d.feed("\x1b[1;5", 0);
   EXPECT_FALSE(d.next(KeyDecoder::EscDelayMs));
-  EXPECT_FALSE(d.holding());
+  EXPECT_FALSE(d.deadline());
   d.feed("a", 100);
   EXPECT_EQ(d.next(100)->key, makeKey(0x1E, 'a'));
 }

@@ -31,12 +31,12 @@ Answers answersOf(const std::vector<std::pair<std::string, char>>& list) {
 class ChooseAnswerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    kit::WindowSpec spec;
-    spec.frame = {2, 22, 70, 24};
-    spec.keepContents = true;
-    spec.bodyAttr = Body;
-    spec.frameAttr = Frame;
-    ASSERT_TRUE(hk.kit.windows.create(answerWindow, spec));
+    kit::WindowLayout layout;
+    layout.frame = {2, 22, 70, 24};
+    layout.keepContents = true;
+    layout.bodyAttr = Body;
+    layout.frameAttr = Frame;
+    ASSERT_TRUE(hk.kit.windows.create(answerWindow, layout));
     ASSERT_TRUE(hk.kit.windows.show(answerWindow));
     hk.screen().clearWindow();
   }
@@ -45,7 +45,7 @@ class ChooseAnswerTest : public ::testing::Test {
   std::optional<int> choose(const std::string& keys, std::uint8_t count, const Answers& answers) {
     if (!keys.empty()) hk.backend.keys(keys);
     try {
-      const int chosen = ChooseAnswer(hk.screen(), count, answers, {Body, Select});
+      const int chosen = ChooseAnswer(hk.kit, count, answers, {Body, Select});
       hk.screen().flush();
       return chosen;
     } catch (const ScriptExhausted&) {

@@ -71,8 +71,8 @@ TEST(ResultsFileFaults, RefusedFilesAndDirectoriesLoseNothing) {
        true, none, Open, Open, {cannotOpen, 0}, earlier, older},
       {"unreadable, overwritten: the backup cannot read it",  //
        false, none, Open, Open, {"", 5}, earlier, older},
-      {"read-only, appended to (reopened to append)",  //
-       true, ReadOnly, Open, Open, {"", 5}, earlier, older},
+      {"read-only, appended to: refused at the opening test",  //
+       true, ReadOnly, Open, Open, {cannotOpen, 0}, earlier, older},
       {"read-only, overwritten: the backup is made",  //
        false, ReadOnly, Open, Open, {cannotOpen, 0}, earlier, earlier},
       {"a read-only backup",  //

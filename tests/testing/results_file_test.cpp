@@ -63,6 +63,20 @@ TEST_F(ResultsFileTest, AppendFormAddsAnEmptyLineAndTheLines) {
   EXPECT_EQ(log.shownLines().back(), "Результаты успешно выведены в файл tstout.txt"_866);
 }
 
+// Take mode's respondent line stands between the empty line and the result
+// in either form; the progress figures still count the result lines alone.
+TEST_F(ResultsFileTest, ANameLineGoesJustBeforeTheResultInBothForms) {
+  const kit::Text name = "Фамилия и имя: Иванова Анна"_866;
+  for (const bool append : {true, false}) {
+    SCOPED_TRACE(append);
+    ::unlink("tstout.txt");
+    RecordingConsole own;
+    WriteResultsFile(ResultsFileJob{own, "tstout.txt", append, StartDay, Banner, lines, {}, files::writeAll, name});
+    EXPECT_EQ(readFile("tstout.txt"), (append ? "" : Header) + "\r\n" + name + "\r\nfirst line\r\n  second  \r\n");
+    EXPECT_EQ(own.lines().back(), "50%\r100%\rРезультаты успешно выведены в файл tstout.txt"_866);
+  }
+}
+
 TEST_F(ResultsFileTest, ProgressFiguresRoundHalvesToEven) {
   write("tstout.txt", true, ResultLines(8, "x"));
   EXPECT_TRUE(logLines().at(1).starts_with("12%\r25%\r38%\r50%\r62%\r75%\r88%\r100%\rРезультаты"_866));

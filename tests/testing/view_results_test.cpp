@@ -28,14 +28,14 @@ struct ViewerRig {
   kit::WindowHandle window = kit::NoWindow;
 
   ViewerRig() {
-    kit::WindowSpec spec;
-    spec.frame = {2, 2, 79, 21};
-    spec.keepContents = true;
-    spec.bodyAttr = Body;
-    spec.frameAttr = Frame;
-    spec.headerAttr = Frame;
-    spec.header = " Window ";
-    hk.kit.windows.create(window, spec);
+    kit::WindowLayout layout;
+    layout.frame = {2, 2, 79, 21};
+    layout.keepContents = true;
+    layout.bodyAttr = Body;
+    layout.frameAttr = Frame;
+    layout.headerAttr = Frame;
+    layout.header = " Window ";
+    hk.kit.windows.create(window, layout);
     hk.kit.windows.show(window);
     for (int row = 3; row <= 20; ++row) hk.screen().writeAt(std::string(76, 'x'), row, 3, 0x47);
   }
@@ -68,7 +68,7 @@ TEST_P(ViewResultsKeys, ShowsThePageTheKeysScrollTo) {
   const std::string frameTop = rig.hk.backend.row(2), frameBottom = rig.hk.backend.row(21);
   rig.hk.backend.keys(std::string(c.keys) + (*c.keys ? " Esc" : "Esc")).keys("Down");
 
-  ViewResults(rig.hk.screen(), lines, Body);
+  ViewResults(rig.hk.kit, lines, Body);
 
   const std::string what = std::to_string(c.count) + " lines, keys " + c.keys;
   EXPECT_EQ(rig.hk.backend.scriptLeft(), 1u) << what << ": returns at Esc, reads no further";
@@ -110,7 +110,7 @@ TEST(ViewResults, CharactersOtherThanEscAreIgnored) {
   ViewerRig rig;
   const ResultLines lines = numbered(40);
   rig.hk.backend.type("jq\r 1").keys("PgDn").type("\x1b");
-  ViewResults(rig.hk.screen(), lines, Body);
+  ViewResults(rig.hk.kit, lines, Body);
   rig.expectPage(lines, 18, "typed characters");
 }
 
@@ -118,9 +118,9 @@ TEST(ViewResults, EveryCallStartsAtTheTop) {
   ViewerRig rig;
   const ResultLines lines = numbered(40);
   rig.hk.backend.keys("End Esc");
-  ViewResults(rig.hk.screen(), lines, Body);
+  ViewResults(rig.hk.kit, lines, Body);
   rig.hk.backend.keys("Esc");
-  ViewResults(rig.hk.screen(), lines, Body);
+  ViewResults(rig.hk.kit, lines, Body);
   rig.expectPage(lines, 0, "second call");
 }
 
@@ -129,7 +129,7 @@ TEST(ViewResults, FullWidthLinesFillTheInteriorAndNothingBeyond) {
   ResultLines lines;
   for (int i = 0; i < 20; ++i) lines.push_back(std::string(76, static_cast<char>('A' + i)));
   rig.hk.backend.keys("Down Esc");
-  ViewResults(rig.hk.screen(), lines, Body);
+  ViewResults(rig.hk.kit, lines, Body);
   rig.expectPage(lines, 1, "after Down");
   EXPECT_EQ(rig.hk.backend.ch(79, 20), rig.hk.backend.ch(79, 3)) << "right frame edge intact";
   EXPECT_EQ(rig.hk.backend.attr(79, 20), Frame);

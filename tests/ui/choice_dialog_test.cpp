@@ -91,10 +91,10 @@ TEST(ChoiceDialogScreen, NoShadowOrGrowingWhateverTheStyleSays) {
 
 TEST(ChoiceDialogScreen, AWaitThatThrowsLeavesTheCallersWindowOnTopAndTheScreenPutBack) {
   HeadlessKit hk;
-  kit::WindowSpec spec;
-  spec.frame = kit::Rect{10, 3, 40, 8};
+  kit::WindowLayout layout;
+  layout.frame = kit::Rect{10, 3, 40, 8};
   kit::WindowHandle own = kit::NoWindow;
-  ASSERT_TRUE(hk.kit.windows.create(own, spec));
+  ASSERT_TRUE(hk.kit.windows.create(own, layout));
   ASSERT_TRUE(hk.kit.windows.show(own));
   hk.screen().writeAt(std::string(29, '.'), 2, 1, 7);
   const std::string before = hk.row(5);

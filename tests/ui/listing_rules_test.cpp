@@ -1,6 +1,12 @@
 // The rules under the listing: masks, order, line layout and full names.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -10,6 +16,7 @@
 #include "ui/dos_mask.h"
 #include "files/disk_path.h"
 #include "files/full_name.h"
+#include "ui/list_directory.h"
 #include "ui/listing_lines.h"
 
 namespace {
@@ -124,6 +131,89 @@ TEST(FullName, NamesCrossToTheDiskInUtf8WithoutTrailingBlanks) {
   EXPECT_EQ(files::DiskPath::fromShown("   ").bytes, "");
   EXPECT_EQ(files::shownName("Тест"), "Тест"_866);
   EXPECT_EQ(files::shownName("日本"), "??");
+}
+
+}  // namespace
+
+namespace {
+
+// A directory of n entries in no sorted order: files in both cases, some of
+// them not matching, a few directories, as a large shared directory holds.
+class ManyEntries {
+ public:
+  explicit ManyEntries(int n) {
+    char pattern[] = "/tmp/chmanyXXXXXX";
+    const char* made = ::mkdtemp(pattern);
+    root_ = made ? made : "";
+    for (int i = 0; i < n; ++i) {
+      const int k = static_cast<int>((static_cast<long>(i) * 7919) % n);
+      const std::string name = (k % 3 ? "t" : "T") + std::to_string(k) + (k % 5 ? ".bib" : ".txt");
+      if (k % 97 == 0) {
+        ::mkdir((root_ + "/d" + std::to_string(k)).c_str(), 0700);
+      } else {
+        const int fd = ::open((root_ + "/" + name).c_str(), O_CREAT | O_WRONLY, 0600);
+        if (fd >= 0) ::close(fd);
+      }
+    }
+  }
+  ~ManyEntries() {
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+  }
+  const std::string& root() const { return root_; }
+
+ private:
+  std::string root_;
+};
+
+// The listing as it was made before the bounded selection: every matching
+// entry read and sorted, then the first lines kept.
+std::vector<kit::Text> wholeSortLines(const files::FileSystem& files, const std::string& dir,
+                                      const kit::Text& pattern, std::size_t& leftOut) {
+  kit::headless::TestMemory memory;
+  memory.free = memory.largest = std::size_t{1} << 30;  // the whole sort needs it
+  std::vector<ui::ListedEntry> directories, regular;
+  files::DirEntry up = files.stat(files::parentDirectory(dir)).value_or(files::DirEntry{});
+  up.kind = files::EntryKind::Directory;
+  up.name = "..";
+  std::vector<files::DirEntry> all = *files.list(dir);
+  all.push_back(up);
+  for (const files::DirEntry& e : all) {
+    ui::ListedEntry l{e, files::shownName(e.name)};
+    if (!ui::matchesMask(l.name, pattern)) continue;
+    (e.kind == files::EntryKind::Directory ? directories : regular).push_back(l);
+  }
+  EXPECT_EQ(ui::orderEntries(memory, directories), ui::SortResult::Sorted);
+  EXPECT_EQ(ui::orderEntries(memory, regular), ui::SortResult::Sorted);
+  directories.insert(directories.end(), regular.begin(), regular.end());
+  leftOut = directories.size() > ui::MaxListingLines ? directories.size() - ui::MaxListingLines : 0;
+  if (directories.size() > ui::MaxListingLines) directories.resize(ui::MaxListingLines);
+  const ui::ListingLayout layout = ui::layoutFor(directories, ui::WidestListingLine);
+  std::vector<kit::Text> lines;
+  for (const auto& e : directories) lines.push_back(ui::listingLine(e, layout));
+  return lines;
+}
+
+TEST(BoundedListing, TheFirstLinesOfALargeDirectoryAreThoseOfTheWholeSortByteForByte) {
+  const files::RealFileSystem files;
+  for (const int n : {1000, 10000, 100000}) {
+    SCOPED_TRACE(n);
+    const ManyEntries dir(n);
+    ASSERT_FALSE(dir.root().empty());
+    for (const kit::Text& pattern : {kit::Text("*.bib"), kit::Text("*.*")}) {
+      SCOPED_TRACE(pattern);
+      std::size_t leftOut = 0;
+      const auto expected = wholeSortLines(files, dir.root(), pattern, leftOut);
+      kit::headless::TestMemory memory;
+      const auto listing = ui::readDirectoryListing(memory, files, dir.root(), pattern);
+      ASSERT_TRUE(listing);
+      const ui::ListingLayout layout = ui::layoutFor(listing->lines, ui::WidestListingLine);
+      std::vector<kit::Text> lines;
+      for (const auto& e : listing->lines) lines.push_back(ui::listingLine(e, layout));
+      EXPECT_EQ(lines, expected);
+      EXPECT_EQ(listing->leftOut, leftOut);
+    }
+  }
 }
 
 }  // namespace

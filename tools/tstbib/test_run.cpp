@@ -130,7 +130,7 @@ RunRig::RunRig(kit::Kit& kit) : kit_(kit), test_(std::make_unique<library::TestS
   settings.screenOutput = 0;  // nobody to leave the viewer
   settings.fileOutput = 0;
   random_.fixedSeed = 0;
-  kit_.windows.create(log_, testrun::textWindowSpec(settings, kit::FullScreen, false));
+  kit_.windows.create(log_, testrun::textWindowLayout(settings, kit::FullScreen, false));
   testrun::makeRunWindows(kit_.windows, settings, windows_);
   kit_.screen.setCurrentAttr(settings.textbodycolor);
   kit_.windows.show(log_);
@@ -167,7 +167,7 @@ void RunRig::run() {
   // The time limit is off in the defaults, so the overtime pause never comes;
   // a tried run is recorded nowhere.
   testrun::RunContext ctx{kit_,     windows_, settings, *test_, lines_, state_, random_,
-                          kit_.clock.localTime(), {}, [](kit::Screen&) {}, testrun::noRecorder()};
+                          kit_.clock.localTime(), {}, [](kit::Kit&) {}, 0, testrun::noRecorder()};
   testrun::RunTest(ctx);
 }
 

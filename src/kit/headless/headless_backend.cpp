@@ -136,8 +136,7 @@ std::optional<InputEvent> HeadlessBackend::waitInput(int timeoutMs) {
 }
 
 bool HeadlessBackend::inputPending() {
-  runPauses();
-  return !script_.empty();
+  return typedAhead && !script_.empty() && std::holds_alternative<InputEvent>(script_.front());
 }
 
 std::string HeadlessBackend::text(int x, int y, int n) const {

@@ -98,9 +98,15 @@ class HeadlessBackend : public Backend {
   bool inputPending() override;
   void beep() override { ++beeps_; }
   void sleepMs(int ms) override { clock_.advance(ms > 0 ? ms : 0); }
+  bool behind() override { return lagging || inputPending(); }
   bool hasMouse() const override { return mouse; }
 
   bool mouse = true;
+  // Off: each key of the script is typed when the program waits for it.
+  // On: the keys up to the script's next pause are typed already (typeahead).
+  bool typedAhead = false;
+  // A display that has not yet shown the last frame (a slow link).
+  bool lagging = false;
 
  private:
   struct Pause {

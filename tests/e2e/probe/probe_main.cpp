@@ -7,6 +7,7 @@
 
 #include "kit/cp866.h"
 #include "kit/runtime_error.h"
+#include "kit/keyboard.h"
 #include "kit/screen.h"
 #include "kit/system_services.h"
 #include "terminal/terminal_backend.h"
@@ -52,10 +53,11 @@ int run(terminal::TerminalBackend& backend) {
   kit::SystemClock clock;
   kit::SystemMemory memory;
   kit::Screen screen(backend, clock, memory);
+  kit::Keyboard keyboard(backend, screen, clock);
   drawFixedScreen(screen);
   try {
     for (;;) {
-      const kit::InputEvent e = screen.waitEvent();
+      const kit::InputEvent e = keyboard.waitEvent();
       showEvent(screen, e);
       if (e.key == kit::makeKey(0x10, 'q')) break;
       if (e.key == kit::makeKey(0x12, 'e')) kit::throwRunTimeError(ENOENT, false, "probe error");
