@@ -18,6 +18,9 @@
 #include "kit/kit.h"
 #include "kit/runtime_error.h"
 #include "kit/system_services.h"
+#include "results/sanitizer_suppressions.h"
+#include "results/spool.h"
+#include "results/spool_delivery.h"
 #include "shell/app_context.h"
 #include "shell/command_line.h"
 #include "shell/commands.h"
@@ -68,6 +71,9 @@ int run(const shell::ResultsSetup& setup, const std::optional<Take>& take) {
     auto tk = std::make_unique<kit::Kit>(kit::KitServices{backend, clock, memory, sound});
     auto ctx = std::make_unique<shell::AppContext>(*tk, files);
     ctx->results = setup;
+    ctx->results.spoolDir = results::spoolDirectory(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
+    // Runs kept locally by an earlier start go to their stores meanwhile.
+    const results::SpoolDelivery delivery(ctx->results.spoolDir);
     shell::installCommands(*ctx);
     forceRunTimeErrorIfAsked(*ctx);
     const shell::Ending ending =

@@ -17,6 +17,13 @@ constexpr const char* RunColumns =
     "run_id, started_at, ended_at, ending, respondent, login, host, terminal, program_version, "
     "library_path, library_sha256, test_number, test_title, randomised, random_count, time_limit_s";
 
+#define InsertHeader                                                                             \
+  "INSERT INTO runs (run_id, started_at, respondent, login, host, terminal, program_version, "    \
+  "library_path, library_sha256, test_number, test_title, randomised, random_count, time_limit_s) " \
+  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+#define InsertAnswer \
+  "INSERT INTO answers (run_id, seq, question, answer, label, elapsed_cs, scored) VALUES (?, ?, ?, ?, ?, ?, ?)"
+
 // An empty text is stored as NULL where a column may be absent.
 void bindOptional(Statement& st, int index, const std::string& text) {
   if (text.empty())
@@ -153,23 +160,23 @@ class SqliteStore final : public Store {
     tx.commit();
   }
 
+  // Adds whatever of the run is not there yet: a run cut off half-way (its
+  // store failed mid-run, and the spool kept it whole) is completed; a whole
+  // one is left as it is. Repeats are recognised by the keys.
   bool insertRun(const RunRecord& run) override {
     WriteTransaction tx(db_);
-    Statement& exists = cached("SELECT 1 FROM runs WHERE run_id = ?");
-    exists.bind(1, run.header.runId);
-    const bool there = exists.step();
-    exists.reset();
-    if (there) return false;
-    insertHeader(run.header);
-    for (const AnswerRecord& a : run.answers) insertAnswer(run.header.runId, a);
+    const sqlite3_int64 before = sqlite3_total_changes64(db_.get());
+    insertHeader(run.header, true);
+    for (const AnswerRecord& a : run.answers) insertAnswer(run.header.runId, a, true);
     if (run.end) {
-      Statement& st = cached("UPDATE runs SET ended_at = ?, ending = ? WHERE run_id = ?");
+      Statement& st = cached("UPDATE runs SET ended_at = ?, ending = ? WHERE run_id = ? AND ending IS NULL");
       st.bind(1, toIso(run.end->endedAt)).bind(2, endingName(run.end->ending)).bind(3, run.header.runId);
       st.run();
-      insertEndParts(run.header.runId, *run.end);
+      if (sqlite3_changes(db_.get()) == 1) insertEndParts(run.header.runId, *run.end);
     }
+    const bool added = sqlite3_total_changes64(db_.get()) != before;
     tx.commit();
-    return true;
+    return added;
   }
 
   void forEachRun(const RunFilter& filter, const std::function<void(const RunRecord&)>& visit) override {
@@ -222,11 +229,8 @@ class SqliteStore final : public Store {
     if (value) st.bindNamed(name, *value);
   }
 
-  void insertHeader(const RunHeader& h) {
-    Statement& st = cached(
-                 "INSERT INTO runs (run_id, started_at, respondent, login, host, terminal, program_version, "
-                 "library_path, library_sha256, test_number, test_title, randomised, random_count, time_limit_s) "
-                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+  void insertHeader(const RunHeader& h, bool again = false) {
+    Statement& st = cached(again ? InsertHeader " ON CONFLICT DO NOTHING" : InsertHeader);
     st.bind(1, h.runId).bind(2, toIso(h.startedAt));
     bindOptional(st, 3, h.respondent);
     st.bind(4, h.login).bind(5, h.host);
@@ -237,10 +241,8 @@ class SqliteStore final : public Store {
     st.run();
   }
 
-  void insertAnswer(const std::string& runId, const AnswerRecord& a) {
-    Statement& st = cached(
-                 "INSERT INTO answers (run_id, seq, question, answer, label, elapsed_cs, scored) "
-                 "VALUES (?, ?, ?, ?, ?, ?, ?)");
+  void insertAnswer(const std::string& runId, const AnswerRecord& a, bool again = false) {
+    Statement& st = cached(again ? InsertAnswer " ON CONFLICT DO NOTHING" : InsertAnswer);
     st.bind(1, runId).bind(2, std::int64_t{a.seq}).bind(3, std::int64_t{a.question});
     st.bind(4, std::int64_t{a.answer}).bind(5, a.label).bind(6, a.elapsedCs).bind(7, std::int64_t{a.scored});
     st.run();

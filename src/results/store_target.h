@@ -13,8 +13,9 @@ struct StoreTarget {
   std::string location;  // the file path, or the connection string
 };
 
-// "postgresql://..." and "postgres://..." are a server; anything else is a
-// file path. Throws StoreError for an empty target.
+// "postgresql://...", "postgres://..." and a libpq keyword string
+// ("host=... dbname=...": a lower-case keyword and "=" first) are a server;
+// anything else is a file path. Throws StoreError for an empty target.
 StoreTarget parseTarget(const std::string& target);
 
 }  // namespace results

@@ -1,31 +1,12 @@
 #include "results/store_writer.h"
 
-#include <signal.h>
+#include "results/blocked_signals.h"
 
 #include <exception>
 #include <memory>
 
 namespace results {
 namespace {
-
-// Every signal blocked while the writer's thread starts, so it inherits the
-// mask: signals reach the program's own thread, where they are awaited, and
-// a write past a file-size limit fails with EFBIG instead of ending the
-// program.
-class AllSignalsBlocked {
- public:
-  AllSignalsBlocked() {
-    sigset_t all;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &old_);
-  }
-  ~AllSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
-  AllSignalsBlocked(const AllSignalsBlocked&) = delete;
-  AllSignalsBlocked& operator=(const AllSignalsBlocked&) = delete;
-
- private:
-  sigset_t old_;
-};
 
 std::thread startBlocked(StoreWriter* writer, void (StoreWriter::*work)(std::string, RunHeader),
                          std::string target, RunHeader header) {
@@ -35,17 +16,17 @@ std::thread startBlocked(StoreWriter* writer, void (StoreWriter::*work)(std::str
 
 }  // namespace
 
-StoreWriter::StoreWriter(std::string target, RunHeader header)
-    : runId_(header.runId), thread_(startBlocked(this, &StoreWriter::work, std::move(target), std::move(header))) {}
+StoreWriter::StoreWriter(std::string target, RunHeader header, std::optional<std::filesystem::path> spoolDir)
+    : spoolDir_(std::move(spoolDir)), runId_(header.runId), thread_(startBlocked(this, &StoreWriter::work, std::move(target), std::move(header))) {}
 
 StoreWriter::~StoreWriter() { finish(); }
 
 void StoreWriter::addAnswer(AnswerRecord answer) {
-  post([this, a = std::move(answer)](Store& store) { store.addAnswer(runId_, a); });
+  post(std::move(answer));
 }
 
 void StoreWriter::endRun(RunEnd end) {
-  post([this, e = std::move(end)](Store& store) { store.endRun(runId_, e); });
+  post(std::move(end));
 }
 
 void StoreWriter::post(Task task) {
@@ -72,32 +53,60 @@ void StoreWriter::fail(std::string reason) {
   failure_ = std::move(reason);
 }
 
+void StoreWriter::keepLocally(const std::string& target, const RunRecord& run) {
+  try {
+    if (!spoolDir_) throw StoreError("нет локального каталога");
+    if (!spooled_) spooled_ = std::make_unique<SpoolEntry>(*spoolDir_, run.header.runId);
+    spooled_->keep({spoolTarget(target), run});
+    keptLocally_ = true;
+  } catch (const std::exception&) {
+    // A later event may find the directory writable again; a run kept
+    // earlier in its course stays kept (its file is whole), but its newer
+    // events are not: say so.
+    keptLocally_ = false;
+  }
+}
+
 void StoreWriter::work(std::string target, RunHeader header) {
   std::unique_ptr<Store> store;
-  try {
+  // The run as far as it got, whole: what the spool keeps when the store fails.
+  RunRecord run{header, {}, std::nullopt};
+  const auto failed = [&](std::string reason) {
+    fail(std::move(reason));
+    keepLocally(target, run);
+  };
+  const auto attempt = [&](const auto& write) {
+    try {
+      write();
+    } catch (const std::exception& e) {
+      failed(e.what());
+    } catch (...) {
+      failed("неизвестная ошибка");
+    }
+  };
+  attempt([&] {
     store = openStore(target, OpenMode::ReadWrite);
     store->beginRun(header);
-  } catch (const std::exception& e) {
-    fail(e.what());
-  } catch (...) {
-    fail("неизвестная ошибка");
-  }
+  });
   for (;;) {
     Task task;
+    bool failedBefore = false;
     {
       std::unique_lock lock(mutex_);
       wake_.wait(lock, [&] { return closing_ || !tasks_.empty(); });
       if (tasks_.empty()) return;
       task = std::move(tasks_.front());
       tasks_.pop_front();
-      if (failure_) continue;  // after a failure the rest of the run is dropped
+      failedBefore = failure_.has_value();
     }
-    try {
-      task(*store);
-    } catch (const std::exception& e) {
-      fail(e.what());
-    } catch (...) {
-      fail("неизвестная ошибка");
+    if (const auto* answer = std::get_if<AnswerRecord>(&task)) {
+      run.answers.push_back(*answer);
+      if (failedBefore) keepLocally(target, run);
+      else attempt([&] { store->addAnswer(runId_, *answer); });
+    } else {
+      run.end = std::get<RunEnd>(task);
+      if (failedBefore) keepLocally(target, run);
+      else attempt([&] { store->endRun(runId_, *run.end); });
     }
   }
 }

@@ -109,7 +109,7 @@ StoreRecorder::StoreRecorder(const ResultsSetup& setup, const LoadedTest& test, 
 void StoreRecorder::began(const testrun::RunBegun& run) {
   seq_ = 0;
   writer_ = std::make_unique<results::StoreWriter>(
-      *setup_.target, runHeader(setup_, test_, run, results::newRunId(), now_()));
+      *setup_.target, runHeader(setup_, test_, run, results::newRunId(), now_()), setup_.spoolDir);
 }
 
 void StoreRecorder::answered(const testrun::AnswerGiven& answer) {

@@ -3,6 +3,7 @@
 // recorder that turns a run's events into records for the store.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,6 +22,7 @@ struct ResultsSetup {
   std::string respondent;             // UTF-8, may be empty
   std::string login, host, terminal;
   std::string programVersion;
+  std::optional<std::filesystem::path> spoolDir;  // where a run that cannot be stored is kept
 };
 
 // The option wins over the variable; an empty variable names no store.
@@ -55,6 +57,8 @@ class StoreRecorder final : public testrun::RunRecorder {
 
   // Waits for the writes; the reason none or not all of them landed.
   std::optional<std::string> finish();
+  // After a failure: whether the run waits in the local spool.
+  bool keptLocally() const { return writer_ && writer_->keptLocally(); }
 
  private:
   const ResultsSetup& setup_;

@@ -65,7 +65,12 @@ RunOutcome runLoadedTest(AppContext& ctx, const kit::Text& nameLine) {
   testrun::RunTest(run);
   if (!store) return {watch.ending, false};
   const auto reason = store->finish();
-  if (reason) ctx.log().writeLine("Результат не записан в базу данных: "_866 + kit::cp866::fromUtf8(*reason));
+  if (reason) {
+    ctx.log().writeLine("Результат не записан в базу данных: "_866 + kit::cp866::fromUtf8(*reason));
+    // Its own line: with the reason it would not fit the log's width.
+    ctx.log().writeLine(store->keptLocally() ? "Результат сохранён локально и будет отправлен позже"_866
+                                             : "Результат не сохранён и локально"_866);
+  }
   return {watch.ending, reason.has_value()};
 }
 

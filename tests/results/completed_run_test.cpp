@@ -1,6 +1,7 @@
 // Whether a store holds a completed run of a test by a login (and a
-// respondent): the query behind --once, in the SQLite engine and in the
-// interface's own walk over the runs, which must agree case by case.
+// respondent): the query behind --once, in the SQLite engine, in the
+// interface's own walk over the runs, and on a server asked by the writer
+// role, which may not read the runs; all must agree case by case.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "results/store.h"
+#include "pg_fixture.h"
 #include "store_fixture.h"
 
 namespace {
@@ -35,10 +37,10 @@ class WalkingStore final : public results::Store {
 
 std::string id(int n) { return "00000000-0000-4000-8000-00000000000" + std::to_string(n); }
 
-TEST(CompletedRun, OnlyAnEndedRunOfThatTestByThatLoginAndRespondentCounts) {
+// Fills `store`, then asks `asked` (the same store, or another connection
+// to it) each case.
+void expectCompletedRuns(results::Store& store, results::Store& asked, bool walkToo) {
   const std::string sha(64, 'a'), other(64, 'b');
-  StoreDir d;
-  auto store = results::openStore(d.db, results::OpenMode::ReadWrite);
   auto put = [&](const std::string& id, const std::string& login, const std::string& respondent,
                  const std::string& digest, int number, std::optional<Ending> ending) {
     results::RunRecord run = sampleRun(id);
@@ -51,7 +53,7 @@ TEST(CompletedRun, OnlyAnEndedRunOfThatTestByThatLoginAndRespondentCounts) {
     else
       run.end.reset();
     if (ending == Ending::Interrupted) run.end = results::RunEnd{run.end->endedAt, Ending::Interrupted, {}, {}, {}};
-    ASSERT_TRUE(store->insertRun(run));
+    ASSERT_TRUE(store.insertRun(run));
   };
   put(id(1), "anna", "Анна", sha, 2, Ending::End);
   put(id(2), "boris", "Борис", sha, 2, Ending::Interrupted);
@@ -78,12 +80,33 @@ TEST(CompletedRun, OnlyAnEndedRunOfThatTestByThatLoginAndRespondentCounts) {
       {"another library's test of that number", "gleb", std::nullopt, 2, false},
       {"a login with no runs", "dina", std::nullopt, 2, false},
   };
-  WalkingStore walking(*store);
+  WalkingStore walking(asked);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(store->hasCompletedRun(sha, c.number, c.login, c.respondent), c.found);
-    EXPECT_EQ(walking.hasCompletedRun(sha, c.number, c.login, c.respondent), c.found) << "the interface's walk";
+    EXPECT_EQ(asked.hasCompletedRun(sha, c.number, c.login, c.respondent), c.found);
+    if (walkToo) {
+      EXPECT_EQ(walking.hasCompletedRun(sha, c.number, c.login, c.respondent), c.found) << "the interface's walk";
+    }
   }
+}
+
+TEST(CompletedRun, OnlyAnEndedRunOfThatTestByThatLoginAndRespondentCounts) {
+  StoreDir d;
+  auto store = results::openStore(d.db, results::OpenMode::ReadWrite);
+  expectCompletedRuns(*store, *store, true);
+}
+
+TEST(CompletedRun, TheWriterOfAServerAsksWithoutReadingTheRuns) {
+  results_test::PgStore s;
+  ASSERT_TRUE(s.writer);
+  auto store = results::openStore(s.writer->target(), results::OpenMode::ReadWrite);
+  // As --once opens it: for reading, with the writer's rights alone.
+  auto asked = results::openStore(s.writer->target(), results::OpenMode::ReadOnly);
+  expectCompletedRuns(*store, *asked, false);
+  EXPECT_NE(test_support::pgRun(test_support::pgTarget(s.db.server(), s.db.name(), "nobody_else"),
+                                "SELECT tst.has_completed_run('a', 1, 'x', false, NULL)"),
+            "")
+      << "a role init did not name may not call it";
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ TEST(SqliteStore, EndingARunTwiceOrAnUnknownRunFailsAndChangesNothing) {
   EXPECT_EQ(sqlValue(s.db, "SELECT count(*) FROM totals"), "5");
 }
 
-TEST(SqliteStore, InsertingAWholeRunIsIdempotentByRunId) {
+TEST(SqliteStore, InsertingAWholeRunIsIdempotentByRunIdAndCompletesAPartOne) {
   StoreDir s;
   auto store = results::openStore(s.db, OpenMode::ReadWrite);
   RunRecord unfinished = begunRun(IdB);
@@ -82,11 +82,14 @@ TEST(SqliteStore, InsertingAWholeRunIsIdempotentByRunId) {
   EXPECT_TRUE(store->insertRun(sampleRun(IdA)));
   EXPECT_TRUE(store->insertRun(unfinished));
   EXPECT_FALSE(store->insertRun(sampleRun(IdA)));
+  // A run cut off half-way (as the spool delivers it) is completed; what
+  // was there already is left as it is.
   RunRecord changed = sampleRun(IdB);
   changed.header.respondent = "Другой";
-  EXPECT_FALSE(store->insertRun(changed)) << "a run already there is left as it is";
+  EXPECT_TRUE(store->insertRun(changed)) << "the unfinished run gets its end";
+  EXPECT_FALSE(store->insertRun(changed));
   EXPECT_EQ(store->loadRun(IdA), sampleRun(IdA));
-  EXPECT_EQ(store->loadRun(IdB), unfinished);
+  EXPECT_EQ(store->loadRun(IdB), sampleRun(IdB));
   EXPECT_EQ(sqlValue(s.db, "SELECT count(*) || '/' || (SELECT count(*) FROM answers) FROM runs"), "2/6");
 }
 

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "results/store.h"
+#include "results/store_target.h"
 #include "store_fixture.h"
 #include "support/unprivileged.h"
 
@@ -72,11 +73,21 @@ TEST(StoreRefusals, FilesThatAreNotThisProgramsStoreAreLeftUntouched) {
   }
 }
 
-TEST(StoreRefusals, AServerTargetIsRefusedUntilItsEngineExists) {
-  for (const char* target : {"postgresql://tst@server/results", "postgres://server"})
-    EXPECT_EQ(refusal(target, OpenMode::ReadWrite),
-              "сервер PostgreSQL пока не поддерживается")
-        << target;
+TEST(StoreRefusals, ATargetNamesAServerByItsSchemeOrAKeywordFirst) {
+  using results::EngineKind;
+  const std::pair<const char*, EngineKind> cases[] = {
+      {"postgresql://tst@server/results", EngineKind::Postgres},
+      {"postgres://server", EngineKind::Postgres},
+      {"host=/run/postgresql dbname=results", EngineKind::Postgres},
+      {"  dbname = results", EngineKind::Postgres},
+      {"results=2026.db", EngineKind::Postgres},  // such a file is named ./results=2026.db
+      {"./results=2026.db", EngineKind::Sqlite},
+      {"/srv/Host=x.db", EngineKind::Sqlite},
+      {"Dbname=x.db", EngineKind::Sqlite},
+      {"r.db", EngineKind::Sqlite},
+      {"postgresql:/r.db", EngineKind::Sqlite},
+  };
+  for (const auto& [target, engine] : cases) EXPECT_EQ(results::parseTarget(target).engine, engine) << target;
   EXPECT_EQ(refusal("", OpenMode::ReadWrite), "не указан файл базы");
 }
 

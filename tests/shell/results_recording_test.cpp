@@ -60,7 +60,7 @@ class RecordedRun : public ::testing::Test {
     rig.kit.windows.show(rig.ctx.windows.log);
     rig.kit.screen.clearWindow();
     rig.ctx.log().writeLine("Строка журнала"_866);
-    rig.ctx.results = {db, "Иванова Анна", "ivanova", "class-1", "/dev/pts/7", "1.0"};
+    rig.ctx.results = {db, "Иванова Анна", "ivanova", "class-1", "/dev/pts/7", "1.0", dir.path("spool")};
     rig.ctx.loadedTest = {"/srv/tests/tst.bib", std::string(64, 'b'), 3};
     rig.clock.setLocalTime({2026, 12, 25, 9, 0, 0, 0});
     load(characterTest());
@@ -110,6 +110,18 @@ class RecordedRun : public ::testing::Test {
       if (!r.empty()) return r;
     }
     return "";
+  }
+
+  // The last n rows written, each without its trailing blanks, joined.
+  std::string lastLogRows(int n) const {
+    int last = 24;
+    while (last >= 2 && rig.shown(2, last, 78).find_first_not_of(' ') == std::string::npos) --last;
+    std::string joined;
+    for (int y = last - n + 1; y <= last; ++y) {
+      std::string r = rig.shown(2, y, 78);
+      joined += r.erase(r.find_last_not_of(' ') + 1);
+    }
+    return joined;
   }
 
   test_support::TempDirectory dir{"tstrec"};
@@ -201,11 +213,14 @@ TEST_F(RecordedRun, AStoreThatCannotTakeTheRunCostsItNothingAndTheLogSaysWhy) {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }();
   ASSERT_TRUE(run("1 1 1 Esc"));
-  EXPECT_EQ(lastLogRow(), "Результат не записан в базу данных: файл не является базой данных");
+  EXPECT_EQ(lastLogRows(2), "Результат не записан в базу данных: файл не является базой данных"
+                            "Результат сохранён локально и будет отправлен позже");
   EXPECT_EQ(rig.ctx.testStructure.scaleTotals[0], 3) << "the run went on";
   EXPECT_FALSE(rig.ctx.resultLines.empty());
   std::ifstream in(db, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path("spool")), {}), 2)
+      << "the run's file and its lock";
 }
 
 TEST(ResultsSetup, TheOptionWinsOverTheVariableAndAnEmptyVariableNamesNone) {

@@ -11,14 +11,17 @@ namespace {
 std::string toolHelp() {
   std::string text =
       "usage: tstres COMMAND [ARGUMENTS]\n"
-      "Lists, shows, exports and merges the runs a results store of tst holds.\n"
+      "Lists, shows, exports and merges the runs a results store of tst holds,\n"
+      "sends runs to a server and prepares one.\n"
       "\n"
       "commands:\n";
   for (const Command* c : commandTable()) text += std::string("  ") + c->synopsis + "\n";
   text += "  help [COMMAND]                    this text, or a command's\n"
           "\n"
-          "DB is a results store: the SQLite file tst --results-db wrote. Every command\n"
-          "takes --help; --version shows the version. See tstres(1) and docs/tstres.md.\n";
+          "DB is a results store as tst --results-db names it: an SQLite file, or a\n"
+          "PostgreSQL server (a postgresql:// URI or a libpq keyword string such as\n"
+          "\"host=db.school dbname=results\"). Every command takes --help; --version\n"
+          "shows the version. See tstres(1), docs/tstres.md and docs/server.md.\n";
   return text;
 }
 
@@ -38,6 +41,9 @@ const std::vector<const Command*>& commandTable() {
       &exportCommand,
       &mergeCommand,
       &reportCommand,
+      &pushCommand,
+      &flushCommand,
+      &initCommand,
   };
   return table;
 }

@@ -24,6 +24,9 @@ extern const Command listCommand;
 extern const Command showCommand;
 extern const Command exportCommand;
 extern const Command mergeCommand;
+extern const Command pushCommand;
+extern const Command flushCommand;
+extern const Command initCommand;
 
 // A store to read, or nothing with the reason written to err.
 std::unique_ptr<results::Store> openForReading(const std::string& command, const std::string& target,

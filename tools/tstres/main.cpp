@@ -1,7 +1,8 @@
-// tstres: lists, shows, exports and merges the runs results stores hold.
+// tstres: lists, shows, exports, merges and sends the runs results stores hold.
 #include <iostream>
 
 #include "cli.h"
+#include "results/sanitizer_suppressions.h"
 
 int main(int argc, char** argv) {
   // Exports of many runs go to standard output; C++ streams alone need no

@@ -10,8 +10,9 @@ const char* const help =
     "usage: tstres merge SRC... -o DEST\n"
     "Copies into DEST (created when missing) every run of the sources that DEST\n"
     "does not hold yet, by run id: merging a store again adds nothing. A run that\n"
-    "DEST already holds is left as it is there; when the source's copy differs\n"
-    "(one of them taken before the run ended) that is reported as a warning.\n"
+    "DEST holds only in part (its record cut off) is completed; one it holds whole\n"
+    "is left as it is there, and when the source's copy differs that is reported\n"
+    "as a warning.\n"
     "Every source is opened before anything is written; a source that is DEST\n"
     "itself is refused.\n"
     "Exit status: 0 merged, 1 merged with warnings, 2 errors.\n";

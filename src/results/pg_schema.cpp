@@ -1,0 +1,190 @@
+#include "results/pg_schema.h"
+
+#include <vector>
+
+namespace results::pg {
+namespace {
+
+// Step N takes a store from version N-1 to N; never edited once released.
+// Insert-only: a run's start and its end are rows of their own tables, so
+// recording a run never updates a row, and the writer needs no SELECT or
+// UPDATE. The view runs joins them into the columns every engine shows.
+// Keys are the run's UUID (made by the program), never a sequence.
+const std::vector<const char*>& migrationSteps() {
+  static const std::vector<const char*> steps = {
+      R"sql(
+CREATE SCHEMA IF NOT EXISTS tst;
+CREATE TABLE tst.run_starts (
+  run_id text PRIMARY KEY CHECK (length(run_id) = 36),
+  started_at text NOT NULL,
+  started_cs bigint NOT NULL,
+  respondent text,
+  login text NOT NULL,
+  host text NOT NULL,
+  terminal text,
+  program_version text NOT NULL,
+  library_path text NOT NULL,
+  library_sha256 text NOT NULL,
+  test_number integer NOT NULL,
+  test_title text NOT NULL,
+  randomised integer NOT NULL CHECK (randomised IN (0, 1)),
+  random_count integer NOT NULL,
+  time_limit_s integer NOT NULL
+);
+CREATE TABLE tst.run_ends (
+  run_id text PRIMARY KEY REFERENCES tst.run_starts (run_id),
+  ended_at text NOT NULL,
+  ending text NOT NULL CHECK (ending IN ('end', 'time_limit', 'interrupted'))
+);
+CREATE TABLE tst.answers (
+  run_id text NOT NULL REFERENCES tst.run_starts (run_id),
+  seq integer NOT NULL,
+  question integer NOT NULL,
+  answer integer NOT NULL,
+  label text NOT NULL,
+  elapsed_cs bigint NOT NULL,
+  scored integer NOT NULL CHECK (scored IN (0, 1)),
+  PRIMARY KEY (run_id, seq)
+);
+CREATE TABLE tst.totals (
+  run_id text NOT NULL REFERENCES tst.run_ends (run_id),
+  scale integer NOT NULL CHECK (scale BETWEEN 1 AND 5),
+  name text NOT NULL,
+  total integer NOT NULL,
+  PRIMARY KEY (run_id, scale)
+);
+CREATE TABLE tst.ranges (
+  run_id text NOT NULL REFERENCES tst.run_ends (run_id),
+  scale integer NOT NULL CHECK (scale BETWEEN 1 AND 5),
+  "range" integer NOT NULL,
+  low integer NOT NULL,
+  high integer NOT NULL,
+  text text NOT NULL,
+  PRIMARY KEY (run_id, scale, "range")
+);
+CREATE TABLE tst.result_lines (
+  run_id text NOT NULL REFERENCES tst.run_ends (run_id),
+  line integer NOT NULL,
+  text text NOT NULL,
+  PRIMARY KEY (run_id, line)
+);
+CREATE INDEX runs_by_start ON tst.run_starts (started_cs);
+CREATE INDEX runs_by_test ON tst.run_starts (test_title);
+CREATE INDEX runs_by_respondent ON tst.run_starts (respondent);
+CREATE INDEX runs_by_login ON tst.run_starts (login);
+CREATE VIEW tst.runs AS
+SELECT s.run_id, s.started_at, e.ended_at, e.ending, s.respondent, s.login, s.host, s.terminal,
+  s.program_version, s.library_path, s.library_sha256, s.test_number, s.test_title, s.randomised,
+  s.random_count, s.time_limit_s
+FROM tst.run_starts s LEFT JOIN tst.run_ends e ON e.run_id = s.run_id;
+CREATE VIEW tst.run_summary AS
+SELECT r.*,
+  (SELECT total FROM tst.totals t WHERE t.run_id = r.run_id AND t.scale = 1) AS total_1,
+  (SELECT total FROM tst.totals t WHERE t.run_id = r.run_id AND t.scale = 2) AS total_2,
+  (SELECT total FROM tst.totals t WHERE t.run_id = r.run_id AND t.scale = 3) AS total_3,
+  (SELECT total FROM tst.totals t WHERE t.run_id = r.run_id AND t.scale = 4) AS total_4,
+  (SELECT total FROM tst.totals t WHERE t.run_id = r.run_id AND t.scale = 5) AS total_5
+FROM tst.runs r;
+)sql",
+      // 2: --once for a writer that may not read: whether a login completed
+      // a test, and nothing more, through a function that runs with its
+      // owner's rights. Only the roles init names may call it.
+      R"sql(
+CREATE FUNCTION tst.has_completed_run(sha256 text, number integer, who text, respondent_given boolean,
+                                      respondent_name text)
+RETURNS boolean LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+  SELECT EXISTS (
+    SELECT 1 FROM tst.run_starts s JOIN tst.run_ends e ON e.run_id = s.run_id
+    WHERE s.library_sha256 = sha256 AND s.test_number = number AND s.login = who
+      AND e.ending IN ('end', 'time_limit')
+      AND (NOT respondent_given OR s.respondent IS NOT DISTINCT FROM respondent_name))
+$$;
+REVOKE ALL ON FUNCTION tst.has_completed_run(text, integer, text, boolean, text) FROM PUBLIC;
+)sql",
+  };
+  return steps;
+}
+
+// The version is what tst.schema_version() returns: any role may call it,
+// so the writer learns the version without reading a table.
+void setVersion(Connection& db, int version) {
+  db.exec("CREATE OR REPLACE FUNCTION tst.schema_version() RETURNS integer LANGUAGE sql IMMUTABLE AS 'SELECT " +
+          std::to_string(version) + "'");
+  db.exec("COMMENT ON SCHEMA tst IS 'tst results store'");
+}
+
+// 0 when there is no store in the database.
+int readVersion(Connection& db) {
+  const Result r = db.exec(
+      "SELECT count(*) FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
+      "WHERE n.nspname = 'tst' AND p.proname = 'schema_version'");
+  if (r.integer(0, 0) == 0) {
+    const Result s = db.exec("SELECT count(*) FROM pg_catalog.pg_namespace WHERE nspname = 'tst'");
+    if (s.integer(0, 0) != 0) throw StoreError("схема tst не является базой результатов");
+    return 0;
+  }
+  return static_cast<int>(db.exec("SELECT tst.schema_version()").integer(0, 0));
+}
+
+void refuseNewer(int version) {
+  if (version > latestSchemaVersion())
+    throw StoreError("база более новой версии (схема " + std::to_string(version) + ")");
+}
+
+void migrate(Connection& db) {
+  Transaction tx(db);
+  // One migration at a time, whoever else opens the store meanwhile.
+  db.exec("SELECT pg_advisory_xact_lock(7372811)");
+  const int version = readVersion(db);
+  refuseNewer(version);
+  const auto& steps = migrationSteps();
+  for (int v = version; v < latestSchemaVersion(); ++v) db.script(steps[static_cast<std::size_t>(v)]);
+  if (version != latestSchemaVersion()) setVersion(db, latestSchemaVersion());
+  tx.commit();
+}
+
+}  // namespace
+
+int latestSchemaVersion() { return static_cast<int>(migrationSteps().size()); }
+
+void prepareSchema(Connection& db, OpenMode mode) {
+  int version = 0;
+  try {
+    version = readVersion(db);
+  } catch (const PgError& e) {
+    if (e.sqlstate() == "42501") throw StoreError("нет прав на схему tst");
+    throw;
+  }
+  refuseNewer(version);
+  if (version == latestSchemaVersion()) return;
+  if (mode == OpenMode::ReadOnly) throw StoreError(version == 0 ? "на сервере нет базы результатов" : "база старой версии");
+  try {
+    migrate(db);
+  } catch (const PgError& e) {
+    if (e.sqlstate() == "42501") throw StoreError("нет базы результатов (её создаёт tstres init)");
+    throw;
+  }
+}
+
+void initialise(Connection& db, const Roles& roles) {
+  migrate(db);
+  Transaction tx(db);
+  for (const std::string* role : {&roles.writer, &roles.reader}) {
+    // Roles belong to the whole cluster: an existing one is reused.
+    if (db.exec("SELECT count(*) FROM pg_catalog.pg_roles WHERE rolname = $1", {*role}).integer(0, 0) == 0)
+      db.exec("CREATE ROLE " + quoteIdentifier(db, *role) + " NOLOGIN");
+  }
+  const std::string writer = quoteIdentifier(db, roles.writer);
+  const std::string reader = quoteIdentifier(db, roles.reader);
+  db.exec("GRANT USAGE ON SCHEMA tst TO " + writer + ", " + reader);
+  // Whatever either had before: the writer inserts, the reader reads.
+  db.exec("REVOKE ALL ON ALL TABLES IN SCHEMA tst FROM " + writer + ", " + reader);
+  db.exec("GRANT INSERT ON tst.run_starts, tst.run_ends, tst.answers, tst.totals, tst.ranges, tst.result_lines TO " +
+          writer);
+  db.exec("GRANT SELECT ON ALL TABLES IN SCHEMA tst TO " + reader);
+  db.exec("GRANT EXECUTE ON FUNCTION tst.has_completed_run(text, integer, text, boolean, text) TO " + writer + ", " +
+          reader);
+  tx.commit();
+}
+
+}  // namespace results::pg

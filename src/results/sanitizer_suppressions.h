@@ -1,0 +1,16 @@
+// Included once, by the main file of each program that links the server
+// engine. libpq brings in GnuTLS and with it p11-kit, whose library
+// constructor calls newlocale before main; with LOCPATH set, glibc's
+// newlocale never frees its copy of the search path (made by argz_add_sep):
+// a few bytes, once, not ours to mend. The sanitizer build's LeakSanitizer
+// is told so from the program itself, since tests give their children a
+// whole environment of their own. The stack of that allocation is cut off
+// at glibc (no frame pointers there), so it is known by its glibc frame;
+// the program's own code calls no newlocale (docs/reliability.md).
+#pragma once
+
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" __attribute__((used, visibility("default"))) const char* __lsan_default_suppressions() {
+  return "leak:__argz_add_sep\n";
+}
+#endif
