@@ -1,6 +1,7 @@
 #include "checker.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <functional>
 #include <future>
@@ -22,6 +23,9 @@ namespace tstbib {
 namespace {
 
 using library::TestStructure;
+
+// One search per scale, kept across the tests of a library.
+using Searches = std::array<PathSearch, library::ScaleCount>;
 
 constexpr std::size_t ShownIntervals = 6;  // intervals of totals written out
 
@@ -52,8 +56,8 @@ std::string scaleName(const TestStructure& t, int s) {
 
 class Checker {
  public:
-  Checker(const TestStructure& test, const CheckOptions& options, std::vector<Finding>& out)
-      : test_(test), options_(options), out_(out), graph_(test) {}
+  Checker(const TestStructure& test, const CheckOptions& options, Searches& searches, std::vector<Finding>& out)
+      : test_(test), options_(options), searches_(searches), out_(out), graph_(test) {}
 
   void run(bool endMarkMissing) {
     if (test_.questionCount == 0) {
@@ -64,7 +68,8 @@ class Checker {
     scalesLeftOut();
     paths();
     // The scales apart from one another, each on its own copy of the graph
-    // and at once: the example searches take most of a check.
+    // and its own search, and at once: the example searches take most of a
+    // check.
     std::vector<std::future<std::vector<Finding>>> scales;
     for (int s = 1; s <= static_cast<int>(library::ScaleCount); ++s) {
       if (takesPart(test_, s)) scales.push_back(std::async(std::launch::async, [this, s] { return scale(s); }));
@@ -89,7 +94,7 @@ class Checker {
     std::vector<std::uint16_t> targets;
     for (const Intervals* list : {&c.gaps, &c.overlaps})
       if (!list->empty()) targets.push_back(list->front().first);
-    const auto paths = shortestPaths(graph, targets);
+    const auto paths = searches_[s - 1].find(graph, targets);
     // With no loop that adds points, which totals need the sum to wrap.
     std::optional<TotalSet> beforeWrap;
     if (totals.growingLoops.empty()) beforeWrap = orderedTotals(graph, false).atEnd;
@@ -248,6 +253,7 @@ class Checker {
 
   const TestStructure& test_;
   const CheckOptions& options_;
+  Searches& searches_;
   std::vector<Finding>& out_;
   RunGraph graph_;
 };
@@ -278,7 +284,9 @@ std::string numberList(const std::vector<int>& numbers) {
   return out;
 }
 
-std::vector<Finding> checkBody(std::span<const kit::Byte> body, const CheckOptions& options) {
+namespace {
+
+std::vector<Finding> checkBody(std::span<const kit::Byte> body, const CheckOptions& options, Searches& searches) {
   std::vector<Finding> found;
   if (body.size() > library::MaxImageLength) {
     Finding big;
@@ -293,8 +301,41 @@ std::vector<Finding> checkBody(std::span<const kit::Byte> body, const CheckOptio
   library::WorkBuffer work;
   NullConsole quiet;
   library::buildTestStructure(image, work, *test, quiet);
-  Checker(*test, options, found).run(records.endMarkMissing);
+  Checker(*test, options, searches, found).run(records.endMarkMissing);
   return found;
+}
+
+}  // namespace
+
+namespace {
+
+bool bodyChecked(const RawEntry& e, const Listing& listing) {
+  return listing.numberAt(e.offset) != 0 && e.body.size() >= e.storedLength;
+}
+
+// The bodies of a library, two at a time, each worker with its own searches;
+// the findings of each entry are its own, whatever the order they end in.
+std::vector<std::vector<Finding>> checkBodies(const RawLibrary& lib, const Listing& listing,
+                                              const CheckOptions& options) {
+  constexpr std::size_t Workers = 2;
+  std::vector<std::vector<Finding>> bodies(lib.entries.size());
+  std::array<Searches, Workers> searches;
+  std::vector<std::future<void>> workers;
+  for (std::size_t w = 0; w < Workers; ++w) {
+    workers.push_back(std::async(std::launch::async, [&, w] {
+      for (std::size_t k = w; k < lib.entries.size(); k += Workers)
+        if (bodyChecked(lib.entries[k], listing)) bodies[k] = checkBody(lib.entries[k].body, options, searches[w]);
+    }));
+  }
+  for (auto& w : workers) w.get();
+  return bodies;
+}
+
+}  // namespace
+
+std::vector<Finding> checkBody(std::span<const kit::Byte> body, const CheckOptions& options) {
+  Searches searches;
+  return checkBody(body, options, searches);
 }
 
 CheckReport checkLibrary(std::span<const kit::Byte> file, std::string_view name,
@@ -310,6 +351,7 @@ CheckReport checkLibrary(std::span<const kit::Byte> file, std::string_view name,
     return report;
   }
   const RawLibrary lib = splitLibrary(file);
+  const std::vector<std::vector<Finding>> bodies = checkBodies(lib, listing, options);
   for (std::size_t k = 0; k < lib.entries.size(); ++k) {
     const RawEntry& e = lib.entries[k];
     const int number = listing.numberAt(e.offset);
@@ -332,10 +374,7 @@ CheckReport checkLibrary(std::span<const kit::Byte> file, std::string_view name,
            " reaches past the end of the file; the program cannot load it");
       continue;
     }
-    for (Finding& f : checkBody(e.body, options)) {
-      f.text = where + f.text;
-      warn(f.text, f);
-    }
+    for (const Finding& f : bodies[k]) warn(where + f.text, f);
   }
   return report;
 }

@@ -12,6 +12,10 @@ namespace tstbib {
 namespace {
 
 constexpr std::uint32_t Words = TotalSet::Words;
+// Rows a cache line apart more than their 8 KB: with a stride of a power of
+// two, the same word of every row falls in the same cache sets, and a step,
+// which touches much the same words of every row, misses all the time.
+constexpr std::size_t Stride = Words + 8;
 
 // A state as one number: question and total.
 using State = std::uint32_t;
@@ -29,14 +33,14 @@ class Rows {
   // calloc: the pages of a large block come zeroed from the system and only
   // those a search touches are ever written.
   explicit Rows(int rows)
-      : words_(static_cast<std::uint64_t*>(std::calloc(static_cast<std::size_t>(rows) * Words, sizeof(std::uint64_t)))),
+      : words_(static_cast<std::uint64_t*>(std::calloc(static_cast<std::size_t>(rows) * Stride, sizeof(std::uint64_t)))),
         lo_(rows, Words),
         hi_(rows, -1) {
     if (!words_) throw std::bad_alloc();
   }
   bool empty(int r) const { return hi_[r] < static_cast<int>(lo_[r]); }
-  std::uint64_t* row(int r) { return words_.get() + static_cast<std::size_t>(r) * Words; }
-  const std::uint64_t* row(int r) const { return words_.get() + static_cast<std::size_t>(r) * Words; }
+  std::uint64_t* row(int r) { return words_.get() + static_cast<std::size_t>(r) * Stride; }
+  const std::uint64_t* row(int r) const { return words_.get() + static_cast<std::size_t>(r) * Stride; }
   std::uint32_t lo(int r) const { return lo_[r]; }
   int hi(int r) const { return hi_[r]; }
 
@@ -52,19 +56,15 @@ class Rows {
     const auto first = src.lo(from);
     const auto last = static_cast<std::uint32_t>(src.hi(from));
     // The span written, once: moved up, or all of it where it wraps.
-    if (last + wordShift + 1 < Words) {
-      touch(to, first + wordShift);
-      touch(to, last + wordShift + 1);
-    } else {
-      touch(to, 0);
-      touch(to, Words - 1);
-    }
+    if (last + wordShift + 1 < Words) widen(to, first + wordShift, last + wordShift + 1);
+    else widen(to, 0, Words - 1);
+    // Without branches: points of 0 (no carry) are as common as any other,
+    // and a branch on them is mispredicted a quarter of the time.
     for (std::uint32_t i = first; i <= last; ++i) {
       const std::uint64_t w = in[i];
-      if (w == 0) continue;
       const std::uint32_t at = (i + wordShift) % Words;
       out[at] |= w << bitShift;
-      if (bitShift != 0) out[(at + 1) % Words] |= w >> (64 - bitShift);
+      out[(at + 1) % Words] |= (w >> 1) >> (63 - bitShift);
     }
   }
   // The span cut down to the words that are not zero.
@@ -77,6 +77,9 @@ class Rows {
       hi_[r] = -1;
     }
   }
+  int rows() const { return static_cast<int>(lo_.size()); }
+  // Words first..last of row r may have been written to directly.
+  void cover(int r, std::uint32_t first, std::uint32_t last) { widen(r, first, last); }
   void clear(int r) {
     if (!empty(r)) std::fill(row(r) + lo_[r], row(r) + hi_[r] + 1, 0);
     lo_[r] = Words;
@@ -84,9 +87,10 @@ class Rows {
   }
 
  private:
-  void touch(int r, std::uint32_t word) {
-    lo_[r] = std::min(lo_[r], word);
-    hi_[r] = std::max(hi_[r], static_cast<int>(word));
+  void touch(int r, std::uint32_t word) { widen(r, word, word); }
+  void widen(int r, std::uint32_t first, std::uint32_t last) {
+    lo_[r] = std::min(lo_[r], first);
+    hi_[r] = std::max(hi_[r], static_cast<int>(last));
   }
   struct Free {
     void operator()(std::uint64_t* p) const { std::free(p); }
@@ -135,10 +139,38 @@ ExamplePath walkBack(const std::vector<std::vector<Into>>& into, const Layers& l
 
 }  // namespace
 
+// The three sets of rows of a search, kept from one search to the next: a
+// fresh 3 x 2.9 MB for each scale of each test cost more in page faults
+// than the search itself.
+struct PathSearch::Space {
+  explicit Space(int rows) : seen(rows), frontier(rows), next(rows) {}
+  void clear() {
+    for (Rows* r : {&seen, &frontier, &next})
+      for (int i = 0; i < r->rows(); ++i) r->clear(i);
+  }
+  Rows seen, frontier, next;
+};
+
+PathSearch::PathSearch() = default;
+PathSearch::~PathSearch() = default;
+PathSearch::PathSearch(PathSearch&&) noexcept = default;
+PathSearch& PathSearch::operator=(PathSearch&&) noexcept = default;
+
 std::map<std::uint16_t, ExamplePath> shortestPaths(const RunGraph& g, const std::vector<std::uint16_t>& targets) {
+  return PathSearch().find(g, targets);
+}
+
+std::map<std::uint16_t, ExamplePath> PathSearch::find(const RunGraph& g, const std::vector<std::uint16_t>& targets) {
   std::map<std::uint16_t, ExamplePath> found;
   const int n = g.questionCount();
   if (n == 0 || targets.empty()) return found;
+  // Grown to the largest test so far: a library of small tests (or a single
+  // one) does not pay for 351 rows.
+  if (!space_ || space_->seen.rows() < n + 1) space_ = std::make_unique<Space>(n + 1);
+  space_->clear();
+  Rows& seen = space_->seen;
+  Rows& frontier = space_->frontier;
+  Rows& next = space_->next;
   std::vector<std::vector<Into>> into(n + 1);
   std::vector<std::vector<std::pair<int, std::uint16_t>>> moves(n + 1);  // distinct (to, points)
   for (int q = 1; q <= n; ++q) {
@@ -149,7 +181,6 @@ std::map<std::uint16_t, ExamplePath> shortestPaths(const RunGraph& g, const std:
     }
   }
   std::set<std::uint16_t> wanted(targets.begin(), targets.end());
-  Rows seen(n + 1), frontier(n + 1), next(n + 1);
   frontier.set(1, 0);
   seen.set(1, 0);
   Layers layers;
@@ -167,6 +198,7 @@ std::map<std::uint16_t, ExamplePath> shortestPaths(const RunGraph& g, const std:
       if (next.empty(r)) continue;
       std::uint64_t* fresh = next.row(r);
       std::uint64_t* old = seen.row(r);
+      seen.cover(r, next.lo(r), static_cast<std::uint32_t>(next.hi(r)));
       for (int i = static_cast<int>(next.lo(r)); i <= next.hi(r); ++i) {
         fresh[i] &= ~old[i];
         old[i] |= fresh[i];

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "run_graph.h"
@@ -21,5 +22,21 @@ struct ExamplePath {
 // left out.
 std::map<std::uint16_t, ExamplePath> shortestPaths(const RunGraph& weighedGraph,
                                                    const std::vector<std::uint16_t>& targets);
+
+// The same search, keeping its working sets (up to 9 MB) for the next one:
+// for a checker that searches scale after scale, test after test.
+class PathSearch {
+ public:
+  PathSearch();
+  ~PathSearch();
+  PathSearch(PathSearch&&) noexcept;
+  PathSearch& operator=(PathSearch&&) noexcept;
+
+  std::map<std::uint16_t, ExamplePath> find(const RunGraph& weighedGraph, const std::vector<std::uint16_t>& targets);
+
+ private:
+  struct Space;
+  std::unique_ptr<Space> space_;
+};
 
 }  // namespace tstbib
