@@ -86,8 +86,13 @@ class HelpIn : public e2e::ProgramTest, public ::testing::WithParamInterface<Pla
     for (auto k : {e2e::keys::Left, e2e::keys::Left, e2e::keys::Enter, e2e::keys::Enter, e2e::keys::Enter}) {
       s.send(k);
     }
+    // Frames may reach the terminal mid-drawing and go out top to bottom: the
+    // dialog is whole once its bottom row's joint is in and the background
+    // list's marker, set last, stands highlighted (unlike the text list's).
     ASSERT_TRUE(s.waitFor([&] {
-      return s.contains("Back Ground / Цвет фона") && s.contains("Это пример обычного текста");
+      return s.contains("Back Ground / Цвет фона") && s.contains("Это пример обычного текста") &&
+             s.text(40, 25, 2) == "╧╧" && s.cell(80, 25).text == "╛" && s.cell(32, 16).text == "←" &&
+             s.cell(32, 16).bg != s.cell(48, 14).bg;
     })) << s.dump();
   }
   // A submenu's item of the bar entry `rights` to the right of the first,

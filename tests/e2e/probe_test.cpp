@@ -108,9 +108,17 @@ TEST_F(Probe, BigTerminalShowsTheScreenTopLeftAndTheRestBlank) {
 
 TEST_F(Probe, SmallTerminalShowsTheNoticeTakesNoKeyAndGrowingBackRestores) {
   start(70, 20);
-  ASSERT_TRUE(s().waitForText("Увеличьте окно терминала до 80 x 25")) << s().dump();
+  // The notice may reach the terminal in pieces: its last line ends it.
+  ASSERT_TRUE(s().waitForText("Alt+X - выход / leave")) << s().dump();
+  EXPECT_EQ(s().row(1), "Увеличьте окно терминала до 80 x 25");
   EXPECT_EQ(s().row(2), "Сейчас: 70 x 20");
   s().send(e2e::keys::Up);  // typed blind: not taken
+  // Keys are read in order: once the question that Alt+X brings shows, and
+  // "n" has put the notice back, the Up was read while the terminal was small.
+  s().send(e2e::keys::AltX);
+  ASSERT_TRUE(s().waitForText("Leave the program? Y/N")) << s().dump();
+  s().send("n");
+  ASSERT_TRUE(s().waitForText("Alt+X - выход / leave")) << s().dump();
   s().resize(80, 25);
   ASSERT_TRUE(waitForProbeScreen()) << s().dump();
   EXPECT_FALSE(s().contains("Увеличьте"));
