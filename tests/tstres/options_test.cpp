@@ -6,12 +6,12 @@
 namespace tstres {
 namespace {
 
-const OptionSpec spec{{"--test", "--since", "--until", "-o"}, {"--incomplete"}};
+const OptionTable table{{"--test", "--since", "--until", "-o"}, {"--incomplete"}};
 
 TEST(ReadOptions, OperandsValuesAndFlagsInAnyOrder) {
   std::string error;
   const auto o = readOptions({"a.db", "--test", "Утро", "--incomplete", "-o=out.csv", "--", "--odd.db", "-"},
-                             spec, error);
+                             table, error);
   ASSERT_TRUE(o) << error;
   EXPECT_EQ(o->operands, (std::vector<std::string>{"a.db", "--odd.db", "-"}));
   EXPECT_EQ(o->value("--test"), "Утро");
@@ -34,7 +34,7 @@ TEST(ReadOptions, MistakesAreNamed) {
   };
   for (const Case& c : cases) {
     std::string error;
-    EXPECT_FALSE(readOptions(c.args, spec, error));
+    EXPECT_FALSE(readOptions(c.args, table, error));
     EXPECT_EQ(error, c.error);
   }
 }
@@ -43,7 +43,7 @@ TEST(ReadFilter, FiltersFromOptionsAndABadDateRefused) {
   std::string error;
   auto o = readOptions({"--test", "Утро", "--since", "2026-12-25T00:00Z", "--until", "2026-12-25T12:00Z",
                         "--incomplete"},
-                       spec, error);
+                       table, error);
   ASSERT_TRUE(o);
   const auto f = readFilter(*o, error);
   ASSERT_TRUE(f) << error;
@@ -53,7 +53,7 @@ TEST(ReadFilter, FiltersFromOptionsAndABadDateRefused) {
   EXPECT_EQ(f->until, (results::Timestamp{179815680000 + 12 * 360000, 0}));
   EXPECT_TRUE(f->incompleteOnly);
 
-  o = readOptions({"--until", "25.12.2026"}, spec, error);
+  o = readOptions({"--until", "25.12.2026"}, table, error);
   ASSERT_TRUE(o);
   EXPECT_FALSE(readFilter(*o, error));
   EXPECT_NE(error.find("--until takes a date: YYYY-MM-DD"), std::string::npos) << error;

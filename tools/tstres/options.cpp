@@ -13,7 +13,7 @@ std::optional<std::string> Options::value(const std::string& name) const {
   return it->second;
 }
 
-std::optional<Options> readOptions(const Args& args, const OptionSpec& spec, std::string& error) {
+std::optional<Options> readOptions(const Args& args, const OptionTable& table, std::string& error) {
   Options options;
   bool operandsOnly = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -28,9 +28,9 @@ std::optional<Options> readOptions(const Args& args, const OptionSpec& spec, std
     }
     const auto eq = a.find('=');
     const std::string name = a.substr(0, eq);
-    if (spec.flags.contains(name) && eq == std::string::npos) {
+    if (table.flags.contains(name) && eq == std::string::npos) {
       if (!options.flags.insert(name).second) return error = name + " is given twice", std::nullopt;
-    } else if (spec.withValue.contains(name)) {
+    } else if (table.withValue.contains(name)) {
       if (options.values.contains(name)) return error = name + " is given twice", std::nullopt;
       if (eq != std::string::npos) {
         options.values[name] = a.substr(eq + 1);

@@ -14,7 +14,7 @@ namespace tstres {
 
 using Args = std::vector<std::string>;
 
-struct OptionSpec {
+struct OptionTable {
   std::set<std::string> withValue;  // e.g. "--test", "-o"
   std::set<std::string> flags;      // e.g. "--incomplete"
 };
@@ -28,7 +28,7 @@ struct Options {
 
 // Nothing, and the reason in `error`, for an option the command does not
 // take, one given twice, or one without its value. "--" ends the options.
-std::optional<Options> readOptions(const Args& args, const OptionSpec& spec, std::string& error);
+std::optional<Options> readOptions(const Args& args, const OptionTable& table, std::string& error);
 
 // The filter options list and export share.
 extern const std::set<std::string> filterValueOptions;
