@@ -20,7 +20,8 @@ const char* const help =
     "  -o FILE         write FILE instead of the standard output\n"
     "FILTERS are those of list: --test, --respondent, --login, --since, --until,\n"
     "--incomplete.\n"
-    "Exit status: 0 written, 2 errors.\n";
+    "Exit status: 0 written, 1 written without runs that cannot be read (each\n"
+    "named on the standard error), 2 errors.\n";
 
 // The filters as the user gave them, for the page's heading.
 std::string filterWords(const Options& options) {
@@ -47,7 +48,8 @@ int run(const Args& args, std::ostream& out, std::ostream& err) {
   if (!store) return Errors;
 
   report::FigureBuilder figures;
-  store->forEachRun(*filter, [&](const results::RunRecord& r) { figures.add(r); });
+  const int skipped =
+      readRuns(*store, *filter, [&](const results::RunRecord& r) { figures.add(r); }, "report", options->operands[0], err);
   const report::PageContext context{options->operands[0], filterWords(*options), results::localNow()};
   if (const auto file = options->value("-o")) {
     OutputFile output(*file);
@@ -58,7 +60,7 @@ int run(const Args& args, std::ostream& out, std::ostream& err) {
     out.flush();
     if (!out) return err << "tstres report: cannot write the standard output\n", Errors;
   }
-  return Clean;
+  return skipped > 0 ? Warnings : Clean;
 }
 
 }  // namespace
