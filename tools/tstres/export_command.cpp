@@ -22,7 +22,7 @@ const char* const help =
     "                  mark, \";\" between fields, CRLF line ends, decimal comma\n"
     "  --format jsonl  one JSON object per line and run, with its answers, totals,\n"
     "                  ranges and result lines (docs/results.md gives the shape)\n"
-    "  -o FILE         write FILE instead of the standard output\n"
+    "  -o FILE         write FILE instead of the standard output (- for it)\n"
     "FILTERS are those of list: --test, --respondent, --login, --since, --until,\n"
     "--incomplete.\n"
     "Exit status: 0 written, 1 written without runs that cannot be read (each\n"
@@ -82,15 +82,9 @@ int run(const Args& args, std::ostream& out, std::ostream& err) {
   const CsvStyle style = excel ? spreadsheetCsv() : plainCsv();
   const std::string& target = options->operands[0];
   int skipped = 0;
-  if (const auto file = options->value("-o")) {
-    OutputFile output(*file);
-    skipped = write(*store, *filter, format, style, target, output.stream(), err);
-    output.commit();
-  } else {
-    skipped = write(*store, *filter, format, style, target, out, err);
-    out.flush();
-    if (!out) return err << "tstres export: cannot write the standard output\n", Errors;
-  }
+  writeOutput(options->value("-o"), out, [&](std::ostream& text) {
+    skipped = write(*store, *filter, format, style, target, text, err);
+  });
   return skipped > 0 ? Warnings : Clean;
 }
 
