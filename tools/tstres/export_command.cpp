@@ -1,6 +1,7 @@
 #include <optional>
 
 #include "commands.h"
+#include "run_selection.h"
 #include "csv_format.h"
 #include "jsonl_format.h"
 #include "ordered_formatter.h"
@@ -24,18 +25,18 @@ const char* const help =
     "                  ranges and result lines (docs/results.md gives the shape)\n"
     "  -o FILE         write FILE instead of the standard output\n"
     "FILTERS are those of list: --test, --respondent, --login, --since, --until,\n"
-    "--incomplete.\n"
+    "--incomplete, --attempt, --ending.\n"
     "Exit status: 0 written, 2 errors.\n";
 
 enum class Format { Csv, Jsonl };
 
-void write(results::Store& store, const results::RunFilter& filter, Format format, const CsvStyle& style,
+void write(results::Store& store, const results::RunFilter& filter, const RunSelection& selection, Format format, const CsvStyle& style,
            std::ostream& out) {
   if (format == Format::Csv) {
     // A row costs about what copying the run for another thread would.
     writeCsvHead(out, style);
     std::string rows;
-    store.forEachRun(filter, [&](const results::RunRecord& r) {
+    forEachSelected(store, filter, selection, [&](const results::RunRecord& r) {
       appendCsvRow(rows, r, style);
       if (rows.size() >= 1 << 16) {
         out.write(rows.data(), static_cast<std::streamsize>(rows.size()));
@@ -51,7 +52,7 @@ void write(results::Store& store, const results::RunFilter& filter, Format forma
     t += runJson(r).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     t += '\n';
   });
-  store.forEachRun(filter, [&](const results::RunRecord& r) { formatter.add(r); });
+  forEachSelected(store, filter, selection, [&](const results::RunRecord& r) { formatter.add(r); });
   formatter.finish();
 }
 
@@ -73,15 +74,17 @@ int run(const Args& args, std::ostream& out, std::ostream& err) {
   if (excel && format != Format::Csv) return usageError(exportCommand, "--excel goes with --format csv", err);
   const auto filter = readFilter(*options, error);
   if (!filter) return usageError(exportCommand, error, err);
+  const auto selection = readSelection(*options, error);
+  if (!selection) return usageError(exportCommand, error, err);
   const auto store = openForReading("export", options->operands[0], err);
   if (!store) return Errors;
   const CsvStyle style = excel ? spreadsheetCsv() : plainCsv();
   if (const auto file = options->value("-o")) {
     OutputFile output(*file);
-    write(*store, *filter, format, style, output.stream());
+    write(*store, *filter, *selection, format, style, output.stream());
     output.commit();
   } else {
-    write(*store, *filter, format, style, out);
+    write(*store, *filter, *selection, format, style, out);
     out.flush();
     if (!out) return err << "tstres export: cannot write the standard output\n", Errors;
   }

@@ -1,0 +1,24 @@
+// What stats and norms share: their options, the store read through the
+// filters and the selection into one StatsBuilder, and the output.
+#pragma once
+
+#include <functional>
+#include <ostream>
+#include <vector>
+
+#include "commands.h"
+#include "item_stats.h"
+
+namespace tstres {
+
+enum class FigureFormat { Json, Csv };
+using FigureWriter = std::function<void(std::ostream&, const std::vector<stats::TestStats>&, FigureFormat)>;
+
+int runFigureCommand(const Command& command, const Args& args, std::ostream& out, std::ostream& err,
+                     const FigureWriter& write);
+
+// Standard output, or FILE replaced only once written whole.
+int writeOutput(const char* command, const std::optional<std::string>& file, std::ostream& out, std::ostream& err,
+                const std::function<void(std::ostream&)>& write);
+
+}  // namespace tstres
