@@ -5,20 +5,6 @@
 
 namespace tstres {
 
-int writeOutput(const char* command, const std::optional<std::string>& file, std::ostream& out, std::ostream& err,
-                const std::function<void(std::ostream&)>& write) {
-  if (file) {
-    OutputFile output(*file);
-    write(output.stream());
-    output.commit();
-    return Clean;
-  }
-  write(out);
-  out.flush();
-  if (!out) return err << "tstres " << command << ": cannot write the standard output\n", Errors;
-  return Clean;
-}
-
 int runFigureCommand(const Command& command, const Args& args, std::ostream& out, std::ostream& err,
                      const FigureWriter& write) {
   std::string error;
@@ -40,8 +26,8 @@ int runFigureCommand(const Command& command, const Args& args, std::ostream& out
   stats::KeySource keys(options->value("--library"));
   const auto tests = builder.finish(keys);
   const FigureFormat format = formatName == "csv" ? FigureFormat::Csv : FigureFormat::Json;
-  return writeOutput(command.name, options->value("-o"), out, err,
-                     [&](std::ostream& o) { write(o, tests, format); });
+  writeOutput(options->value("-o"), out, [&](std::ostream& o) { write(o, tests, format); });
+  return Clean;
 }
 
 }  // namespace tstres

@@ -17,8 +17,4 @@ using FigureWriter = std::function<void(std::ostream&, const std::vector<stats::
 int runFigureCommand(const Command& command, const Args& args, std::ostream& out, std::ostream& err,
                      const FigureWriter& write);
 
-// Standard output, or FILE replaced only once written whole.
-int writeOutput(const char* command, const std::optional<std::string>& file, std::ostream& out, std::ostream& err,
-                const std::function<void(std::ostream&)>& write);
-
 }  // namespace tstres
