@@ -15,7 +15,8 @@ const char* const help =
     "  -o FILE          write FILE instead of the standard output\n"
     "FILTERS are those of list: --test, --respondent, --login, --since, --until,\n"
     "--incomplete, --attempt, --ending.\n"
-    "Exit status: 0 written, 2 errors.\n";
+    "Exit status: 0 written, 1 written without runs that cannot be read (each\n"
+    "named on the standard error), 2 errors.\n";
 
 void write(std::ostream& out, const std::vector<stats::TestStats>& tests, FigureFormat format) {
   if (format == FigureFormat::Csv) return stats::writeNormsCsv(out, tests);

@@ -47,26 +47,27 @@ std::optional<RunSelection> readSelection(const Options& options, std::string& e
   return selection;
 }
 
-void forEachSelected(results::Store& store, const results::RunFilter& filter, const RunSelection& selection,
-                     const std::function<void(const results::RunRecord&)>& visit) {
+int readSelected(results::Store& store, const results::RunFilter& filter, const RunSelection& selection,
+                 const results::RunVisit& visit, const std::string& command, const std::string& target,
+                 std::ostream& err) {
   if (selection.attempt == Attempt::All) {
-    store.forEachRun(filter, [&](const results::RunRecord& r) {
+    return readRuns(store, filter, [&](const results::RunRecord& r) {
       if (selection.chooses(r)) visit(r);
-    });
-    return;
+    }, command, target, err);
   }
   std::map<PersonTest, std::pair<std::int64_t, std::string>> chosen;
+  // The second pass names the runs that cannot be read.
   store.forEachRun(filter, [&](const results::RunRecord& r) {
     if (!selection.chooses(r)) return;
     const auto [it, fresh] = chosen.try_emplace(personTest(r.header), r.header.startedAt.unixCs, r.header.runId);
     if (!fresh && before(r.header, it->second) == (selection.attempt == Attempt::First)) {
       it->second = {r.header.startedAt.unixCs, r.header.runId};
     }
-  });
-  store.forEachRun(filter, [&](const results::RunRecord& r) {
+  }, [](const results::BadRun&) {});
+  return readRuns(store, filter, [&](const results::RunRecord& r) {
     const auto it = chosen.find(personTest(r.header));
     if (it != chosen.end() && it->second.second == r.header.runId) visit(r);
-  });
+  }, command, target, err);
 }
 
 }  // namespace tstres

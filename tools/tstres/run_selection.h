@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "commands.h"
 #include "options.h"
 #include "results/store.h"
 
@@ -24,10 +25,13 @@ struct RunSelection {
 
 std::optional<RunSelection> readSelection(const Options& options, std::string& error);
 
-// The runs the filter and the selection choose, oldest first. A first or
-// last attempt is chosen among the runs of the endings asked for; the store
-// is read twice then.
-void forEachSelected(results::Store& store, const results::RunFilter& filter, const RunSelection& selection,
-                     const std::function<void(const results::RunRecord&)>& visit);
+// The runs the filter and the selection choose, oldest first, as readRuns
+// walks them (a run that cannot be read is named on err and skipped).
+// A first or last attempt is chosen among the runs of the endings asked
+// for; the store is read twice then, and warned of once. Returns the runs
+// skipped.
+int readSelected(results::Store& store, const results::RunFilter& filter, const RunSelection& selection,
+                 const results::RunVisit& visit, const std::string& command, const std::string& target,
+                 std::ostream& err);
 
 }  // namespace tstres

@@ -22,12 +22,13 @@ int runFigureCommand(const Command& command, const Args& args, std::ostream& out
   const auto store = openForReading(command.name, options->operands[0], err);
   if (!store) return Errors;
   stats::StatsBuilder builder;
-  forEachSelected(*store, *filter, *selection, [&](const results::RunRecord& r) { builder.add(r); });
+  const int skipped = readSelected(*store, *filter, *selection, [&](const results::RunRecord& r) { builder.add(r); },
+                                   command.name, options->operands[0], err);
   stats::KeySource keys(options->value("--library"));
   const auto tests = builder.finish(keys);
   const FigureFormat format = formatName == "csv" ? FigureFormat::Csv : FigureFormat::Json;
   writeOutput(options->value("-o"), out, [&](std::ostream& o) { write(o, tests, format); });
-  return Clean;
+  return skipped > 0 ? Warnings : Clean;
 }
 
 }  // namespace tstres
