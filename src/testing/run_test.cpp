@@ -196,9 +196,7 @@ void RunTest(RunContext& ctx) {
   WorkBufferScope work(ctx.state);
   ctx.test.scaleTotals = {};
   ctx.state.startTime = clockOf(ctx.kit.clock.localTime());
-  const config::Settings& s = ctx.settings;
-  ctx.recorder.began({ctx.test.testTitle, s.randomiseQuestions != 0, s.randomiseQuestions ? int{s.randomCount} : 0,
-                      int{s.timeLimit}});
+  ctx.recorder.began(runBegun(ctx.settings, ctx.test));
 
   const LoopEnd end = Run(ctx).askQuestions();
   if (end == LoopEnd::Interrupted) {
