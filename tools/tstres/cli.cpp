@@ -41,9 +41,12 @@ const std::vector<const Command*>& commandTable() {
       &exportCommand,
       &mergeCommand,
       &reportCommand,
+      &statsCommand,
+      &normsCommand,
       &pushCommand,
       &flushCommand,
       &initCommand,
+      &retakeCommand,
   };
   return table;
 }
