@@ -101,6 +101,29 @@ class PostgresStore final : public Store {
                .text(0, 0) == "t";
   }
 
+  // Through tst.begin_run_once: one call, one transaction, under the
+  // attempt's lock.
+  bool beginRunOnce(const RunHeader& h, const OnceRule& rule) override {
+    return db_.exec("SELECT tst.begin_run_once($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, "
+                    "$16, $17)",
+                    {h.runId, toIso(h.startedAt), num(h.startedAt.unixCs), optionalText(h.respondent), h.login,
+                     h.host, optionalText(h.terminal), h.programVersion, h.libraryPath, h.librarySha256,
+                     num(h.testNumber), h.testTitle, num(h.randomised), num(h.randomCount), num(h.timeLimitS),
+                     std::string(rule.sameRespondent ? "true" : "false"), num(rule.unfinishedCountsCs)})
+               .text(0, 0) == "t";
+  }
+
+  bool grantRetake(const Retake& retake) override {
+    try {
+      db_.exec("INSERT INTO tst.retakes (run_id, granted_at, granted_cs, granted_by) VALUES ($1, $2, $3, $4)",
+               {retake.runId, toIso(retake.grantedAt), num(retake.grantedAt.unixCs), retake.grantedBy});
+    } catch (const pg::PgError& e) {
+      if (e.sqlstate() == "23503") return false;  // no such run
+      throw;
+    }
+    return true;
+  }
+
   std::optional<RunRecord> loadRun(const std::string& runId) override {
     Transaction tx(db_, "BEGIN ISOLATION LEVEL REPEATABLE READ");
     const Result row = db_.exec(std::string("SELECT ") + RunColumns +
