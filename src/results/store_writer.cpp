@@ -26,10 +26,15 @@ std::string reasonOf(const std::exception_ptr& thrown) {
 }  // namespace
 
 StoreWriter::StoreWriter(std::string target, RunHeader header, std::optional<std::filesystem::path> spoolDir)
+    : StoreWriter(std::move(target), std::move(header), nullptr, std::move(spoolDir)) {}
+
+StoreWriter::StoreWriter(std::string target, RunHeader header, std::unique_ptr<Store> begun,
+                         std::optional<std::filesystem::path> spoolDir)
     : spoolDir_(std::move(spoolDir)),
       runId_(header.runId),
       target_(std::move(target)),
       run_{std::move(header), {}, std::nullopt},
+      begun_(std::move(begun)),
       thread_([this] { work(); }) {
   if (!thread_.started()) {
     failure_ = "не удаётся запустить поток записи: " + std::string(std::strerror(thread_.error()));
@@ -111,7 +116,7 @@ void StoreWriter::handle(Task task, Store* store, bool failedBefore) {
 }
 
 void StoreWriter::work() {
-  std::unique_ptr<Store> store;
+  std::unique_ptr<Store> store = std::move(begun_);
   // A failure of the store, or of anything else here (memory running out):
   // the run goes to the spool from then on.
   const auto attempt = [&](const auto& step) {
@@ -125,7 +130,7 @@ void StoreWriter::work() {
       keepLocally();
     }
   };
-  attempt([&] {
+  if (!store) attempt([&] {
     store = openStore(target_, OpenMode::ReadWrite);
     store->beginRun(run_.header);
   });

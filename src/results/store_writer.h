@@ -31,6 +31,10 @@ class StoreWriter {
   // the run's header there.
   StoreWriter(std::string target, RunHeader header,
               std::optional<std::filesystem::path> spoolDir = std::nullopt);
+  // A run whose header `begun` has recorded already (--once's start, made
+  // before the run): its answers and its end go there.
+  StoreWriter(std::string target, RunHeader header, std::unique_ptr<Store> begun,
+              std::optional<std::filesystem::path> spoolDir);
   // Waits for what was handed over.
   ~StoreWriter();
   StoreWriter(const StoreWriter&) = delete;
@@ -69,6 +73,7 @@ class StoreWriter {
   // The run as far as it got, whole: what the spool keeps when the store
   // fails. The writer thread's while it runs.
   RunRecord run_;
+  std::unique_ptr<Store> begun_;  // the writer thread's, once it runs
   ResultsThread thread_;  // last: it starts once everything above is made
 };
 
