@@ -16,4 +16,10 @@ bool Store::hasCompletedRun(const std::string& librarySha256, int testNumber, co
   return found;
 }
 
+ChangeMark Store::forEachChangedRun(const RunFilter& filter, ChangeMark,
+                                   const std::function<void(const RunRecord&)>& visit) {
+  forEachRun(filter, visit);
+  return {};
+}
+
 }  // namespace results

@@ -2,6 +2,7 @@
 // the tools never know which engine keeps the records.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,6 +30,13 @@ struct RunFilter {
   bool incompleteOnly = false;     // runs with no ending
 };
 
+// Where a reader of changes left off; what the value counts is the
+// engine's own (0: nothing read yet).
+struct ChangeMark {
+  std::int64_t value = 0;
+  friend bool operator==(const ChangeMark&, const ChangeMark&) = default;
+};
+
 class Store {
  public:
   virtual ~Store() = default;
@@ -46,6 +54,13 @@ class Store {
   virtual void forEachRun(const RunFilter& filter,
                           const std::function<void(const RunRecord&)>& visit) = 0;
   virtual std::optional<RunRecord> loadRun(const std::string& runId) = 0;
+
+  // The runs that match and changed (began, were answered, ended) after
+  // `since`, each whole, in no set order; returns the mark to give next
+  // time. From ChangeMark{} every run that matches. A run may come again
+  // unchanged. The default reads every match each time.
+  virtual ChangeMark forEachChangedRun(const RunFilter& filter, ChangeMark since,
+                                       const std::function<void(const RunRecord&)>& visit);
 
   // Whether the store holds a completed run (ended `end` or `time_limit`)
   // of test `testNumber` of the library with that digest, by `login` and,

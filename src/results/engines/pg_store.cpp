@@ -29,10 +29,35 @@ Timestamp timeOf(const Result& r, int row, int col) {
   return *t;
 }
 
+// The filter as " AND ..." conditions on run_starts s and run_ends e, its
+// values added to params.
+std::string filterConditions(const RunFilter& filter, Params& params) {
+  std::string sql;
+  const auto add = [&](const std::string& condition, std::string value) {
+    params.emplace_back(std::move(value));
+    sql += " AND " + condition + " $" + std::to_string(params.size());
+  };
+  if (filter.testTitle) add("s.test_title =", *filter.testTitle);
+  if (filter.respondent) {
+    if (filter.respondent->empty())
+      sql += " AND s.respondent IS NULL";
+    else
+      add("s.respondent =", *filter.respondent);
+  }
+  if (filter.login) add("s.login =", *filter.login);
+  if (filter.since) add("s.started_cs >=", num(filter.since->unixCs));
+  if (filter.until) add("s.started_cs <", num(filter.until->unixCs));
+  if (filter.incompleteOnly) sql += " AND e.run_id IS NULL";
+  return sql;
+}
+
+// The schema step that gave the rows their writers' transaction ids.
+constexpr int ChangeXidVersion = 3;
+
 class PostgresStore final : public Store {
  public:
   PostgresStore(const std::string& target, OpenMode mode) : db_(target) {
-    pg::prepareSchema(db_, mode);
+    version_ = pg::prepareSchema(db_, mode);
     if (mode == OpenMode::ReadOnly) db_.exec("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY");
   }
 
@@ -65,30 +90,46 @@ class PostgresStore final : public Store {
   }
 
   void forEachRun(const RunFilter& filter, const std::function<void(const RunRecord&)>& visit) override {
-    std::string sql = std::string("SELECT ") + RunColumns +
-                      " FROM tst.run_starts s LEFT JOIN tst.run_ends e ON e.run_id = s.run_id WHERE true";
     Params params;
-    const auto add = [&](const std::string& condition, std::string value) {
-      params.emplace_back(std::move(value));
-      sql += " AND " + condition + " $" + std::to_string(params.size());
-    };
-    if (filter.testTitle) add("s.test_title =", *filter.testTitle);
-    if (filter.respondent) {
-      if (filter.respondent->empty())
-        sql += " AND s.respondent IS NULL";
-      else
-        add("s.respondent =", *filter.respondent);
-    }
-    if (filter.login) add("s.login =", *filter.login);
-    if (filter.since) add("s.started_cs >=", num(filter.since->unixCs));
-    if (filter.until) add("s.started_cs <", num(filter.until->unixCs));
-    if (filter.incompleteOnly) sql += " AND e.run_id IS NULL";
-    sql += " ORDER BY s.started_cs, s.run_id";
+    const std::string sql = std::string("SELECT ") + RunColumns +
+                            " FROM tst.run_starts s LEFT JOIN tst.run_ends e ON e.run_id = s.run_id WHERE true" +
+                            filterConditions(filter, params) + " ORDER BY s.started_cs, s.run_id";
     // One snapshot for the rows and their parts.
     Transaction tx(db_, "BEGIN ISOLATION LEVEL REPEATABLE READ");
     const Result rows = db_.exec(sql, params);
     for (int i = 0; i < rows.rows(); ++i) visit(readRun(rows, i));
     tx.commit();
+  }
+
+  // Each row carries the id of the transaction that wrote it (schema step
+  // 3). The mark is the oldest transaction still running when the last
+  // read's snapshot was taken: every row that read could not see was
+  // written by that one or a later one, so nothing committed late is
+  // missed; a row may be read twice. A store of an older schema: every match.
+  ChangeMark forEachChangedRun(const RunFilter& filter, ChangeMark since,
+                               const std::function<void(const RunRecord&)>& visit) override {
+    if (version_ < ChangeXidVersion) {
+      forEachRun(filter, visit);
+      return {};
+    }
+    Transaction tx(db_, "BEGIN ISOLATION LEVEL REPEATABLE READ");
+    const ChangeMark next{db_.exec("SELECT pg_snapshot_xmin(pg_current_snapshot())::text::bigint").integer(0, 0)};
+    if (since.value == 0) {
+      forEachRun(filter, visit);
+    } else {
+      Params params{num(since.value)};
+      const std::string sql =
+          std::string("SELECT ") + RunColumns +
+          " FROM tst.run_starts s LEFT JOIN tst.run_ends e ON e.run_id = s.run_id WHERE s.run_id IN ("
+          "SELECT run_id FROM tst.run_starts WHERE changed_xid >= $1::text::xid8 "
+          "UNION SELECT run_id FROM tst.answers WHERE changed_xid >= $1::text::xid8 "
+          "UNION SELECT run_id FROM tst.run_ends WHERE changed_xid >= $1::text::xid8)" +
+          filterConditions(filter, params);
+      const Result rows = db_.exec(sql, params);
+      for (int i = 0; i < rows.rows(); ++i) visit(readRun(rows, i));
+    }
+    tx.commit();
+    return next;
   }
 
   // Through tst.has_completed_run: the writer may not read the tables.
@@ -212,6 +253,7 @@ class PostgresStore final : public Store {
   }
 
   Connection db_;
+  int version_ = 0;
 };
 
 }  // namespace

@@ -86,6 +86,10 @@ Statement& Statement::bindNamed(const char* name, std::string_view text) {
   return bind(sqlite3_bind_parameter_index(stmt_, name), text);
 }
 
+Statement& Statement::bindNamed(const char* name, std::int64_t value) {
+  return bind(sqlite3_bind_parameter_index(stmt_, name), value);
+}
+
 Statement& Statement::bindNull(int index) {
   check(sqlite3_bind_null(stmt_, index), db_);
   return *this;

@@ -85,6 +85,24 @@ SELECT r.*,
   (SELECT total FROM totals t WHERE t.run_id = r.run_id AND t.scale = 5) AS total_5
 FROM runs r;
 )sql",
+      // 2: a change count for readers that follow a store live (tstres
+      // watch): each start, answer and end gives its run the next number,
+      // so the runs changed since a reader last looked are one index range.
+      // Writers are serialised (BEGIN IMMEDIATE), so the numbers grow in
+      // the order the changes are committed.
+      R"sql(
+ALTER TABLE runs ADD COLUMN changed INTEGER NOT NULL DEFAULT 0;
+CREATE INDEX runs_by_change ON runs (changed);
+CREATE TRIGGER runs_changed_at_start AFTER INSERT ON runs BEGIN
+  UPDATE runs SET changed = (SELECT max(changed) FROM runs) + 1 WHERE run_id = NEW.run_id;
+END;
+CREATE TRIGGER runs_changed_at_answer AFTER INSERT ON answers BEGIN
+  UPDATE runs SET changed = (SELECT max(changed) FROM runs) + 1 WHERE run_id = NEW.run_id;
+END;
+CREATE TRIGGER runs_changed_at_end AFTER UPDATE OF ending ON runs BEGIN
+  UPDATE runs SET changed = (SELECT max(changed) FROM runs) + 1 WHERE run_id = NEW.run_id;
+END;
+)sql",
   };
   return steps;
 }
@@ -168,7 +186,9 @@ void prepareSchema(Connection& db, OpenMode mode) {
   const StoreMarks marks = readMarks(db);
   refuseForeign(marks);
   if (mode == OpenMode::ReadOnly) {
-    if (marks.version != latestSchemaVersion()) throw StoreError("файл не является базой результатов");
+    // An older store is read as it is (a read-only file cannot be brought
+    // up to date); what it lacks, the reading does without.
+    if (marks.version == 0) throw StoreError("файл не является базой результатов");
     return;
   }
   if (sqlite3_db_readonly(db.get(), "main") == 1) throw StoreError("база доступна только для чтения");
