@@ -37,6 +37,28 @@ struct ChangeMark {
   friend bool operator==(const ChangeMark&, const ChangeMark&) = default;
 };
 
+// --once at the start of a run: which earlier runs of the same test (the
+// library's digest and the test's number) by the same login keep it from
+// starting. A run counts as taken when it ended `end` or `time_limit`, or
+// when it has no ending and its last event (its start or its latest
+// answer) is younger than `unfinishedCountsCs` at the new run's start; and
+// no retake was granted for its test, login and respondent after it began.
+inline constexpr std::int64_t UnfinishedRunCountsCs = 30 * 60 * 100;  // 30 minutes
+struct OnceRule {
+  bool sameRespondent = true;  // only runs of the header's respondent count (an empty one: runs without)
+  std::int64_t unfinishedCountsCs = UnfinishedRunCountsCs;
+};
+
+// A teacher lets one student take a test again: every run of the test of
+// `runId` by its login and respondent that began before `grantedAt` stops
+// counting for --once. Recorded, never by deleting a run.
+struct Retake {
+  std::string runId;
+  Timestamp grantedAt;
+  std::string grantedBy;  // the login that granted it
+  friend bool operator==(const Retake&, const Retake&) = default;
+};
+
 class Store {
  public:
   virtual ~Store() = default;
@@ -68,6 +90,15 @@ class Store {
   // login's runs; an engine may answer it with one query.
   virtual bool hasCompletedRun(const std::string& librarySha256, int testNumber, const std::string& login,
                                const std::optional<std::string>& respondent);
+
+  // --once: the check and the run's start in one step, so two sessions
+  // started together cannot both pass it. Records the header and returns
+  // true when no run counts as taken (OnceRule), else records nothing and
+  // returns false.
+  virtual bool beginRunOnce(const RunHeader& header, const OnceRule& rule) = 0;
+
+  // Records a retake; false, and nothing recorded, when no run has that id.
+  virtual bool grantRetake(const Retake& retake) = 0;
 };
 
 enum class OpenMode { ReadWrite, ReadOnly };

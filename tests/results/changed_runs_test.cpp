@@ -23,19 +23,28 @@ using results::RunRecord;
 
 std::string id(int n) { return "3d7f4a6b-9e5c-4d1b-8f4a-5b6c7d8e9f0" + std::to_string(n); }
 
-// One reader following the store: what each refresh handed over, by run id
-// with its answers and whether it has ended.
+// One reader following the store: what each refresh brought that it did
+// not know, by run id with its answers and whether it has ended. A run may
+// come again unchanged (the server re-reads the rows of transactions still
+// running anywhere in the cluster); that brings nothing new.
 struct Follower {
   results::Store& store;
   results::RunFilter filter;
   ChangeMark mark;
+  std::map<std::string, std::pair<std::size_t, bool>> known;
 
   std::map<std::string, std::pair<std::size_t, bool>> refresh() {
-    std::map<std::string, std::pair<std::size_t, bool>> seen;
+    std::map<std::string, std::pair<std::size_t, bool>> news;
     mark = store.forEachChangedRun(filter, mark, [&](const RunRecord& r) {
-      seen[r.header.runId] = {r.answers.size(), r.end.has_value()};
+      if (filter.testTitle) {
+        EXPECT_EQ(r.header.testTitle, *filter.testTitle);
+      }
+      const std::pair<std::size_t, bool> state{r.answers.size(), r.end.has_value()};
+      const auto was = known.find(r.header.runId);
+      if (was == known.end() || was->second != state) news[r.header.runId] = state;
     });
-    return seen;
+    for (const auto& [id, state] : news) known[id] = state;
+    return news;
   }
 };
 
@@ -51,7 +60,7 @@ void followThreeRuns(results::Store& writer, results::Store& reader) {
 
   results::RunFilter filter;
   filter.testTitle = done.header.testTitle;
-  Follower f{reader, filter, {}};
+  Follower f{reader, filter, {}, {}};
   EXPECT_EQ(f.refresh(), (Seen{{id(1), {3, true}}}));
   EXPECT_EQ(f.refresh(), Seen{});
 
@@ -68,7 +77,7 @@ void followThreeRuns(results::Store& writer, results::Store& reader) {
   EXPECT_EQ(f.refresh(), Seen{});
 
   // A reader starting afresh sees the whole filtered store again.
-  Follower again{reader, filter, {}};
+  Follower again{reader, filter, {}, {}};
   EXPECT_EQ(again.refresh(), (Seen{{id(1), {3, true}}, {id(3), {1, true}}}));
 }
 
@@ -88,9 +97,9 @@ TEST(ChangedRuns, SqliteGivesEachWriteTheNextNumber) {
             "5 10 15 20 25");  // 5 x (start, 3 answers, end)
 }
 
-// A store of the first schema (a read-only file no writer of this version
-// has opened) has no change count: still read, every match every time.
-TEST(ChangedRuns, SqliteStoreOfTheFirstSchemaIsReadWholeEachTime) {
+// A store of the schema before the change count (a read-only file no writer
+// of this version has opened): still read, every match every time.
+TEST(ChangedRuns, SqliteStoreOfAnOlderSchemaIsReadWholeEachTime) {
   StoreDir d;
   results::openStore(d.db, OpenMode::ReadWrite)->insertRun(sampleRun(id(1)));
   {
@@ -99,15 +108,18 @@ TEST(ChangedRuns, SqliteStoreOfTheFirstSchemaIsReadWholeEachTime) {
     ASSERT_EQ(sqlite3_exec(db,
                            "DROP TRIGGER runs_changed_at_start; DROP TRIGGER runs_changed_at_answer; "
                            "DROP TRIGGER runs_changed_at_end; DROP INDEX runs_by_change; "
-                           "ALTER TABLE runs DROP COLUMN changed; PRAGMA user_version = 1",
+                           "ALTER TABLE runs DROP COLUMN changed; PRAGMA user_version = 2",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(db);
   }
   auto reader = results::openStore(d.db, OpenMode::ReadOnly);
-  Follower f{*reader, {}, {}};
-  EXPECT_EQ(f.refresh(), (Seen{{id(1), {3, true}}}));
-  EXPECT_EQ(f.refresh(), (Seen{{id(1), {3, true}}}));
+  ChangeMark mark;
+  for (int pass = 0; pass < 2; ++pass) {
+    int visits = 0;
+    mark = reader->forEachChangedRun({}, mark, [&](const RunRecord& r) { visits += r.answers.size() == 3; });
+    EXPECT_EQ(visits, 1);
+  }
   EXPECT_TRUE(reader->loadRun(id(1)).has_value());
 }
 
@@ -128,7 +140,7 @@ TEST(ChangedRuns, PostgresWriteCommittedAfterTheReadersSnapshotIsStillSeen) {
   writer->beginRun(begunRun(id(1)).header);
   writer->beginRun(begunRun(id(2)).header);
   auto reader = results::openStore(s.reader->target(), OpenMode::ReadOnly);
-  Follower f{*reader, {}, {}};
+  Follower f{*reader, {}, {}, {}};
   EXPECT_EQ(f.refresh().size(), 2u);
 
   std::unique_ptr<PGconn, void (*)(PGconn*)> slow(PQconnectdb(s.writer->target().c_str()), PQfinish);

@@ -30,6 +30,10 @@ class WalkingStore final : public results::Store {
     inner_.forEachRun(f, v);
   }
   std::optional<results::RunRecord> loadRun(const std::string& id) override { return inner_.loadRun(id); }
+  bool beginRunOnce(const results::RunHeader& h, const results::OnceRule& r) override {
+    return inner_.beginRunOnce(h, r);
+  }
+  bool grantRetake(const results::Retake& r) override { return inner_.grantRetake(r); }
 
  private:
   results::Store& inner_;

@@ -49,10 +49,12 @@ class AnsweringBackend final : public kit::headless::HeadlessBackend {
 
  private:
   void nextAnswer() {
-    if (next_ == answers_.size()) throw OutOfAnswers{};
-    const int a = answers_[next_++];
     const library::TestStructure& test = rig_->test();
     const int q = rig_->state().currentQuestion;
+    // Past the last question the wait is the result viewer's: the run has
+    // ended, and an answer left over is the caller's mistake, not a key.
+    if (next_ == answers_.size() || q < 1 || q > test.questionCount) throw OutOfAnswers{};
+    const int a = answers_[next_++];
     const int count = q >= 1 && q <= test.questionCount ? test.question(q).answerCount : 0;
     // Answer 0 is Enter on a question without answers, which ends the run.
     if (count == 0 && a == 0) {
@@ -221,8 +223,11 @@ RunOutcome takeTest(std::span<const kit::Byte> library, const RunRequest& reques
   } catch (const OutOfAnswers&) {
     out.waitingAt = rig.state().currentQuestion;
     out.screen = backend.dump();
-    const bool atResult = out.waitingAt == library::EndOfTest;
-    if (!preview || (request.showResult && !atResult))
+    const bool atResult = out.waitingAt < 1 || out.waitingAt > test.questionCount;
+    if (backend.used() < given)
+      out.error = "the run ended after " + answersOf(static_cast<int>(backend.used())) + " of the " +
+                  std::to_string(given) + " given";
+    else if (!preview || (request.showResult && !atResult))
       out.error = "the run asks for more than the " + answersOf(static_cast<int>(given)) + " given";
   } catch (const AnswerDoesNotFit& e) {
     out.error = e.why;

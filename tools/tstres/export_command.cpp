@@ -22,7 +22,7 @@ const char* const help =
     "                  mark, \";\" between fields, CRLF line ends, decimal comma\n"
     "  --format jsonl  one JSON object per line and run, with its answers, totals,\n"
     "                  ranges and result lines (docs/results.md gives the shape)\n"
-    "  -o FILE         write FILE instead of the standard output\n"
+    "  -o FILE         write FILE instead of the standard output (- for it)\n"
     "FILTERS are those of list: --test, --respondent, --login, --since, --until,\n"
     "--incomplete.\n"
     "Exit status: 0 written, 2 errors.\n";
@@ -76,15 +76,8 @@ int run(const Args& args, std::ostream& out, std::ostream& err) {
   const auto store = openForReading("export", options->operands[0], err);
   if (!store) return Errors;
   const CsvStyle style = excel ? spreadsheetCsv() : plainCsv();
-  if (const auto file = options->value("-o")) {
-    OutputFile output(*file);
-    write(*store, *filter, format, style, output.stream());
-    output.commit();
-  } else {
-    write(*store, *filter, format, style, out);
-    out.flush();
-    if (!out) return err << "tstres export: cannot write the standard output\n", Errors;
-  }
+  writeOutput(options->value("-o"), out,
+              [&](std::ostream& text) { write(*store, *filter, format, style, text); });
   return Clean;
 }
 

@@ -52,7 +52,7 @@ std::string filterConditions(const RunFilter& filter, Params& params) {
 }
 
 // The schema step that gave the rows their writers' transaction ids.
-constexpr int ChangeXidVersion = 3;
+constexpr int ChangeXidVersion = 4;
 
 class PostgresStore final : public Store {
  public:
@@ -102,7 +102,7 @@ class PostgresStore final : public Store {
   }
 
   // Each row carries the id of the transaction that wrote it (schema step
-  // 3). The mark is the oldest transaction still running when the last
+  // 4). The mark is the oldest transaction still running when the last
   // read's snapshot was taken: every row that read could not see was
   // written by that one or a later one, so nothing committed late is
   // missed; a row may be read twice. A store of an older schema: every match.
@@ -140,6 +140,29 @@ class PostgresStore final : public Store {
     return db_.exec("SELECT tst.has_completed_run($1, $2, $3, $4, $5)",
                     {librarySha256, num(testNumber), login, std::string(respondent ? "true" : "false"), name})
                .text(0, 0) == "t";
+  }
+
+  // Through tst.begin_run_once: one call, one transaction, under the
+  // attempt's lock.
+  bool beginRunOnce(const RunHeader& h, const OnceRule& rule) override {
+    return db_.exec("SELECT tst.begin_run_once($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, "
+                    "$16, $17)",
+                    {h.runId, toIso(h.startedAt), num(h.startedAt.unixCs), optionalText(h.respondent), h.login,
+                     h.host, optionalText(h.terminal), h.programVersion, h.libraryPath, h.librarySha256,
+                     num(h.testNumber), h.testTitle, num(h.randomised), num(h.randomCount), num(h.timeLimitS),
+                     std::string(rule.sameRespondent ? "true" : "false"), num(rule.unfinishedCountsCs)})
+               .text(0, 0) == "t";
+  }
+
+  bool grantRetake(const Retake& retake) override {
+    try {
+      db_.exec("INSERT INTO tst.retakes (run_id, granted_at, granted_cs, granted_by) VALUES ($1, $2, $3, $4)",
+               {retake.runId, toIso(retake.grantedAt), num(retake.grantedAt.unixCs), retake.grantedBy});
+    } catch (const pg::PgError& e) {
+      if (e.sqlstate() == "23503") return false;  // no such run
+      throw;
+    }
+    return true;
   }
 
   std::optional<RunRecord> loadRun(const std::string& runId) override {

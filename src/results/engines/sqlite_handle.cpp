@@ -90,6 +90,8 @@ Statement& Statement::bindNamed(const char* name, std::int64_t value) {
   return bind(sqlite3_bind_parameter_index(stmt_, name), value);
 }
 
+Statement& Statement::bindNamedNull(const char* name) { return bindNull(sqlite3_bind_parameter_index(stmt_, name)); }
+
 Statement& Statement::bindNull(int index) {
   check(sqlite3_bind_null(stmt_, index), db_);
   return *this;

@@ -45,6 +45,7 @@ class Statement {
   Statement& bindNull(int index);
   Statement& bindNamed(const char* name, std::string_view text);
   Statement& bindNamed(const char* name, std::int64_t value);
+  Statement& bindNamedNull(const char* name);
   // True while there is a row to read.
   bool step();
   // Runs a statement that returns no rows, then makes it ready to run again.

@@ -85,7 +85,19 @@ SELECT r.*,
   (SELECT total FROM totals t WHERE t.run_id = r.run_id AND t.scale = 5) AS total_5
 FROM runs r;
 )sql",
-      // 2: a change count for readers that follow a store live (tstres
+      // 2: --once as one step, and the teacher's retakes. A retake names a
+      // run; it frees that run's test for its login and respondent up to
+      // its moment. Runs are never deleted for it.
+      R"sql(
+CREATE TABLE retakes (
+  run_id TEXT NOT NULL REFERENCES runs (run_id),
+  granted_at TEXT NOT NULL,
+  granted_by TEXT NOT NULL,
+  PRIMARY KEY (run_id, granted_at)
+) STRICT, WITHOUT ROWID;
+CREATE INDEX runs_by_attempt ON runs (login, library_sha256, test_number);
+)sql",
+      // 3: a change count for readers that follow a store live (tstres
       // watch): each start, answer and end gives its run the next number,
       // so the runs changed since a reader last looked are one index range.
       // Writers are serialised (BEGIN IMMEDIATE), so the numbers grow in

@@ -18,7 +18,7 @@ constexpr const char* RunColumns =
     "library_path, library_sha256, test_number, test_title, randomised, random_count, time_limit_s";
 constexpr int RunColumnCount = 16;
 // The schema step that gave runs their change count.
-constexpr std::int64_t ChangeCountVersion = 2;
+constexpr std::int64_t ChangeCountVersion = 3;
 
 #define InsertHeader                                                                             \
   "INSERT INTO runs (run_id, started_at, respondent, login, host, terminal, program_version, "    \
@@ -192,7 +192,7 @@ class SqliteStore final : public Store {
     while (rows.step()) visit(readRun(rows, parts));
   }
 
-  // The change count (schema step 2) finds them: one range of its index,
+  // The change count (schema step 3) finds them: one range of its index,
   // every changed run read once whatever the filter, so the mark moves past
   // the runs the filter leaves out too. The first read is the filter's own
   // query beside the count's top. A store of an older schema (a read-only
@@ -238,6 +238,28 @@ class SqliteStore final : public Store {
     return row.step();
   }
 
+  // One BEGIN IMMEDIATE: a second copy waits for the first one's start
+  // row, then sees it.
+  bool beginRunOnce(const RunHeader& header, const OnceRule& rule) override {
+    WriteTransaction tx(db_);
+    if (attemptTaken(header, rule)) return false;
+    insertHeader(header);
+    tx.commit();
+    return true;
+  }
+
+  bool grantRetake(const Retake& retake) override {
+    WriteTransaction tx(db_);
+    Statement run(db_, "SELECT 1 FROM runs WHERE run_id = ?");
+    run.bind(1, retake.runId);
+    if (!run.step()) return false;
+    Statement st(db_, "INSERT INTO retakes (run_id, granted_at, granted_by) VALUES (?, ?, ?)");
+    st.bind(1, retake.runId).bind(2, toIso(retake.grantedAt)).bind(3, retake.grantedBy);
+    st.run();
+    tx.commit();
+    return true;
+  }
+
   std::optional<RunRecord> loadRun(const std::string& runId) override {
     ReadTransaction tx(db_);
     Statement row(db_, std::string("SELECT ") + RunColumns + " FROM runs WHERE run_id = ?");
@@ -276,6 +298,32 @@ class SqliteStore final : public Store {
   std::int64_t pragmaInteger(const char* sql) {
     Statement st(db_, sql);
     return st.step() ? st.integer(0) : 0;
+  }
+
+  // OnceRule, as one query; the age of an unfinished run is counted from
+  // its last event, its start plus its latest answer's time.
+  bool attemptTaken(const RunHeader& h, const OnceRule& rule) {
+    std::string sql =
+        "SELECT 1 FROM runs r WHERE r.login = :login AND r.library_sha256 = :sha AND r.test_number = :number "
+        "AND (r.ending IN ('end', 'time_limit') OR (r.ending IS NULL AND "
+        "(julianday(:now) - julianday(r.started_at)) * 8640000.0 - "
+        "coalesce((SELECT max(a.elapsed_cs) FROM answers a WHERE a.run_id = r.run_id), 0) < :window)) "
+        "AND NOT EXISTS (SELECT 1 FROM retakes k JOIN runs g ON g.run_id = k.run_id "
+        "WHERE g.login = r.login AND g.library_sha256 = r.library_sha256 AND g.test_number = r.test_number "
+        "AND g.respondent IS r.respondent AND julianday(k.granted_at) > julianday(r.started_at))";
+    // No respondent is stored as NULL, as in forEachRun.
+    if (rule.sameRespondent) sql += " AND r.respondent IS :respondent";
+    sql += " LIMIT 1";
+    Statement row(db_, sql);
+    row.bindNamed(":login", h.login).bindNamed(":sha", h.librarySha256).bindNamed(":now", toIso(h.startedAt));
+    row.bindNamed(":number", std::int64_t{h.testNumber}).bindNamed(":window", rule.unfinishedCountsCs);
+    if (rule.sameRespondent) {
+      if (h.respondent.empty())
+        row.bindNamedNull(":respondent");
+      else
+        row.bindNamed(":respondent", h.respondent);
+    }
+    return row.step();
   }
 
   void insertHeader(const RunHeader& h, bool again = false) {
