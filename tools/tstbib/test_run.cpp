@@ -10,6 +10,7 @@
 #include "run_graph.h"
 #include "testing/run_recorder.h"
 #include "testing/run_window_layout.h"
+#include "testing/screen_front_end.h"
 
 namespace tstbib {
 namespace {
@@ -168,8 +169,9 @@ void RunRig::randomise(int count, std::uint32_t seed, const std::vector<int>& dr
 void RunRig::run() {
   // The time limit is off in the defaults, so the overtime pause never comes;
   // a tried run is recorded nowhere.
-  testrun::RunContext ctx{kit_,     windows_, settings, *test_, lines_, state_, random_,
-                          kit_.clock.localTime(), {}, [](kit::Kit&) {}, 0, testrun::noRecorder()};
+  testrun::ScreenFrontEnd screen({kit_, windows_, settings, [](kit::Kit&) {}, 0});
+  testrun::RunContext ctx{kit_,   screen, settings, *test_, lines_, state_, random_, kit_.clock.localTime(),
+                          {},     testrun::noRecorder()};
   testrun::RunTest(ctx);
 }
 
