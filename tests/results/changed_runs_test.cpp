@@ -42,7 +42,7 @@ struct Follower {
       const std::pair<std::size_t, bool> state{r.answers.size(), r.end.has_value()};
       const auto was = known.find(r.header.runId);
       if (was == known.end() || was->second != state) news[r.header.runId] = state;
-    });
+    }, [](const results::BadRun& bad) { ADD_FAILURE() << bad.runId; });
     for (const auto& [id, state] : news) known[id] = state;
     return news;
   }
@@ -117,7 +117,8 @@ TEST(ChangedRuns, SqliteStoreOfAnOlderSchemaIsReadWholeEachTime) {
   ChangeMark mark;
   for (int pass = 0; pass < 2; ++pass) {
     int visits = 0;
-    mark = reader->forEachChangedRun({}, mark, [&](const RunRecord& r) { visits += r.answers.size() == 3; });
+    mark = reader->forEachChangedRun({}, mark, [&](const RunRecord& r) { visits += r.answers.size() == 3; },
+                                   [](const results::BadRun&) {});
     EXPECT_EQ(visits, 1);
   }
   EXPECT_TRUE(reader->loadRun(id(1)).has_value());
