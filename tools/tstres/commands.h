@@ -27,6 +27,7 @@ extern const Command mergeCommand;
 extern const Command pushCommand;
 extern const Command flushCommand;
 extern const Command initCommand;
+extern const Command retakeCommand;
 
 // A store to read, or nothing with the reason written to err.
 std::unique_ptr<results::Store> openForReading(const std::string& command, const std::string& target,
