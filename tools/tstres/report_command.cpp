@@ -11,7 +11,7 @@ namespace tstres {
 namespace {
 
 const char* const help =
-    "usage: tstres report DB [FILTERS] [-o FILE]\n"
+    "usage: tstres report DB [FILTERS] [--library FILE] [-o FILE]\n"
     "Writes one self-contained HTML page (UTF-8, inline CSS and SVG, nothing\n"
     "fetched, no script) to the standard output or to FILE (replaced only once\n"
     "written whole). Per test: the runs by ending, the dates, the median and\n"
@@ -19,6 +19,11 @@ const char* const help =
     "score ranges, and how many runs fell in each range; per question how often\n"
     "each answer was chosen and the median time to answer; the runs, newest\n"
     "first. The page prints on A4.\n"
+    "The figures of the test as a measure and its norms are those of stats and\n"
+    "norms; a test's random runs are a group of their own per question count.\n"
+    "  --library FILE  the library the runs were taken from, when it is no longer\n"
+    "                  at their path (its words are used only when its SHA-256 is\n"
+    "                  theirs)\n"
     "  -o FILE         write FILE instead of the standard output (- for it)\n"
     "FILTERS are those of list: --test, --respondent, --login, --since, --until,\n"
     "--incomplete, --attempt, --ending.\n"
