@@ -2,6 +2,7 @@
 
 #include "results/blocked_signals.h"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 
@@ -19,7 +20,10 @@ std::thread startBlocked(StoreWriter* writer, void (StoreWriter::*work)(std::str
 StoreWriter::StoreWriter(std::string target, RunHeader header, std::optional<std::filesystem::path> spoolDir)
     : spoolDir_(std::move(spoolDir)), runId_(header.runId), thread_(startBlocked(this, &StoreWriter::work, std::move(target), std::move(header))) {}
 
-StoreWriter::~StoreWriter() { finish(); }
+StoreWriter::~StoreWriter() {
+  if (std::uncaught_exceptions() > 0) stop_.request_stop();
+  finish();
+}
 
 void StoreWriter::addAnswer(AnswerRecord answer) {
   post(std::move(answer));
@@ -38,14 +42,38 @@ void StoreWriter::post(Task task) {
   wake_.notify_one();
 }
 
-std::optional<std::string> StoreWriter::finish() {
+std::optional<std::string> StoreWriter::finish(const Pause& pause, std::chrono::milliseconds patience) {
   {
     const std::lock_guard lock(mutex_);
     closing_ = true;
   }
   wake_.notify_one();
-  if (thread_.joinable()) thread_.join();
+  if (!thread_.joinable()) return failure_;
+  constexpr int SliceMs = 50;
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  try {
+    while (!doneWithin(SliceMs)) {
+      if (std::chrono::steady_clock::now() >= deadline) break;
+      if (pause) pause(SliceMs);
+    }
+  } catch (...) {
+    giveUpAndJoin();
+    throw;
+  }
+  giveUpAndJoin();
   return failure_;
+}
+
+bool StoreWriter::doneWithin(int ms) {
+  std::unique_lock lock(mutex_);
+  return doneCv_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return done_; });
+}
+
+// A store still at work past its time is given up on: its wait ends at the
+// stop request, and what is left of the run goes to the spool.
+void StoreWriter::giveUpAndJoin() {
+  if (!doneWithin(0)) stop_.request_stop();
+  if (thread_.joinable()) thread_.join();
 }
 
 void StoreWriter::fail(std::string reason) {
@@ -71,44 +99,49 @@ void StoreWriter::work(std::string target, RunHeader header) {
   std::unique_ptr<Store> store;
   // The run as far as it got, whole: what the spool keeps when the store fails.
   RunRecord run{header, {}, std::nullopt};
-  const auto failed = [&](std::string reason) {
-    fail(std::move(reason));
-    keepLocally(target, run);
-  };
+  bool failedBefore = false;
   const auto attempt = [&](const auto& write) {
     try {
       write();
+      return;
     } catch (const std::exception& e) {
-      failed(e.what());
+      fail(e.what());
     } catch (...) {
-      failed("неизвестная ошибка");
+      fail("неизвестная ошибка");
     }
+    failedBefore = true;
+    store.reset();
   };
   attempt([&] {
-    store = openStore(target, OpenMode::ReadWrite);
+    store = openStore(target, OpenMode::ReadWrite, stop_.get_token());
     store->beginRun(header);
   });
+  if (failedBefore) keepLocally(target, run);
   for (;;) {
-    Task task;
-    bool failedBefore = false;
+    std::deque<Task> batch;
     {
       std::unique_lock lock(mutex_);
       wake_.wait(lock, [&] { return closing_ || !tasks_.empty(); });
-      if (tasks_.empty()) return;
-      task = std::move(tasks_.front());
-      tasks_.pop_front();
-      failedBefore = failure_.has_value();
+      if (tasks_.empty()) break;
+      batch.swap(tasks_);
     }
-    if (const auto* answer = std::get_if<AnswerRecord>(&task)) {
-      run.answers.push_back(*answer);
-      if (failedBefore) keepLocally(target, run);
-      else attempt([&] { store->addAnswer(runId_, *answer); });
-    } else {
-      run.end = std::get<RunEnd>(task);
-      if (failedBefore) keepLocally(target, run);
-      else attempt([&] { store->endRun(runId_, *run.end); });
+    // Once the store has failed, the spool's file is rewritten once for
+    // every batch of events, not once for each.
+    for (Task& task : batch) {
+      const bool keep = failedBefore;
+      if (auto* answer = std::get_if<AnswerRecord>(&task)) {
+        run.answers.push_back(std::move(*answer));
+        if (!keep) attempt([&] { store->addAnswer(runId_, run.answers.back()); });
+      } else {
+        run.end = std::move(std::get<RunEnd>(task));
+        if (!keep) attempt([&] { store->endRun(runId_, *run.end); });
+      }
     }
+    if (failedBefore) keepLocally(target, run);
   }
+  const std::lock_guard lock(mutex_);
+  done_ = true;
+  doneCv_.notify_all();
 }
 
 }  // namespace results

@@ -2,9 +2,12 @@
 // run never waits on the store and never fails because of it. The first
 // failure stops the writing of that run to the store; from then on the run
 // is kept whole in the spool (when one is given) after every event, and
-// finish() reports the failure and where the run went.
+// finish() reports the failure and where the run went. finish() waits a
+// bounded time: past it, or on an end request, the store is given up on and
+// the run goes to the spool.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -13,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <thread>
 
@@ -28,7 +32,8 @@ class StoreWriter {
   // the run's header there.
   StoreWriter(std::string target, RunHeader header,
               std::optional<std::filesystem::path> spoolDir = std::nullopt);
-  // Waits for what was handed over.
+  // Waits for what was handed over, as finish() does; while an exception
+  // unwinds (an end request) the store is given up on at once.
   ~StoreWriter();
   StoreWriter(const StoreWriter&) = delete;
   StoreWriter& operator=(const StoreWriter&) = delete;
@@ -36,9 +41,18 @@ class StoreWriter {
   void addAnswer(AnswerRecord answer);
   void endRun(RunEnd end);
 
-  // Waits until everything handed over is written or has failed; the
-  // failure's reason in a few words, or nothing when all landed.
-  std::optional<std::string> finish();
+  // How long finish() waits for the store: a write's own bound, so a run's
+  // end is given up on no later than any one statement would be.
+  static constexpr std::chrono::milliseconds Patience{5000};
+  // How finish() passes the time between looks at the writer: the program's
+  // passes through the screen, so an end request is answered there (it
+  // throws; the run is then spooled and the exception goes on).
+  using Pause = std::function<void(int ms)>;
+
+  // Waits until everything handed over is written or has failed, at most
+  // `patience`; the failure's reason in a few words, or nothing when all
+  // landed.
+  std::optional<std::string> finish(const Pause& pause = {}, std::chrono::milliseconds patience = Patience);
   // After a failure: whether the run is kept whole in the spool, as far as
   // it got, for a later delivery.
   bool keptLocally() const { return keptLocally_; }
@@ -49,11 +63,17 @@ class StoreWriter {
   void work(std::string target, RunHeader header);
   void fail(std::string reason);
   void keepLocally(const std::string& target, const RunRecord& run);
+  // Whether the thread is done, waiting for it at most `ms`.
+  bool doneWithin(int ms);
+  void giveUpAndJoin();
 
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<Task> tasks_;
   bool closing_ = false;
+  bool done_ = false;
+  std::condition_variable doneCv_;
+  std::stop_source stop_;
   std::optional<std::string> failure_;
   std::optional<std::filesystem::path> spoolDir_;
   std::unique_ptr<SpoolEntry> spooled_;  // once the run is being kept locally

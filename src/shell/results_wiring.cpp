@@ -133,9 +133,9 @@ void StoreRecorder::ended(const testrun::RunFinished& end) {
   if (writer_) writer_->endRun(runEnd(end, now_()));
 }
 
-std::optional<std::string> StoreRecorder::finish() {
+std::optional<std::string> StoreRecorder::finish(const results::StoreWriter::Pause& pause) {
   if (!writer_) return failure_;
-  return writer_->finish();
+  return writer_->finish(pause);
 }
 
 }  // namespace shell

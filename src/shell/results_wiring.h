@@ -57,8 +57,9 @@ class StoreRecorder final : public testrun::RunRecorder {
   void answered(const testrun::AnswerGiven& answer) override;
   void ended(const testrun::RunFinished& end) override;
 
-  // Waits for the writes; the reason none or not all of them landed.
-  std::optional<std::string> finish();
+  // Waits for the writes (a bounded time, passed through `pause`); the
+  // reason none or not all of them landed.
+  std::optional<std::string> finish(const results::StoreWriter::Pause& pause = {});
   // After a failure: whether the run waits in the local spool.
   bool keptLocally() const { return writer_ && writer_->keptLocally(); }
 

@@ -7,7 +7,7 @@
 extern "C" __attribute__((visibility("default"))) const results::EngineTable* TST_RESULTS_ENGINE_ENTRY() {
   static constexpr results::EngineTable Table{
       results::EngineTableVersion, &results::openSqliteStore, &results::openPostgresStore,
-      &results::initialisePostgresEngine, &results::engines::newRunId,
+      &results::initialisePostgresEngine, &results::pg::shownConnection, &results::engines::newRunId,
       &results::engines::fileSha256};
   return &Table;
 }
