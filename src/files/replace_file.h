@@ -6,6 +6,8 @@
 // (docs/files.md).
 #pragma once
 
+#include <sys/types.h>
+
 #include <functional>
 #include <string>
 #include <string_view>
@@ -30,6 +32,13 @@ enum class Flush { ToTheDisk, No };
 // as a plain rewrite would; by default that is a failure.
 enum class InPlace { Never, WhenDirectoryIsClosed };
 
+// A pipe or a device is written where it is. Opening one never waits; by
+// default a pipe that nobody reads, or that is full, then fails at once
+// (the program's own files). `PipeWait::ForTheReader` waits for a reader
+// that is there to take what is written, as writing standard output would
+// (a command-line tool's output).
+enum class PipeWait { Never, ForTheReader };
+
 // The new file beside `target`, removed again unless it was committed.
 class Replacement {
  public:
@@ -47,6 +56,8 @@ class Replacement {
   // over the target and flushes the directory; errno of the first failure,
   // 0 when all went.
   int commit(mode_t mode, Flush flush = Flush::ToTheDisk);
+  // Gives it the old file's owner and group, as far as the writer may.
+  void keepOwner(uid_t owner, gid_t group);
 
  private:
   std::string target_;
@@ -61,14 +72,20 @@ std::string linkTarget(const std::string& path);
 // The permission bits a file replacing `path` gets: those of the file
 // there, or 0666 less the umask for a new one.
 mode_t replacementMode(const std::string& path);
+// The process's umask, read without changing it (umask(2) can only be read
+// by setting it, which would give a file another thread creates meanwhile
+// the wrong mode).
+mode_t currentUmask();
 
 // `path` in the file system's form. A symbolic link is followed, so the file
-// it points to is replaced and the link stays. An existing file that may not
-// be written is refused, as writing it in place would be. A device or a pipe
-// is written where it is, without waiting: a pipe nobody reads, or one that
-// is full, fails. The errno of a failure, 0 on success.
+// it points to is replaced and the link stays; the old file's mode, owner and
+// group are kept (as far as the writer may give them). An existing file that
+// may not be written is refused, as writing it in place would be. A device or
+// a pipe is written where it is (see PipeWait). The errno of a failure, 0 on
+// success.
 [[nodiscard]] int tryReplaceFile(const std::string& path, const ContentWriter& write,
-                                 InPlace inPlace = InPlace::Never, Flush flush = Flush::ToTheDisk);
+                                 InPlace inPlace = InPlace::Never, Flush flush = Flush::ToTheDisk,
+                                 PipeWait pipeWait = PipeWait::Never);
 // The same; every failure is a run-time error (kit::RunTimeError).
 void replaceFile(const std::string& path, std::string_view contents);
 void replaceFile(const std::string& path, const ContentWriter& write,

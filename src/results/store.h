@@ -2,12 +2,14 @@
 // the tools never know which engine keeps the records.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <stop_token>
 #include <string>
+#include <vector>
 
 #include "results/run_record.h"
 
@@ -39,6 +41,39 @@ struct RunFilter {
   bool incompleteOnly = false;     // runs with no ending
 };
 
+// A run that cannot be read (a value that does not parse or is of the wrong
+// type, in a store written by something else): skipped, never read as a
+// default, so one bad row does not hide the rest.
+struct BadRun {
+  std::string runId;
+  std::string reason;  // in words, as StoreError's
+};
+
+using RunVisit = std::function<void(const RunRecord&)>;
+using BadRunVisit = std::function<void(const BadRun&)>;
+
+// --once at the start of a run: which earlier runs of the same test (the
+// library's digest and the test's number) by the same login keep it from
+// starting. A run counts as taken when it ended `end` or `time_limit`, or
+// when it has no ending and its last event (its start or its latest
+// answer) is younger than `unfinishedCountsCs` at the new run's start; and
+// no retake was granted for its test, login and respondent after it began.
+inline constexpr std::int64_t UnfinishedRunCountsCs = 30 * 60 * 100;  // 30 minutes
+struct OnceRule {
+  bool sameRespondent = true;  // only runs of the header's respondent count (an empty one: runs without)
+  std::int64_t unfinishedCountsCs = UnfinishedRunCountsCs;
+};
+
+// A teacher lets one student take a test again: every run of the test of
+// `runId` by its login and respondent that began before `grantedAt` stops
+// counting for --once. Recorded, never by deleting a run.
+struct Retake {
+  std::string runId;
+  Timestamp grantedAt;
+  std::string grantedBy;  // the login that granted it
+  friend bool operator==(const Retake&, const Retake&) = default;
+};
+
 class Store {
  public:
   virtual ~Store() = default;
@@ -51,10 +86,17 @@ class Store {
   // A whole run at once (merge, push, the spool); false when a run of that
   // id is already there, which is left as it is.
   virtual bool insertRun(const RunRecord& run) = 0;
+  // Several whole runs, each as insertRun; an engine may write them in one
+  // transaction (a merge of many runs), so either all land or none. Which
+  // ones were added, in their order.
+  virtual std::vector<bool> insertRuns(const std::vector<RunRecord>& runs);
 
-  // Runs that match, oldest first by start time.
-  virtual void forEachRun(const RunFilter& filter,
-                          const std::function<void(const RunRecord&)>& visit) = 0;
+  // Runs that match, oldest first by start time; each run that cannot be
+  // read goes to `skipped` instead, and the walk goes on.
+  virtual void forEachRun(const RunFilter& filter, const RunVisit& visit, const BadRunVisit& skipped) = 0;
+  // As above; a run that cannot be read is a StoreError naming it.
+  void forEachRun(const RunFilter& filter, const RunVisit& visit);
+  // A run that cannot be read is a StoreError naming it.
   virtual std::optional<RunRecord> loadRun(const std::string& runId) = 0;
 
   // Whether the store holds a completed run (ended `end` or `time_limit`)
@@ -63,7 +105,19 @@ class Store {
   // login's runs; an engine may answer it with one query.
   virtual bool hasCompletedRun(const std::string& librarySha256, int testNumber, const std::string& login,
                                const std::optional<std::string>& respondent);
+
+  // --once: the check and the run's start in one step, so two sessions
+  // started together cannot both pass it. Records the header and returns
+  // true when no run counts as taken (OnceRule), else records nothing and
+  // returns false.
+  virtual bool beginRunOnce(const RunHeader& header, const OnceRule& rule) = 0;
+
+  // Records a retake; false, and nothing recorded, when no run has that id.
+  virtual bool grantRetake(const Retake& retake) = 0;
 };
+
+// "запуск ID: reason", the words for a run that cannot be read.
+std::string badRunText(const BadRun& bad);
 
 enum class OpenMode { ReadWrite, ReadOnly };
 

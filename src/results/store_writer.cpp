@@ -9,16 +9,25 @@
 namespace results {
 namespace {
 
-std::thread startBlocked(StoreWriter* writer, void (StoreWriter::*work)(std::string, RunHeader),
-                         std::string target, RunHeader header) {
+using Work = void (StoreWriter::*)(std::string, RunHeader, std::unique_ptr<Store>);
+
+std::thread startBlocked(StoreWriter* writer, Work work, std::string target, RunHeader header,
+                         std::unique_ptr<Store> begun) {
   const AllSignalsBlocked blocked;
-  return std::thread(work, writer, std::move(target), std::move(header));
+  return std::thread(work, writer, std::move(target), std::move(header), std::move(begun));
 }
 
 }  // namespace
 
 StoreWriter::StoreWriter(std::string target, RunHeader header, std::optional<std::filesystem::path> spoolDir)
-    : spoolDir_(std::move(spoolDir)), runId_(header.runId), thread_(startBlocked(this, &StoreWriter::work, std::move(target), std::move(header))) {}
+    : StoreWriter(std::move(target), std::move(header), nullptr, {}, std::move(spoolDir)) {}
+
+StoreWriter::StoreWriter(std::string target, RunHeader header, std::unique_ptr<Store> begun,
+                         std::stop_source stopsBegun, std::optional<std::filesystem::path> spoolDir)
+    : stop_(std::move(stopsBegun)),
+      spoolDir_(std::move(spoolDir)),
+      runId_(header.runId),
+      thread_(startBlocked(this, &StoreWriter::work, std::move(target), std::move(header), std::move(begun))) {}
 
 StoreWriter::~StoreWriter() {
   if (std::uncaught_exceptions() > 0) stop_.request_stop();
@@ -95,8 +104,8 @@ void StoreWriter::keepLocally(const std::string& target, const RunRecord& run) {
   }
 }
 
-void StoreWriter::work(std::string target, RunHeader header) {
-  std::unique_ptr<Store> store;
+void StoreWriter::work(std::string target, RunHeader header, std::unique_ptr<Store> begun) {
+  std::unique_ptr<Store> store = std::move(begun);
   // The run as far as it got, whole: what the spool keeps when the store fails.
   RunRecord run{header, {}, std::nullopt};
   bool failedBefore = false;
@@ -112,10 +121,12 @@ void StoreWriter::work(std::string target, RunHeader header) {
     failedBefore = true;
     store.reset();
   };
-  attempt([&] {
-    store = openStore(target, OpenMode::ReadWrite, stop_.get_token());
-    store->beginRun(header);
-  });
+  if (!store) {
+    attempt([&] {
+      store = openStore(target, OpenMode::ReadWrite, stop_.get_token());
+      store->beginRun(header);
+    });
+  }
   if (failedBefore) keepLocally(target, run);
   for (;;) {
     std::deque<Task> batch;

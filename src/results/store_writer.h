@@ -32,6 +32,11 @@ class StoreWriter {
   // the run's header there.
   StoreWriter(std::string target, RunHeader header,
               std::optional<std::filesystem::path> spoolDir = std::nullopt);
+  // A run whose header `begun` has recorded already (--once's start, made
+  // before the run): its answers and its end go there. `begun` was opened
+  // with the token of `stopsBegun`, so giving up on it ends its waits too.
+  StoreWriter(std::string target, RunHeader header, std::unique_ptr<Store> begun, std::stop_source stopsBegun,
+              std::optional<std::filesystem::path> spoolDir);
   // Waits for what was handed over, as finish() does; while an exception
   // unwinds (an end request) the store is given up on at once.
   ~StoreWriter();
@@ -60,7 +65,7 @@ class StoreWriter {
  private:
   using Task = std::variant<AnswerRecord, RunEnd>;
   void post(Task task);
-  void work(std::string target, RunHeader header);
+  void work(std::string target, RunHeader header, std::unique_ptr<Store> begun);
   void fail(std::string reason);
   void keepLocally(const std::string& target, const RunRecord& run);
   // Whether the thread is done, waiting for it at most `ms`.

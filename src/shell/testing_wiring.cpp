@@ -10,6 +10,7 @@
 #include "shell/menu_codes.h"
 #include "shell/shell_screens.h"
 #include "testing/run_test.h"
+#include "testing/screen_front_end.h"
 #include "testing/view_results.h"
 
 namespace shell {
@@ -45,12 +46,17 @@ void viewLastResult(AppContext& ctx) {
 
 }  // namespace
 
-RunOutcome runLoadedTest(AppContext& ctx, const kit::Text& nameLine) {
+RunOutcome runLoadedTest(AppContext& ctx, const kit::Text& nameLine, std::optional<BegunRun> begun) {
   std::optional<StoreRecorder> store;
-  if (ctx.results.target) store.emplace(ctx.results, ctx.loadedTest, results::localNow);
+  if (ctx.results.target) store.emplace(ctx.results, ctx.loadedTest, results::localNow, std::move(begun));
   EndingWatch watch(store ? static_cast<testrun::RunRecorder&>(*store) : testrun::noRecorder());
+  testrun::ScreenFrontEnd screen({ctx.kit,
+                                  {ctx.windows.testing, ctx.windows.answer, ctx.windows.progress},
+                                  ctx.settings,
+                                  pauseForKey,
+                                  static_cast<int>(pausePrompt().size())});
   testrun::RunContext run{ctx.kit,
-                          {ctx.windows.testing, ctx.windows.answer, ctx.windows.progress},
+                          screen,
                           ctx.settings,
                           ctx.testStructure,
                           ctx.resultLines,
@@ -58,8 +64,6 @@ RunOutcome runLoadedTest(AppContext& ctx, const kit::Text& nameLine) {
                           ctx.random,
                           ctx.today,
                           bannerLines()[0],
-                          pauseForKey,
-                          static_cast<int>(pausePrompt().size()),
                           watch,
                           nameLine};
   testrun::RunTest(run);

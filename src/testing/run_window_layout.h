@@ -6,7 +6,7 @@
 
 #include "config/settings.h"
 #include "kit/kit.h"
-#include "testing/run_test.h"
+#include "testing/run_windows.h"
 
 namespace testrun {
 

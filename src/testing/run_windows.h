@@ -4,9 +4,15 @@
 #pragma once
 
 #include "kit/kit.h"
-#include "testing/run_test.h"
 
 namespace testrun {
+
+// The three windows of a run, made by the shell.
+struct RunWindows {
+  kit::WindowHandle testing = kit::NoWindow;
+  kit::WindowHandle answer = kit::NoWindow;
+  kit::WindowHandle progress = kit::NoWindow;
+};
 
 class ShownRunWindows {
  public:

@@ -9,11 +9,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "support/temp_directory.h"
 
@@ -85,6 +87,31 @@ TEST(ReplaceFile, KeepsTheModeAndReplacesTheFileALinkNames) {
   ASSERT_EQ(::stat(dir.path("real").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
   EXPECT_EQ(names(dir.root()), (std::set<std::string>{"link", "real"}));
+}
+
+// Reading the umask must not change it: a file another thread creates
+// meanwhile (the store, the spool) would get mode 0666.
+TEST(ReplaceFile, TheModeOfANewFileIsReadWithoutChangingTheUmask) {
+  const test_support::TempDirectory dir("repl");
+  ASSERT_TRUE(dir.ok());
+  const mode_t old = ::umask(022);
+  std::atomic<bool> done = false;
+  std::thread reader([&] {
+    for (int n = 0; n < 20000; ++n) EXPECT_EQ(replacementMode(dir.path("new")), 0644u);
+    done = true;
+  });
+  const std::string created = dir.path("created");
+  int wrong = 0;
+  while (!done) {
+    const Descriptor fd(::open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    struct stat st {};
+    if (fd && ::fstat(fd.get(), &st) == 0 && (st.st_mode & 0777) != 0644) ++wrong;
+    ::unlink(created.c_str());
+  }
+  reader.join();
+  ::umask(old);
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(currentUmask(), old);
 }
 
 }  // namespace

@@ -177,6 +177,12 @@ TEST_F(ToolFixture, PreviewShowsTheScreenOfAQuestionOrOfAResult) {
       {{"-t", "3", "--result", "--answers", "2,1"},
        "tstbib preview: " + Sample + ": the run asks for more than the 2 answers given\n"},
       {{"-t", "3", "--result"}, "tstbib preview: --result needs the path's --answers\n"},
+      // Answers past the end are the run's, not the result viewer's key.
+      {{"-t", "3", "--result", "--answers", "1,1,1,0,0,0"},
+       "tstbib preview: " + Sample + ": the run ended after 3 answers of the 6 given\n"},
+      {{"-t", "3", "--result", "--answers", "1,1,1,1"},
+       "tstbib preview: " + Sample + ": the run ended after 3 answers of the 4 given\n"},
+      {{"-t", "3", "--answers", "1,1,1,1"}, "tstbib preview: " + Sample + ": the run ended after 3 answers of the 4 given\n"},
   };
   for (const auto& [args, error] : refused) {
     std::vector<std::string> all{"preview", Sample};

@@ -150,7 +150,7 @@ TEST_F(ToolTest, ExportReplacesItsFileOnlyWhenWrittenWhole) {
   EXPECT_NE(err().find("tstres export: "), std::string::npos);
   EXPECT_EQ(read("out.csv"), csv);
   EXPECT_EQ(tool({"export", path("r.db"), "--format", "jsonl", "-o", path("no/such/dir/x.jsonl")}), Errors);
-  EXPECT_NE(err().find("cannot write beside"), std::string::npos) << err();
+  EXPECT_NE(err().find("cannot write " + path("no/such/dir/x.jsonl") + ": No such file"), std::string::npos) << err();
   for (const auto& e : std::filesystem::directory_iterator(scratch.root())) {
     EXPECT_FALSE(e.path().filename().string().starts_with(".")) << e.path();
   }

@@ -10,6 +10,7 @@
 #include "run_graph.h"
 #include "testing/run_recorder.h"
 #include "testing/run_window_layout.h"
+#include "testing/screen_front_end.h"
 
 namespace tstbib {
 namespace {
@@ -49,10 +50,12 @@ class AnsweringBackend final : public kit::headless::HeadlessBackend {
 
  private:
   void nextAnswer() {
-    if (next_ == answers_.size()) throw OutOfAnswers{};
-    const int a = answers_[next_++];
     const library::TestStructure& test = rig_->test();
     const int q = rig_->state().currentQuestion;
+    // Past the last question the wait is the result viewer's: the run has
+    // ended, and an answer left over is the caller's mistake, not a key.
+    if (next_ == answers_.size() || q < 1 || q > test.questionCount) throw OutOfAnswers{};
+    const int a = answers_[next_++];
     const int count = q >= 1 && q <= test.questionCount ? test.question(q).answerCount : 0;
     // Answer 0 is Enter on a question without answers, which ends the run.
     if (count == 0 && a == 0) {
@@ -166,8 +169,9 @@ void RunRig::randomise(int count, std::uint32_t seed, const std::vector<int>& dr
 void RunRig::run() {
   // The time limit is off in the defaults, so the overtime pause never comes;
   // a tried run is recorded nowhere.
-  testrun::RunContext ctx{kit_,     windows_, settings, *test_, lines_, state_, random_,
-                          kit_.clock.localTime(), {}, [](kit::Kit&) {}, 0, testrun::noRecorder()};
+  testrun::ScreenFrontEnd screen({kit_, windows_, settings, [](kit::Kit&) {}, 0});
+  testrun::RunContext ctx{kit_,   screen, settings, *test_, lines_, state_, random_, kit_.clock.localTime(),
+                          {},     testrun::noRecorder()};
   testrun::RunTest(ctx);
 }
 
@@ -221,8 +225,11 @@ RunOutcome takeTest(std::span<const kit::Byte> library, const RunRequest& reques
   } catch (const OutOfAnswers&) {
     out.waitingAt = rig.state().currentQuestion;
     out.screen = backend.dump();
-    const bool atResult = out.waitingAt == library::EndOfTest;
-    if (!preview || (request.showResult && !atResult))
+    const bool atResult = out.waitingAt < 1 || out.waitingAt > test.questionCount;
+    if (backend.used() < given)
+      out.error = "the run ended after " + answersOf(static_cast<int>(backend.used())) + " of the " +
+                  std::to_string(given) + " given";
+    else if (!preview || (request.showResult && !atResult))
       out.error = "the run asks for more than the " + answersOf(static_cast<int>(given)) + " given";
   } catch (const AnswerDoesNotFit& e) {
     out.error = e.why;

@@ -18,6 +18,7 @@
 #include "testing/result_lines.h"
 #include "testing/run_state.h"
 #include "testing/run_test.h"
+#include "testing/run_windows.h"
 
 namespace tstbib {
 

@@ -1,10 +1,15 @@
 // tstres: lists, shows, exports, merges and sends the runs results stores hold.
+#include <csignal>
 #include <iostream>
 
 #include "cli.h"
 #include "results/sanitizer_suppressions.h"
 
 int main(int argc, char** argv) {
+  // Past a file-size limit (ulimit -f) a write fails with EFBIG, so -o FILE
+  // stays as it was and the temporary file goes, instead of the signal
+  // killing the tool mid-write.
+  std::signal(SIGXFSZ, SIG_IGN);
   // Exports of many runs go to standard output; C++ streams alone need no
   // lock step with C's.
   std::ios::sync_with_stdio(false);

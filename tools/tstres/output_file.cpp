@@ -1,59 +1,33 @@
 #include "output_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
 
+#include "files/descriptor_buffer.h"
+#include "files/replace_file.h"
+
 namespace tstres {
-namespace {
 
-std::runtime_error failure(const std::string& what, const std::filesystem::path& path) {
-  return std::runtime_error("cannot " + what + " " + path.string() + ": " + std::strerror(errno));
-}
-
-}  // namespace
-
-OutputFile::OutputFile(const std::filesystem::path& target) : target_(target) {
-  std::string name = (target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path()) /
-                     ("." + target.filename().string() + ".XXXXXX");
-  const int fd = ::mkstemp(name.data());
-  if (fd < 0) throw failure("write beside", target);
-  // The new file gets the permissions a newly created file would have.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
-  ::close(fd);
-  temporary_ = name;
-  stream_.open(temporary_, std::ios::binary | std::ios::trunc);
-  if (!stream_) {
-    std::filesystem::remove(temporary_);
-    throw failure("write", temporary_);
+void writeOutput(const std::optional<std::string>& file, std::ostream& out, const TextWriter& write) {
+  if (!file || *file == "-") {
+    write(out);
+    out.flush();
+    if (!out) throw std::runtime_error("cannot write the standard output");
+    return;
   }
-}
-
-OutputFile::~OutputFile() {
-  if (!committed_) {
-    std::error_code ignored;
-    std::filesystem::remove(temporary_, ignored);
-  }
-}
-
-void OutputFile::commit() {
-  stream_.close();
-  if (stream_.fail()) throw failure("write", temporary_);
-  // The text on disk before the name points at it.
-  const int fd = ::open(temporary_.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0 || ::fsync(fd) != 0) {
-    if (fd >= 0) ::close(fd);
-    throw failure("write", temporary_);
-  }
-  ::close(fd);
-  if (::rename(temporary_.c_str(), target_.c_str()) != 0) throw failure("replace", target_);
-  committed_ = true;
+  // A pipe or a device is written where it is, at its reader's pace; a file
+  // is replaced whole and flushed to the disk.
+  const int error = files::tryReplaceFile(
+      *file,
+      [&write](int fd) {
+        files::DescriptorBuffer buffer(fd);
+        std::ostream stream(&buffer);
+        write(stream);
+        return buffer.flushAll();
+      },
+      files::InPlace::Never, files::Flush::ToTheDisk, files::PipeWait::ForTheReader);
+  if (error != 0) throw std::runtime_error("cannot write " + *file + ": " + std::strerror(error));
 }
 
 }  // namespace tstres

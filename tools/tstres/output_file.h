@@ -1,30 +1,21 @@
-// A file that replaces FILE only once it is written whole: the text goes to
-// a temporary file beside it, renamed over FILE by commit(). Left uncommitted
-// (an error on the way), the temporary file is removed and FILE is as before.
+// Where -o sends a command's text: standard output for none or "-", else
+// FILE through the file layer's one replacement, so FILE changes only once
+// the text is written whole and keeps what it was (a link, a device, its
+// mode and owner).
 #pragma once
 
-#include <filesystem>
-#include <fstream>
+#include <functional>
+#include <optional>
+#include <ostream>
 #include <string>
 
 namespace tstres {
 
-class OutputFile {
- public:
-  // Throws std::runtime_error when the temporary file cannot be made.
-  explicit OutputFile(const std::filesystem::path& target);
-  ~OutputFile();
-  OutputFile(const OutputFile&) = delete;
-  OutputFile& operator=(const OutputFile&) = delete;
+using TextWriter = std::function<void(std::ostream&)>;
 
-  std::ostream& stream() { return stream_; }
-  // Throws std::runtime_error when the text cannot be written out.
-  void commit();
-
- private:
-  std::filesystem::path target_, temporary_;
-  std::ofstream stream_;
-  bool committed_ = false;
-};
+// Runs `write` into the output. Throws std::runtime_error when the output
+// cannot be written; a failure (or an exception out of `write`) leaves FILE
+// as it was and no temporary file beside it.
+void writeOutput(const std::optional<std::string>& file, std::ostream& out, const TextWriter& write);
 
 }  // namespace tstres

@@ -101,6 +101,53 @@ RETURNS boolean LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalo
 $$;
 REVOKE ALL ON FUNCTION tst.has_completed_run(text, integer, text, boolean, text) FROM PUBLIC;
 )sql",
+      // 3: --once as one step, for a writer that may only insert: the check
+      // and the start row in one call, under a lock on the attempt (test and
+      // login), so a second session waits for the first one's row and sees
+      // it. And the teacher's retakes, which name a run and never delete one.
+      R"sql(
+CREATE TABLE tst.retakes (
+  run_id text NOT NULL REFERENCES tst.run_starts (run_id),
+  granted_at text NOT NULL,
+  granted_cs bigint NOT NULL,
+  granted_by text NOT NULL,
+  PRIMARY KEY (run_id, granted_at)
+);
+CREATE INDEX runs_by_attempt ON tst.run_starts (login, library_sha256, test_number);
+CREATE FUNCTION tst.begin_run_once(a_run_id text, a_started_at text, a_started_cs bigint, a_respondent text,
+                                   a_login text, a_host text, a_terminal text, a_program_version text,
+                                   a_library_path text, a_library_sha256 text, a_test_number integer,
+                                   a_test_title text, a_randomised integer, a_random_count integer,
+                                   a_time_limit_s integer, a_respondent_given boolean, a_unfinished_cs bigint)
+RETURNS boolean LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+  PERFORM pg_advisory_xact_lock(hashtextextended(a_library_sha256 || '/' || a_test_number || '/' || a_login, 0));
+  IF EXISTS (
+    SELECT 1 FROM tst.run_starts s LEFT JOIN tst.run_ends e ON e.run_id = s.run_id
+    WHERE s.login = a_login AND s.library_sha256 = a_library_sha256 AND s.test_number = a_test_number
+      AND (NOT a_respondent_given OR s.respondent IS NOT DISTINCT FROM a_respondent)
+      AND (e.ending IN ('end', 'time_limit')
+           OR (e.run_id IS NULL AND s.started_cs + coalesce(
+                 (SELECT max(a.elapsed_cs) FROM tst.answers a WHERE a.run_id = s.run_id), 0)
+               > a_started_cs - a_unfinished_cs))
+      AND NOT EXISTS (
+        SELECT 1 FROM tst.retakes k JOIN tst.run_starts g ON g.run_id = k.run_id
+        WHERE g.login = s.login AND g.library_sha256 = s.library_sha256 AND g.test_number = s.test_number
+          AND g.respondent IS NOT DISTINCT FROM s.respondent AND k.granted_cs > s.started_cs)) THEN
+    RETURN false;
+  END IF;
+  INSERT INTO tst.run_starts (run_id, started_at, started_cs, respondent, login, host, terminal, program_version,
+                              library_path, library_sha256, test_number, test_title, randomised, random_count,
+                              time_limit_s)
+  VALUES (a_run_id, a_started_at, a_started_cs, a_respondent, a_login, a_host, a_terminal, a_program_version,
+          a_library_path, a_library_sha256, a_test_number, a_test_title, a_randomised, a_random_count,
+          a_time_limit_s);
+  RETURN true;
+END
+$$;
+REVOKE ALL ON FUNCTION tst.begin_run_once(text, text, bigint, text, text, text, text, text, text, text, integer,
+                                          text, integer, integer, integer, boolean, bigint) FROM PUBLIC;
+)sql",
   };
   return steps;
 }
@@ -215,6 +262,8 @@ void initialise(Connection& db, const Roles& roles) {
   db.exec("GRANT SELECT ON ALL TABLES IN SCHEMA tst TO " + reader);
   db.exec("GRANT EXECUTE ON FUNCTION tst.has_completed_run(text, integer, text, boolean, text) TO " + writer + ", " +
           reader);
+  db.exec("GRANT EXECUTE ON FUNCTION tst.begin_run_once(text, text, bigint, text, text, text, text, text, text, text, "
+          "integer, text, integer, integer, integer, boolean, bigint) TO " + writer);
   tx.commit();
 }
 

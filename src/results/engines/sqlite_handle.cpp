@@ -86,6 +86,12 @@ Statement& Statement::bindNamed(const char* name, std::string_view text) {
   return bind(sqlite3_bind_parameter_index(stmt_, name), text);
 }
 
+Statement& Statement::bindNamed(const char* name, std::int64_t value) {
+  return bind(sqlite3_bind_parameter_index(stmt_, name), value);
+}
+
+Statement& Statement::bindNamedNull(const char* name) { return bindNull(sqlite3_bind_parameter_index(stmt_, name)); }
+
 Statement& Statement::bindNull(int index) {
   check(sqlite3_bind_null(stmt_, index), db_);
   return *this;
@@ -118,6 +124,8 @@ std::string Statement::text(int column) const {
 std::int64_t Statement::integer(int column) const { return sqlite3_column_int64(stmt_, column); }
 
 bool Statement::isNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
+
+int Statement::type(int column) const { return sqlite3_column_type(stmt_, column); }
 
 WriteTransaction::WriteTransaction(Connection& db) : db_(db) { db_.exec("BEGIN IMMEDIATE"); }
 

@@ -44,6 +44,8 @@ class Statement {
   Statement& bind(int index, std::int64_t value);
   Statement& bindNull(int index);
   Statement& bindNamed(const char* name, std::string_view text);
+  Statement& bindNamed(const char* name, std::int64_t value);
+  Statement& bindNamedNull(const char* name);
   // True while there is a row to read.
   bool step();
   // Runs a statement that returns no rows, then makes it ready to run again.
@@ -53,6 +55,8 @@ class Statement {
   std::string text(int column) const;
   std::int64_t integer(int column) const;
   bool isNull(int column) const;
+  // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB or SQLITE_NULL.
+  int type(int column) const;
 
  private:
   sqlite3* db_;
