@@ -7,9 +7,11 @@
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <memory>
 #include <optional>
 #include <stop_token>
-#include <thread>
+
+#include "results/results_thread.h"
 
 namespace results {
 
@@ -25,8 +27,8 @@ class SpoolDelivery {
 
  private:
   std::stop_source stop_;
-  std::future<void> done_;
-  std::jthread thread_;
+  std::future<void> done_;                 // ready once the delivery has ended
+  std::unique_ptr<ResultsThread> thread_;  // none without a spool
 };
 
 }  // namespace results

@@ -1,20 +1,26 @@
 #include "results/store_writer.h"
 
-#include "results/blocked_signals.h"
-
-#include <algorithm>
+#include <cstring>
 #include <exception>
 #include <memory>
+#include <new>
 
 namespace results {
 namespace {
 
-using Work = void (StoreWriter::*)(std::string, RunHeader, std::unique_ptr<Store>);
+std::string reasonOf(const std::exception& e) {
+  if (dynamic_cast<const std::bad_alloc*>(&e)) return "недостаточно памяти";
+  return e.what();
+}
 
-std::thread startBlocked(StoreWriter* writer, Work work, std::string target, RunHeader header,
-                         std::unique_ptr<Store> begun) {
-  const AllSignalsBlocked blocked;
-  return std::thread(work, writer, std::move(target), std::move(header), std::move(begun));
+std::string reasonOf(const std::exception_ptr& thrown) {
+  try {
+    std::rethrow_exception(thrown);
+  } catch (const std::exception& e) {
+    return reasonOf(e);
+  } catch (...) {
+    return "неизвестная ошибка";
+  }
 }
 
 }  // namespace
@@ -27,7 +33,15 @@ StoreWriter::StoreWriter(std::string target, RunHeader header, std::unique_ptr<S
     : stop_(std::move(stopsBegun)),
       spoolDir_(std::move(spoolDir)),
       runId_(header.runId),
-      thread_(startBlocked(this, &StoreWriter::work, std::move(target), std::move(header), std::move(begun))) {}
+      target_(std::move(target)),
+      run_{std::move(header), {}, std::nullopt},
+      begun_(std::move(begun)),
+      thread_([this] { work(); }) {
+  if (!thread_.started()) {
+    failure_ = "не удаётся запустить поток записи: " + std::string(std::strerror(thread_.error()));
+    keepLocally();
+  }
+}
 
 StoreWriter::~StoreWriter() {
   if (std::uncaught_exceptions() > 0) stop_.request_stop();
@@ -46,7 +60,18 @@ void StoreWriter::post(Task task) {
   {
     const std::lock_guard lock(mutex_);
     if (closing_) return;
-    tasks_.push_back(std::move(task));
+    if (thread_.started()) {
+      tasks_.push_back(std::move(task));
+    }
+  }
+  if (!thread_.started()) {
+    // No writer thread: the store has failed from the start.
+    try {
+      handle(std::move(task), nullptr, true);
+    } catch (const std::exception&) {
+      keptLocally_ = false;
+    }
+    return;
   }
   wake_.notify_one();
 }
@@ -57,14 +82,12 @@ std::optional<std::string> StoreWriter::finish(const Pause& pause, std::chrono::
     closing_ = true;
   }
   wake_.notify_one();
-  if (!thread_.joinable()) return failure_;
+  if (!thread_.started()) return failure_;
   constexpr int SliceMs = 50;
   const auto deadline = std::chrono::steady_clock::now() + patience;
   try {
-    while (!doneWithin(SliceMs)) {
-      if (std::chrono::steady_clock::now() >= deadline) break;
+    while (!doneWithin(SliceMs) && std::chrono::steady_clock::now() < deadline)
       if (pause) pause(SliceMs);
-    }
   } catch (...) {
     giveUpAndJoin();
     throw;
@@ -78,23 +101,24 @@ bool StoreWriter::doneWithin(int ms) {
   return doneCv_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return done_; });
 }
 
-// A store still at work past its time is given up on: its wait ends at the
-// stop request, and what is left of the run goes to the spool.
 void StoreWriter::giveUpAndJoin() {
   if (!doneWithin(0)) stop_.request_stop();
-  if (thread_.joinable()) thread_.join();
+  if (const std::exception_ptr thrown = thread_.join()) {
+    fail(reasonOf(thrown));
+    keepLocally();
+  }
 }
 
 void StoreWriter::fail(std::string reason) {
   const std::lock_guard lock(mutex_);
-  failure_ = std::move(reason);
+  if (!failure_) failure_ = std::move(reason);
 }
 
-void StoreWriter::keepLocally(const std::string& target, const RunRecord& run) {
+void StoreWriter::keepLocally() {
   try {
     if (!spoolDir_) throw StoreError("нет локального каталога");
-    if (!spooled_) spooled_ = std::make_unique<SpoolEntry>(*spoolDir_, run.header.runId);
-    spooled_->keep({spoolTarget(target), run});
+    if (!spooled_) spooled_ = std::make_unique<SpoolEntry>(*spoolDir_, run_.header.runId);
+    spooled_->keep({spoolTarget(target_), run_});
     keptLocally_ = true;
   } catch (const std::exception&) {
     // A later event may find the directory writable again; a run kept
@@ -104,55 +128,58 @@ void StoreWriter::keepLocally(const std::string& target, const RunRecord& run) {
   }
 }
 
-void StoreWriter::work(std::string target, RunHeader header, std::unique_ptr<Store> begun) {
-  std::unique_ptr<Store> store = std::move(begun);
-  // The run as far as it got, whole: what the spool keeps when the store fails.
-  RunRecord run{header, {}, std::nullopt};
-  bool failedBefore = false;
-  const auto attempt = [&](const auto& write) {
+void StoreWriter::handle(Task task, Store* store, bool failedBefore) {
+  if (auto* answer = std::get_if<AnswerRecord>(&task)) {
+    run_.answers.push_back(std::move(*answer));
+    if (!failedBefore) store->addAnswer(runId_, run_.answers.back());
+  } else {
+    run_.end = std::move(std::get<RunEnd>(task));
+    if (!failedBefore) store->endRun(runId_, *run_.end);
+  }
+  if (failedBefore) keepLocally();
+}
+
+void StoreWriter::work() {
+  // However the body ends, finish() learns it at once.
+  struct Done {
+    StoreWriter& w;
+    ~Done() {
+      const std::lock_guard lock(w.mutex_);
+      w.done_ = true;
+      w.doneCv_.notify_all();
+    }
+  } const done{*this};
+  std::unique_ptr<Store> store = std::move(begun_);
+  // A failure of the store, or of anything else here (memory running out):
+  // the run goes to the spool from then on.
+  const auto attempt = [&](const auto& step) {
     try {
-      write();
-      return;
+      step();
     } catch (const std::exception& e) {
-      fail(e.what());
+      fail(reasonOf(e));
+      keepLocally();
     } catch (...) {
       fail("неизвестная ошибка");
+      keepLocally();
     }
-    failedBefore = true;
-    store.reset();
   };
-  if (!store) {
-    attempt([&] {
-      store = openStore(target, OpenMode::ReadWrite, stop_.get_token());
-      store->beginRun(header);
-    });
-  }
-  if (failedBefore) keepLocally(target, run);
+  if (!store) attempt([&] {
+    store = openStore(target_, OpenMode::ReadWrite, stop_.get_token());
+    store->beginRun(run_.header);
+  });
   for (;;) {
-    std::deque<Task> batch;
+    Task task;
+    bool failedBefore = false;
     {
       std::unique_lock lock(mutex_);
       wake_.wait(lock, [&] { return closing_ || !tasks_.empty(); });
-      if (tasks_.empty()) break;
-      batch.swap(tasks_);
+      if (tasks_.empty()) return;
+      task = std::move(tasks_.front());
+      tasks_.pop_front();
+      failedBefore = failure_.has_value();
     }
-    // Once the store has failed, the spool's file is rewritten once for
-    // every batch of events, not once for each.
-    for (Task& task : batch) {
-      const bool keep = failedBefore;
-      if (auto* answer = std::get_if<AnswerRecord>(&task)) {
-        run.answers.push_back(std::move(*answer));
-        if (!keep) attempt([&] { store->addAnswer(runId_, run.answers.back()); });
-      } else {
-        run.end = std::move(std::get<RunEnd>(task));
-        if (!keep) attempt([&] { store->endRun(runId_, *run.end); });
-      }
-    }
-    if (failedBefore) keepLocally(target, run);
+    attempt([&] { handle(std::move(task), store.get(), failedBefore); });
   }
-  const std::lock_guard lock(mutex_);
-  done_ = true;
-  doneCv_.notify_all();
 }
 
 }  // namespace results

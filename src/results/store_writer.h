@@ -2,9 +2,11 @@
 // run never waits on the store and never fails because of it. The first
 // failure stops the writing of that run to the store; from then on the run
 // is kept whole in the spool (when one is given) after every event, and
-// finish() reports the failure and where the run went. finish() waits a
-// bounded time: past it, or on an end request, the store is given up on and
-// the run goes to the spool.
+// finish() reports the failure and where the run went. A writer thread that
+// cannot start, and any exception on it (memory running out among them),
+// is such a failure; without the thread the run is kept in the spool by
+// the caller's own thread. finish() waits a bounded time: past it, or on an
+// end request, the store is given up on and the run goes to the spool.
 #pragma once
 
 #include <chrono>
@@ -18,8 +20,8 @@
 #include <optional>
 #include <stop_token>
 #include <string>
-#include <thread>
 
+#include "results/results_thread.h"
 #include "results/run_record.h"
 #include "results/spool.h"
 #include "results/store.h"
@@ -65,26 +67,36 @@ class StoreWriter {
  private:
   using Task = std::variant<AnswerRecord, RunEnd>;
   void post(Task task);
-  void work(std::string target, RunHeader header, std::unique_ptr<Store> begun);
+  void work();
+  // Adds the task to the run; writes it to the store, or keeps the run
+  // locally once the store has failed.
+  void handle(Task task, Store* store, bool failedBefore);
   void fail(std::string reason);
-  void keepLocally(const std::string& target, const RunRecord& run);
+  void keepLocally();
   // Whether the thread is done, waiting for it at most `ms`.
   bool doneWithin(int ms);
+  // Stops a store still at work (its wait ends at the stop request), then
+  // joins the thread.
   void giveUpAndJoin();
 
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<Task> tasks_;
   bool closing_ = false;
-  bool done_ = false;
+  bool done_ = false;  // the thread's body has ended
   std::condition_variable doneCv_;
-  std::stop_source stop_;
+  std::stop_source stop_;  // every store of this writer waits with its token
   std::optional<std::string> failure_;
   std::optional<std::filesystem::path> spoolDir_;
   std::unique_ptr<SpoolEntry> spooled_;  // once the run is being kept locally
   bool keptLocally_ = false;
   const std::string runId_;
-  std::thread thread_;
+  const std::string target_;
+  // The run as far as it got, whole: what the spool keeps when the store
+  // fails. The writer thread's while it runs.
+  RunRecord run_;
+  std::unique_ptr<Store> begun_;  // the writer thread's, once it runs
+  ResultsThread thread_;  // last: it starts once everything above is made
 };
 
 }  // namespace results
