@@ -205,6 +205,8 @@ int main(int argc, char** argv) {
   const char* term = std::getenv("TERM");
   if (const auto problem = terminal::unusableTerminal(STDIN_FILENO, STDOUT_FILENO, term ? term : "")) {
     writeLines(std::cerr, *problem);
+    // The terminal never chooses plain lines itself: the operator's wrapper does.
+    if (take) std::cerr << "tst: to take the test in plain lines, without the screen, add --plain\n";
     return shell::NoTerminalStatus;
   }
   try {

@@ -26,7 +26,8 @@ kit::Text plainDuration(int seconds) {
 
 std::optional<int> plainAnswerNumber(std::string_view reply, int count) {
   const kit::Text t = kit::trim(reply);
-  if (t.empty() || t.size() > 2 || t.find_first_not_of("0123456789") != kit::Text::npos) return std::nullopt;
+  // Digits only (no sign, no blank inside); nine of them cannot overflow.
+  if (t.empty() || t.size() > 9 || t.find_first_not_of("0123456789") != kit::Text::npos) return std::nullopt;
   const int n = std::stoi(t);
   if (n < 1 || n > count) return std::nullopt;
   return n;
