@@ -159,8 +159,8 @@ std::optional<int> answerCommandLine(const shell::CommandLine& line) {
   return std::nullopt;
 }
 
-// Take mode's checks: a library that cannot be read, a test not in it, and
-// --once with no name to ask for, before the screen is taken. The status
+// Take mode's checks: a library that cannot be read, a test not in it, or
+// --once without a store, before the screen is taken. The status
 // when they refuse, with the message on standard error.
 std::optional<int> checkTake(const shell::TakeOptions& options, const shell::ResultsSetup& setup,
                              std::optional<Take>& take) {
@@ -170,13 +170,6 @@ std::optional<int> checkTake(const shell::TakeOptions& options, const shell::Res
     return shell::UsageStatus;
   }
   take = Take{options, std::get<shell::TakePlan>(planned)};
-  if (options.once && !options.askName) {
-    const shell::LoadedTest test = shell::identifyLoadedTest(take->plan.library.bytes, take->plan.testNumber);
-    if (const auto refusal = shell::onceRefusal(setup, test)) {
-      std::cerr << "tst: " << *refusal << '\n';
-      return shell::OnceRefusedStatus;
-    }
-  }
   return std::nullopt;
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "results/run_record.h"
 
@@ -29,6 +30,17 @@ struct RunFilter {
   std::optional<Timestamp> until;  // started before
   bool incompleteOnly = false;     // runs with no ending
 };
+
+// A run that cannot be read (a value that does not parse or is of the wrong
+// type, in a store written by something else): skipped, never read as a
+// default, so one bad row does not hide the rest.
+struct BadRun {
+  std::string runId;
+  std::string reason;  // in words, as StoreError's
+};
+
+using RunVisit = std::function<void(const RunRecord&)>;
+using BadRunVisit = std::function<void(const BadRun&)>;
 
 // --once at the start of a run: which earlier runs of the same test (the
 // library's digest and the test's number) by the same login keep it from
@@ -64,10 +76,17 @@ class Store {
   // A whole run at once (merge, push, the spool); false when a run of that
   // id is already there, which is left as it is.
   virtual bool insertRun(const RunRecord& run) = 0;
+  // Several whole runs, each as insertRun; an engine may write them in one
+  // transaction (a merge of many runs), so either all land or none. Which
+  // ones were added, in their order.
+  virtual std::vector<bool> insertRuns(const std::vector<RunRecord>& runs);
 
-  // Runs that match, oldest first by start time.
-  virtual void forEachRun(const RunFilter& filter,
-                          const std::function<void(const RunRecord&)>& visit) = 0;
+  // Runs that match, oldest first by start time; each run that cannot be
+  // read goes to `skipped` instead, and the walk goes on.
+  virtual void forEachRun(const RunFilter& filter, const RunVisit& visit, const BadRunVisit& skipped) = 0;
+  // As above; a run that cannot be read is a StoreError naming it.
+  void forEachRun(const RunFilter& filter, const RunVisit& visit);
+  // A run that cannot be read is a StoreError naming it.
   virtual std::optional<RunRecord> loadRun(const std::string& runId) = 0;
 
   // Whether the store holds a completed run (ended `end` or `time_limit`)
@@ -86,6 +105,9 @@ class Store {
   // Records a retake; false, and nothing recorded, when no run has that id.
   virtual bool grantRetake(const Retake& retake) = 0;
 };
+
+// "запуск ID: reason", the words for a run that cannot be read.
+std::string badRunText(const BadRun& bad);
 
 enum class OpenMode { ReadWrite, ReadOnly };
 

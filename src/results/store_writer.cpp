@@ -8,16 +8,24 @@
 namespace results {
 namespace {
 
-std::thread startBlocked(StoreWriter* writer, void (StoreWriter::*work)(std::string, RunHeader),
-                         std::string target, RunHeader header) {
+using Work = void (StoreWriter::*)(std::string, RunHeader, std::unique_ptr<Store>);
+
+std::thread startBlocked(StoreWriter* writer, Work work, std::string target, RunHeader header,
+                         std::unique_ptr<Store> begun) {
   const AllSignalsBlocked blocked;
-  return std::thread(work, writer, std::move(target), std::move(header));
+  return std::thread(work, writer, std::move(target), std::move(header), std::move(begun));
 }
 
 }  // namespace
 
 StoreWriter::StoreWriter(std::string target, RunHeader header, std::optional<std::filesystem::path> spoolDir)
-    : spoolDir_(std::move(spoolDir)), runId_(header.runId), thread_(startBlocked(this, &StoreWriter::work, std::move(target), std::move(header))) {}
+    : StoreWriter(std::move(target), std::move(header), nullptr, std::move(spoolDir)) {}
+
+StoreWriter::StoreWriter(std::string target, RunHeader header, std::unique_ptr<Store> begun,
+                         std::optional<std::filesystem::path> spoolDir)
+    : spoolDir_(std::move(spoolDir)),
+      runId_(header.runId),
+      thread_(startBlocked(this, &StoreWriter::work, std::move(target), std::move(header), std::move(begun))) {}
 
 StoreWriter::~StoreWriter() { finish(); }
 
@@ -67,8 +75,8 @@ void StoreWriter::keepLocally(const std::string& target, const RunRecord& run) {
   }
 }
 
-void StoreWriter::work(std::string target, RunHeader header) {
-  std::unique_ptr<Store> store;
+void StoreWriter::work(std::string target, RunHeader header, std::unique_ptr<Store> begun) {
+  std::unique_ptr<Store> store = std::move(begun);
   // The run as far as it got, whole: what the spool keeps when the store fails.
   RunRecord run{header, {}, std::nullopt};
   const auto failed = [&](std::string reason) {
@@ -84,10 +92,10 @@ void StoreWriter::work(std::string target, RunHeader header) {
       failed("неизвестная ошибка");
     }
   };
-  attempt([&] {
-    store = openStore(target, OpenMode::ReadWrite);
-    store->beginRun(header);
-  });
+  if (!store) attempt([&] {
+      store = openStore(target, OpenMode::ReadWrite);
+      store->beginRun(header);
+    });
   for (;;) {
     Task task;
     bool failedBefore = false;

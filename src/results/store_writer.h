@@ -28,6 +28,10 @@ class StoreWriter {
   // the run's header there.
   StoreWriter(std::string target, RunHeader header,
               std::optional<std::filesystem::path> spoolDir = std::nullopt);
+  // A run whose header `begun` has recorded already (--once's start, made
+  // before the run): its answers and its end go there.
+  StoreWriter(std::string target, RunHeader header, std::unique_ptr<Store> begun,
+              std::optional<std::filesystem::path> spoolDir);
   // Waits for what was handed over.
   ~StoreWriter();
   StoreWriter(const StoreWriter&) = delete;
@@ -46,7 +50,7 @@ class StoreWriter {
  private:
   using Task = std::variant<AnswerRecord, RunEnd>;
   void post(Task task);
-  void work(std::string target, RunHeader header);
+  void work(std::string target, RunHeader header, std::unique_ptr<Store> begun);
   void fail(std::string reason);
   void keepLocally(const std::string& target, const RunRecord& run);
 

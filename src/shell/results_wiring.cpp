@@ -108,12 +108,19 @@ results::RunEnd runEnd(const testrun::RunFinished& end, results::Timestamp ended
   return out;
 }
 
-StoreRecorder::StoreRecorder(const ResultsSetup& setup, const LoadedTest& test, Clock now)
-    : setup_(setup), test_(test), now_(std::move(now)) {}
+StoreRecorder::StoreRecorder(const ResultsSetup& setup, const LoadedTest& test, Clock now,
+                             std::optional<BegunRun> begun)
+    : setup_(setup), test_(test), now_(std::move(now)), begun_(std::move(begun)) {}
 
 void StoreRecorder::began(const testrun::RunBegun& run) {
   seq_ = 0;
   failure_.reset();
+  if (begun_) {
+    writer_ = std::make_unique<results::StoreWriter>(*setup_.target, std::move(begun_->header),
+                                                     std::move(begun_->store), setup_.spoolDir);
+    begun_.reset();
+    return;
+  }
   std::string runId;
   try {
     runId = results::newRunId();

@@ -46,12 +46,21 @@ results::RunHeader runHeader(const ResultsSetup& setup, const LoadedTest& test, 
 results::AnswerRecord answerRecord(int seq, const testrun::AnswerGiven& answer);
 results::RunEnd runEnd(const testrun::RunFinished& end, results::Timestamp endedAt);
 
+// A run whose start is recorded already (--once's check and start, made
+// before the run): its header and the store that holds it.
+struct BegunRun {
+  results::RunHeader header;
+  std::unique_ptr<results::Store> store;
+};
+
 // Records one run into the store of `setup`. Code page 866 becomes UTF-8
 // here, the one place a record is made.
 class StoreRecorder final : public testrun::RunRecorder {
  public:
   using Clock = std::function<results::Timestamp()>;
-  StoreRecorder(const ResultsSetup& setup, const LoadedTest& test, Clock now);
+  // With `begun`, the run's start is that one, not written again.
+  StoreRecorder(const ResultsSetup& setup, const LoadedTest& test, Clock now,
+                std::optional<BegunRun> begun = std::nullopt);
 
   void began(const testrun::RunBegun& run) override;
   void answered(const testrun::AnswerGiven& answer) override;
@@ -66,6 +75,7 @@ class StoreRecorder final : public testrun::RunRecorder {
   const ResultsSetup& setup_;
   const LoadedTest& test_;
   Clock now_;
+  std::optional<BegunRun> begun_;
   int seq_ = 0;
   std::unique_ptr<results::StoreWriter> writer_;
   std::optional<std::string> failure_;  // why no writer began (no engine module)

@@ -10,9 +10,11 @@
 #include "library/library_reader.h"
 #include "library/library_scan.h"
 #include "library/test_load.h"
-#include "results/store.h"
+#include "results/local_time.h"
 #include "shell/library_wiring.h"
 #include "shell/shell_screens.h"
+#include "shell/take_once.h"
+#include "shell/take_refusal.h"
 #include "shell/testing_wiring.h"
 
 namespace shell {
@@ -76,13 +78,37 @@ void applyTakeSettings(AppContext& ctx, const TakeOptions& take) {
     s.resultsFileName = kit::padRight(kit::cp866::fromUtf8(*take.resultsFile), static_cast<int>(config::MaxFileNameLength));
 }
 
+// The file's version now, as the scan would see it.
+std::optional<library::FileIdentity> versionNow(const files::DiskPath& path) {
+  const auto file = library::FileLibraryReader::open(path);
+  return file ? file->identity() : std::nullopt;
+}
+
 // The library scanned and the test built, their lines in the log window.
+// Each read must see the version the plan was made on: the number was fixed
+// on it, and the load and the digest each read the file again.
 bool loadTheTest(AppContext& ctx, const TakePlan& plan) {
   library::LibraryCommandContext lc = libraryContext(ctx);
   if (!library::openLibraryAt(lc, ctx.libraryTable, plan.library)) return false;
+  if (ctx.libraryTable.scannedFile != plan.scanned) return false;
   if (!library::loadTest(ctx.libraryTable, static_cast<std::size_t>(plan.testNumber), ctx.testStructure, ctx.log()))
     return false;
   if (ctx.results.target) ctx.loadedTest = identifyLoadedTest(plan.library.bytes, plan.testNumber);
+  return versionNow(plan.library) == plan.scanned;
+}
+
+// --once: the check and the start in one step; the refusal in its window.
+bool onceAllows(AppContext& ctx, std::optional<BegunRun>& begun, std::optional<std::string>& complaint) {
+  OnceStart start = startOnce(ctx.results, ctx.loadedTest, testrun::runBegun(ctx.settings, ctx.testStructure),
+                              results::localNow());
+  if (start.taken) {
+    showRefusal(ctx, onceRefusalLines());
+    std::string who = "login '" + ctx.results.login + "'";
+    if (!ctx.results.respondent.empty()) who += " (" + ctx.results.respondent + ")";
+    complaint = "test " + std::to_string(ctx.loadedTest.number) + " of this library was already taken by " + who;
+    return false;
+  }
+  begun = std::move(start.begun);
   return true;
 }
 
@@ -93,7 +119,7 @@ int takeTheTest(AppContext& ctx, const TakeOptions& take, const TakePlan& plan,
                 std::optional<std::string>& complaint) {
   applyTakeSettings(ctx, take);
   if (!loadTheTest(ctx, plan)) {
-    if (ctx.plain == nullptr) pauseForKey(ctx.kit);
+    showRefusal(ctx, changedLibraryLines());
     complaint = "cannot load test " + std::to_string(plan.testNumber) + " of " + inQuotes(take.library);
     return UsageStatus;
   }
@@ -103,14 +129,11 @@ int takeTheTest(AppContext& ctx, const TakeOptions& take, const TakePlan& plan,
     if (!typed) return NoNameStatus;
     name = *typed;
     ctx.results.respondent = kit::cp866::toUtf8(name);
-    if (take.once) {
-      if (auto refusal = onceRefusal(ctx.results, ctx.loadedTest)) {
-        complaint = std::move(refusal);
-        return OnceRefusedStatus;
-      }
-    }
   }
-  const RunOutcome outcome = runLoadedTest(ctx, name.empty() ? kit::Text{} : respondentLine(name));
+  std::optional<BegunRun> begun;
+  if (take.once && !onceAllows(ctx, begun, complaint)) return OnceRefusedStatus;
+  const RunOutcome outcome =
+      runLoadedTest(ctx, name.empty() ? kit::Text{} : respondentLine(name), std::move(begun));
   if (!outcome.ending) return UsageStatus;
   if (*outcome.ending == testrun::RunEnding::Interrupted) return TakeInterruptedStatus;
   // What the outputs said stays until a key: the results file's line, the
@@ -143,22 +166,7 @@ std::variant<TakePlan, std::string> planTake(const TakeOptions& take, const Resu
   if (number == 0)
     return "the library " + inQuotes(take.library) + " holds no test " + inQuotes(take.test) + " (it holds " +
            std::to_string(table.count) + ")";
-  return TakePlan{path, number};
-}
-
-std::optional<std::string> onceRefusal(const ResultsSetup& setup, const LoadedTest& test) {
-  if (!setup.target) return std::nullopt;
-  std::optional<std::string> respondent;
-  if (!setup.respondent.empty()) respondent = setup.respondent;
-  try {
-    const auto store = results::openStore(*setup.target, results::OpenMode::ReadOnly);
-    if (!store->hasCompletedRun(test.librarySha256, test.number, setup.login, respondent)) return std::nullopt;
-  } catch (const results::StoreError&) {
-    return std::nullopt;
-  }
-  std::string who = "login '" + setup.login + "'";
-  if (respondent) who += " (" + *respondent + ")";
-  return "test " + std::to_string(test.number) + " of this library was already taken by " + who;
+  return TakePlan{path, number, table.scannedFile};
 }
 
 kit::Text respondentLine(const kit::Text& name) { return "Фамилия и имя: "_866 + name; }

@@ -10,6 +10,7 @@
 
 #include "files/disk_path.h"
 #include "kit/types.h"
+#include "library/file_identity.h"
 #include "shell/app_context.h"
 #include "shell/command_line.h"
 #include "shell/program.h"
@@ -21,17 +22,15 @@ namespace shell {
 struct TakePlan {
   files::DiskPath library;  // absolute
   int testNumber = 0;       // as the pick list numbers it
+  // The version of the file that was scanned: a take runs the test of that
+  // version, or none (a library replaced before the load is refused).
+  std::optional<library::FileIdentity> scanned;
 };
 
 // Before the screen: the library is scanned (its lines kept off the screen)
 // and the test looked for by number or by title (the first of that title).
 // The plan, or the message for standard error.
 std::variant<TakePlan, std::string> planTake(const TakeOptions& take, const ResultsSetup& setup);
-
-// --once: the message when the store of `setup` holds a completed run of the
-// test by this login (and the respondent, when one is given). A store that
-// cannot be read refuses nothing: the run goes on and its recording says why.
-std::optional<std::string> onceRefusal(const ResultsSetup& setup, const LoadedTest& test);
 
 // The respondent line of the results file for a name (code page 866).
 kit::Text respondentLine(const kit::Text& name);

@@ -46,9 +46,9 @@ void viewLastResult(AppContext& ctx) {
 
 }  // namespace
 
-RunOutcome runLoadedTest(AppContext& ctx, const kit::Text& nameLine) {
+RunOutcome runLoadedTest(AppContext& ctx, const kit::Text& nameLine, std::optional<BegunRun> begun) {
   std::optional<StoreRecorder> store;
-  if (ctx.results.target) store.emplace(ctx.results, ctx.loadedTest, results::localNow);
+  if (ctx.results.target) store.emplace(ctx.results, ctx.loadedTest, results::localNow, std::move(begun));
   EndingWatch watch(store ? static_cast<testrun::RunRecorder&>(*store) : testrun::noRecorder());
   testrun::ScreenFrontEnd screen({ctx.kit,
                                   {ctx.windows.testing, ctx.windows.answer, ctx.windows.progress},

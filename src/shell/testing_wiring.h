@@ -5,6 +5,7 @@
 
 #include "kit/types.h"
 #include "shell/commands.h"
+#include "shell/results_wiring.h"
 #include "testing/run_recorder.h"
 
 namespace shell {
@@ -16,7 +17,8 @@ struct RunOutcome {
 
 // The run of the loaded test, recorded when a store is named. `nameLine`
 // goes into the results file before the result (empty: none).
-RunOutcome runLoadedTest(AppContext& ctx, const kit::Text& nameLine);
+// `begun`: the run's start, recorded already (--once).
+RunOutcome runLoadedTest(AppContext& ctx, const kit::Text& nameLine, std::optional<BegunRun> begun = std::nullopt);
 
 void installTestingCommands(Commands& commands);
 

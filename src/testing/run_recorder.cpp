@@ -12,6 +12,10 @@ class NoRecorder final : public RunRecorder {
 
 }  // namespace
 
+RunBegun runBegun(const config::Settings& s, const library::TestStructure& test) {
+  return {test.testTitle, s.randomiseQuestions != 0, s.randomiseQuestions ? int{s.randomCount} : 0, int{s.timeLimit}};
+}
+
 RunRecorder& noRecorder() {
   static NoRecorder none;
   return none;

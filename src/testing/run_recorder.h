@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "config/settings.h"
 #include "kit/types.h"
 #include "library/test_structure.h"
 #include "testing/result_lines.h"
@@ -55,6 +56,10 @@ class RunRecorder {
   virtual void answered(const AnswerGiven& answer) = 0;
   virtual void ended(const RunFinished& end) = 0;
 };
+
+// What the run tells of its start, from the settings it runs with: known
+// before it starts (--once records the start first).
+RunBegun runBegun(const config::Settings& settings, const library::TestStructure& test);
 
 // The recorder of a program without a store.
 RunRecorder& noRecorder();

@@ -151,9 +151,7 @@ void RunTest(RunContext& ctx) {
     log.writeLine("Тест не загружен!"_866);
     return;
   }
-  const config::Settings& s = ctx.settings;
-  const RunBegun begun{ctx.test.testTitle, s.randomiseQuestions != 0, s.randomiseQuestions ? int{s.randomCount} : 0,
-                       int{s.timeLimit}};
+  const RunBegun begun = runBegun(ctx.settings, ctx.test);
   if (!ctx.frontEnd.open(begun)) {
     // The run does not start, and nothing of the last one changes.
     log.writeLine("Out of memory");

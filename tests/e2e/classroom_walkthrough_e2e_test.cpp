@@ -140,6 +140,8 @@ TEST_F(ClassroomWalkthrough, TheOperatorsStepsOnThisMachine) {
   {
     const auto again = login(2101);
     typeName(*again, "Иванова Анна");
+    ASSERT_TRUE(again->waitForText("Этот тест уже пройден")) << again->dump();
+    again->send(" ");
     const auto status = again->waitExit();
     ASSERT_TRUE(status.has_value()) << again->dump();
     EXPECT_EQ(*status, (e2e::ExitStatus{false, 172}));

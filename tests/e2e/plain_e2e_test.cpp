@@ -326,6 +326,20 @@ TEST_F(PlainEndToEnd, ADumbTerminalWithoutPlainIsRefusedAndToldTheOption) {
   EXPECT_EQ(forbiddenBytes(s.output()), "");
 }
 
+// A refusal is lines too, and waits for nothing: --once after a completed run.
+TEST_F(PlainEndToEnd, TheOnceRefusalIsLinesAndWaitsForNothing) {
+  for (const int status : {0, 172}) {
+    e2e::PipeSession p(e2e::binPath("tst"),
+                       {"--take", "tst.bib", "--test", "3", "--plain", "--once", "--results-db", "r.db"}, options);
+    p.send("2\n1\n3\n");
+    p.closeInput();
+    ASSERT_EQ(p.waitExit(), (e2e::ExitStatus{false, status})) << p.output() << p.errors();
+    EXPECT_EQ(p.output().find("Этот тест уже пройден") != std::string::npos, status == 172) << p.output();
+    EXPECT_EQ(forbiddenBytes(p.output()), "");
+  }
+  EXPECT_EQ(stored().size(), 1u);
+}
+
 class ThreeFrontEnds : public PlainEndToEnd, public ::testing::WithParamInterface<FrontEndCase> {};
 
 // The same answers through the screen, a pipe and a dumb terminal: three

@@ -45,7 +45,7 @@ class ServerRecord : public ResultsEndToEnd {
   }
 
   // "Столицы" in take mode, all three right, into the store; its exit
-  // status. With `more` (--once) the program is expected to refuse at once.
+  // status. With `more` (--once) the program is expected to refuse.
   int takeARun(const std::string& store, const std::vector<std::string>& more = {}) {
     std::vector<std::string> args{"--take", "tst.bib", "--test", "3", "--results-db", store, "--respondent",
                                   "Иванова Анна", "--results-file", "class.txt"};
@@ -56,7 +56,9 @@ class ServerRecord : public ResultsEndToEnd {
           << s.dump();
       s.send(key);
     };
-    if (!more.empty()) {  // --once after a completed run: refused before the terminal is touched
+    if (!more.empty()) {  // --once after a completed run: refused in its window until a key
+      EXPECT_TRUE(s.waitForText("Этот тест уже пройден")) << s.dump();
+      s.send(" ");
       const auto refused = s.waitExit();
       EXPECT_TRUE(refused.has_value()) << s.dump();
       return refused ? refused->code : -1;

@@ -26,6 +26,7 @@ namespace keys = e2e::keys;
 const std::string France = "Столица Франции?", Japan = "Столица Японии?", Australia = "Столица Австралии?";
 const std::string Heading = "ВНИМАНИЕ! РЕЗУЛЬТАТ!", Pause = "Для продолжения нажмите любую клавишу...";
 const std::string NamePrompt = "Введите фамилию и имя:";
+const std::string OnceRefusal = "Этот тест уже пройден (или идёт в другом сеансе).";
 
 // Texts that only the menu, the chooser or the exit question show.
 const char* const Elsewhere[] = {"Выбор тестов", "Тестирование ", "Вывод результатов", "Вы хотите уйти?",
@@ -214,16 +215,20 @@ TEST_F(TakeEndToEnd, OnceRefusesASecondCompletedRun) {
     expectExit(*first, 0);
   }
   {
+    // The refusal stays on the screen until a key, then the status.
     const auto again = take(with({"--respondent", "Петров"}));
+    ASSERT_TRUE(again->waitForText(OnceRefusal)) << again->dump();
+    again->send(" ");
     expectExit(*again, 172);
     EXPECT_NE(again->output().find("already taken"), std::string::npos) << again->output();
-    EXPECT_EQ(again->output().find('\x1b'), std::string::npos) << "the terminal was never touched";
   }
   {
     const auto asked = take(with({"--ask-name"}));
     ASSERT_TRUE(asked->waitForText(NamePrompt)) << asked->dump();
     asked->send("Петров");
     asked->send(keys::Enter);
+    ASSERT_TRUE(asked->waitForText(OnceRefusal)) << asked->dump();
+    asked->send(" ");
     expectExit(*asked, 172);
     EXPECT_NE(asked->output().find("already taken"), std::string::npos) << asked->output();
   }
@@ -235,6 +240,45 @@ TEST_F(TakeEndToEnd, OnceRefusesASecondCompletedRun) {
     expectExit(*other, 170);
   }
   EXPECT_EQ(stored().size(), 3u);
+}
+
+// --once is one step with the run's start: a session of the same login and
+// name, started while another is at question 2 or at the same moment, is
+// refused, and the run in progress goes on to its end.
+TEST_F(TakeEndToEnd, OnceCountsARunInProgressSoOverlappingSessionsRunOnce) {
+  const std::vector<std::string> args = {"--test", "3", "--results-db", "r.db", "--once", "--respondent", "Петров"};
+  {
+    const auto first = take(args);
+    waitForTheFirstQuestion(*first);
+    if (HasFatalFailure()) return;
+    first->send("2");
+    ASSERT_TRUE(first->waitFor([&] { return first->contains(Japan); })) << first->dump();
+    const auto second = take(args);
+    ASSERT_TRUE(second->waitForText(OnceRefusal)) << second->dump();
+    second->send(" ");
+    expectExit(*second, 172);
+    first->send("1");
+    ASSERT_TRUE(first->waitFor([&] { return first->contains(Australia); })) << first->dump();
+    first->send("3");
+    ASSERT_TRUE(first->waitForText(Heading)) << first->dump();
+    first->send(keys::Esc);
+    expectExit(*first, 0);
+  }
+  // Two started together, under another name: one runs, one is refused.
+  std::vector<std::string> together = args;
+  together.back() = "Сидоров";
+  const auto a = take(together), b = take(together);
+  const auto decided = [](PtySession& s) {
+    return s.waitFor([&] { return s.contains(France) || s.contains(OnceRefusal); });
+  };
+  ASSERT_TRUE(decided(*a)) << a->dump();
+  ASSERT_TRUE(decided(*b)) << b->dump();
+  EXPECT_NE(a->contains(France), b->contains(France)) << a->dump() << b->dump();
+  for (PtySession* s : {a.get(), b.get()}) s->send(keys::Esc);
+  const auto runs = stored();
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0].header.respondent, "Петров");
+  EXPECT_EQ(runs[1].header.respondent, "Сидоров");
 }
 
 // A missing library, a test not in it and a bad option: status 2, the reason

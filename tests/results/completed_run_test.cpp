@@ -26,8 +26,8 @@ class WalkingStore final : public results::Store {
   void addAnswer(const std::string& id, const results::AnswerRecord& a) override { inner_.addAnswer(id, a); }
   void endRun(const std::string& id, const results::RunEnd& e) override { inner_.endRun(id, e); }
   bool insertRun(const results::RunRecord& r) override { return inner_.insertRun(r); }
-  void forEachRun(const results::RunFilter& f, const std::function<void(const results::RunRecord&)>& v) override {
-    inner_.forEachRun(f, v);
+  void forEachRun(const results::RunFilter& f, const results::RunVisit& v, const results::BadRunVisit& s) override {
+    inner_.forEachRun(f, v, s);
   }
   std::optional<results::RunRecord> loadRun(const std::string& id) override { return inner_.loadRun(id); }
   bool beginRunOnce(const results::RunHeader& h, const results::OnceRule& r) override {

@@ -185,6 +185,20 @@ TEST(Check, AGrowingLoopIsReportedAsSuch) {
                       "e.g. --answers 1*21879,2 ends with 101 (its sum passes 65535 and wraps)");
 }
 
+// A lap of ten questions that adds one point: the smallest totals of the
+// lines need hundreds of laps, more than the search may spend on a test of
+// this size. The lines keep their exact totals and say so instead of waiting.
+TEST(Check, AnExampleBeyondTheSearchBoundIsSaidToBe) {
+  std::string source = "title \"T\"\nscale 1 \"S\"\nrange 0 999 \"x\"\nrange 500 999 \"y\"\n"
+                       "question\n  answer \"lap\" points 1\n  answer \"stop\" next end\n";
+  source += repeat("question\n  answer \"on\"\n", 8) + "question\n  answer \"back\" next 1\nend\n";
+  const auto found = warnings(compileSource(source));
+  ASSERT_EQ(found.size(), 3u);
+  EXPECT_EQ(found[1], "test 1 \"T\": scale 1 \"S\": totals 1000-65535 match no range; no example within the bound");
+  EXPECT_EQ(found[2], "test 1 \"T\": scale 1 \"S\": totals 500-999 fall in several ranges "
+                      "(500 in ranges 1, 2); no example within the bound");
+}
+
 TEST(Check, AnswerListsFoldRepeats) {
   EXPECT_EQ(formatAnswers({1, 2, 1}), "1,2,1");
   EXPECT_EQ(formatAnswers({2, 1, 1, 1, 1, 3, 1, 3, 1, 3, 1, 2}), "2,1*4,(3,1)*3,2");

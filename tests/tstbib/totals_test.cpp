@@ -68,7 +68,7 @@ TEST(OrderedTotals, ExactOnBranchesAndLoops) {
   EXPECT_EQ(t.growingLoops, (std::vector<std::vector<int>>{{1, 2}}));
   EXPECT_TRUE(t.atEnd.contains(2) && t.atEnd.contains(65534) && t.atEnd.contains(0));
   EXPECT_FALSE(t.atEnd.contains(1) || t.atEnd.contains(65535));
-  const auto paths = shortestPaths(loop, {6, 1});
+  const auto paths = shortestPaths(loop, {6, 1}).paths;
   ASSERT_EQ(paths.size(), 1u) << "no run ends with an odd total";
   EXPECT_EQ(paths.at(6).answers, (std::vector<int>{1, 1, 1, 1, 1, 2}));
 

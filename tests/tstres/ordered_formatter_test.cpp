@@ -2,6 +2,7 @@
 // a failure on a worker reaches the caller.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 
@@ -44,6 +45,27 @@ TEST(OrderedFormatter, AWorkersFailureReachesTheCallerAndItsTextIsNotWritten) {
       std::runtime_error);
   EXPECT_EQ(out.str().find("3000\n"), std::string::npos);
   EXPECT_TRUE(out.str().starts_with("0\n1\n2\n"));
+}
+
+// A batch's task is let go once it is written: before, each task held the
+// one before it, so every batch (its runs, its copy of the format) lived to
+// the end and an export's memory grew with the store. The format's copies
+// are counted through a token each copy shares.
+TEST(OrderedFormatter, WrittenBatchesAreLetGoSoMemoryDoesNotGrowWithTheRuns) {
+  std::ostringstream out;
+  const auto token = std::make_shared<int>(0);
+  std::vector<long> copiesAlive;
+  {
+    OrderedFormatter f(out, [token](std::string& t, const results::RunRecord& r) { t += r.header.runId; });
+    for (int i = 0; i < 256 * 40; ++i) {
+      f.add(numbered(i));
+      if (i % 256 == 255) copiesAlive.push_back(token.use_count());
+    }
+    f.finish();
+  }
+  // The test's own, the formatter's, and one per batch in flight (three).
+  for (const long alive : copiesAlive) EXPECT_LE(alive, 5);
+  EXPECT_EQ(token.use_count(), 1);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "../results/pg_fixture.h"
 #include "cli.h"
+#include "results/local_time.h"
 #include "results/store.h"
 #include "sample_runs.h"
 #include "support/temp_directory.h"
@@ -81,6 +82,47 @@ TEST(ServerTool, PushedRunsReadBackFromTheServerAsFromTheFile) {
     EXPECT_FALSE(a.out.empty()) << testing::PrintToString(c);
     EXPECT_EQ(a.out, b.out) << testing::PrintToString(c);
   }
+}
+
+}  // namespace
+}  // namespace tstres
+
+namespace tstres {
+namespace {
+
+// retake on both engines: recorded, the run kept, the test free again for
+// that student under --once (asked, on the server, as the writer).
+void expectRetakeFreesTheTest(const std::string& owner, const std::string& writer) {
+  const results::RunRecord ended = wholeRun();
+  results::openStore(owner, results::OpenMode::ReadWrite)->insertRun(ended);
+  auto asked = results::openStore(writer, results::OpenMode::ReadWrite);
+  results::RunHeader again = ended.header;
+  again.runId = "00000000-0000-4000-8000-0000000000aa";
+  again.startedAt = results::localNow();
+  EXPECT_FALSE(asked->beginRunOnce(again, {}));
+
+  const Tool t = tool({"retake", owner, ended.header.runId});
+  ASSERT_EQ(t.status, Clean) << t.err;
+  EXPECT_EQ(t.out, ended.header.runId + ": retake recorded\n");
+  again.startedAt = results::localNow();
+  EXPECT_TRUE(asked->beginRunOnce(again, {}));
+  EXPECT_TRUE(results::openStore(owner, results::OpenMode::ReadOnly)->loadRun(ended.header.runId))
+      << "the run is kept";
+
+  const Tool missing = tool({"retake", owner, "00000000-0000-4000-8000-0000000000bb"});
+  EXPECT_EQ(missing.status, Errors);
+  EXPECT_NE(missing.err.find("no run 00000000-0000-4000-8000-0000000000bb"), std::string::npos) << missing.err;
+}
+
+TEST(RetakeTool, RecordsARetakeOnAFileAndFreesTheTest) {
+  test_support::TempDirectory scratch{"tstres"};
+  expectRetakeFreesTheTest(scratch.path("r.db"), scratch.path("r.db"));
+}
+
+TEST(RetakeTool, RecordsARetakeOnAServerAndFreesTheTestForItsWriter) {
+  results_test::PgStore s;
+  ASSERT_TRUE(s.writer);
+  expectRetakeFreesTheTest(s.db.admin(), s.writer->target());
 }
 
 }  // namespace

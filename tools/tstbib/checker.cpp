@@ -29,6 +29,17 @@ using Searches = std::array<PathSearch, library::ScaleCount>;
 
 constexpr std::size_t ShownIntervals = 6;  // intervals of totals written out
 
+// An example search may cost a fixed multiple of reading its test, so that
+// the check stays a multiple of the scan and build whatever the branches;
+// a test of a few questions may go on until a loop of one point has wrapped
+// (65,536 steps), which costs little there.
+SearchBound searchBound(std::size_t bodyBytes, int questions) {
+  constexpr std::uint64_t WorkPerByte = 120, FewQuestions = 8, WorkPerStepAndRow = 24;
+  const auto rows = static_cast<std::uint64_t>(questions) + 1;
+  const std::uint64_t wrap = rows <= FewQuestions + 1 ? 65536 * WorkPerStepAndRow * rows : 0;
+  return {std::max(WorkPerByte * bodyBytes, wrap), 1'000'000};
+}
+
 using Intervals = std::vector<std::pair<std::uint16_t, std::uint16_t>>;
 
 // Totals against the ranges of one scale: those in no range, those in several.
@@ -56,8 +67,9 @@ std::string scaleName(const TestStructure& t, int s) {
 
 class Checker {
  public:
-  Checker(const TestStructure& test, const CheckOptions& options, Searches& searches, std::vector<Finding>& out)
-      : test_(test), options_(options), searches_(searches), out_(out), graph_(test) {}
+  Checker(const TestStructure& test, std::size_t bodyBytes, const CheckOptions& options, Searches& searches,
+          std::vector<Finding>& out)
+      : test_(test), bodyBytes_(bodyBytes), options_(options), searches_(searches), out_(out), graph_(test) {}
 
   void run(bool endMarkMissing) {
     if (test_.questionCount == 0) {
@@ -94,12 +106,14 @@ class Checker {
     std::vector<std::uint16_t> targets;
     for (const Intervals* list : {&c.gaps, &c.overlaps})
       if (!list->empty()) targets.push_back(list->front().first);
-    const auto paths = searches_[s - 1].find(graph, targets);
+    const FoundPaths found = searches_[s - 1].find(graph, targets, searchBound(bodyBytes_, test_.questionCount));
+    const auto& paths = found.paths;
     // With no loop that adds points, which totals need the sum to wrap.
     std::optional<TotalSet> beforeWrap;
     if (totals.growingLoops.empty()) beforeWrap = orderedTotals(graph, false).atEnd;
     report(out, s, c, "", beforeWrap ? &*beforeWrap : nullptr, [&](std::uint16_t smallest) -> std::string {
       const auto it = paths.find(smallest);
+      if (it == paths.end() && found.bounded) return std::string("; no example within the bound");
       if (it == paths.end()) return "; no run ends with " + std::to_string(smallest);
       return "; e.g. --answers " + formatAnswers(it->second.answers) + " ends with " + std::to_string(smallest) +
              (it->second.wraps ? " (its sum passes 65535 and wraps)" : "");
@@ -252,6 +266,7 @@ class Checker {
   }
 
   const TestStructure& test_;
+  std::size_t bodyBytes_;
   const CheckOptions& options_;
   Searches& searches_;
   std::vector<Finding>& out_;
@@ -301,7 +316,7 @@ std::vector<Finding> checkBody(std::span<const kit::Byte> body, const CheckOptio
   library::WorkBuffer work;
   NullConsole quiet;
   library::buildTestStructure(image, work, *test, quiet);
-  Checker(*test, options, searches, found).run(records.endMarkMissing);
+  Checker(*test, body.size(), options, searches, found).run(records.endMarkMissing);
   return found;
 }
 

@@ -48,8 +48,9 @@ class Rows {
     row(r)[t / 64] |= std::uint64_t{1} << (t % 64);
     touch(r, t / 64);
   }
-  // Row `to` gains row `from` of `src` moved up by `amount`, modulo 65536.
-  void uniteShifted(int to, const Rows& src, int from, std::uint16_t amount) {
+  // Row `to` gains row `from` of `src` moved up by `amount`, modulo 65536;
+  // the work done.
+  std::uint32_t uniteShifted(int to, const Rows& src, int from, std::uint16_t amount) {
     const std::uint32_t wordShift = amount / 64, bitShift = amount % 64;
     const std::uint64_t* in = src.row(from);
     std::uint64_t* out = row(to);
@@ -66,6 +67,9 @@ class Rows {
       out[at] |= w << bitShift;
       out[(at + 1) % Words] |= (w >> 1) >> (63 - bitShift);
     }
+    // A word costs twice a call's own overhead: rows that span all 65536
+    // totals do not stay in the cache.
+    return 2 * (last - first + 1) + 1;
   }
   // The span cut down to the words that are not zero.
   void tighten(int r) {
@@ -100,18 +104,34 @@ class Rows {
   std::vector<int> hi_;
 };
 
-// The states first reached at each step, sorted, so that a walk back from a
-// target finds a state one step nearer the start at every step.
+// The states first reached at each step, a word of totals at a time (a
+// wrapping search reaches whole words at once), sorted by row and word, so
+// that a walk back from a target finds a state one step nearer the start at
+// every step.
 class Layers {
  public:
-  void add(std::vector<State> layer) { layers_.push_back(std::move(layer)); }
-  std::size_t size() const { return layers_.size(); }
+  // Marks the start of a step's words.
+  void beginStep() { starts_.push_back(keys_.size()); }
+  void add(int row, std::uint32_t word, std::uint64_t bits) {
+    keys_.push_back(static_cast<std::uint32_t>(row) * Words + word);
+    bits_.push_back(bits);
+  }
+  std::size_t size() const { return starts_.size(); }
+  std::size_t words() const { return keys_.size(); }
   bool holds(std::size_t step, State s) const {
-    return std::binary_search(layers_[step].begin(), layers_[step].end(), s);
+    const int row = static_cast<int>(s >> 16);
+    const auto t = static_cast<std::uint16_t>(s);
+    const std::uint32_t key = static_cast<std::uint32_t>(row) * Words + t / 64;
+    const auto first = keys_.begin() + static_cast<std::ptrdiff_t>(starts_[step]);
+    const auto last = step + 1 < starts_.size() ? keys_.begin() + static_cast<std::ptrdiff_t>(starts_[step + 1]) : keys_.end();
+    const auto it = std::lower_bound(first, last, key);
+    return it != last && *it == key && (bits_[static_cast<std::size_t>(it - keys_.begin())] >> (t % 64) & 1) != 0;
   }
 
  private:
-  std::vector<std::vector<State>> layers_;
+  std::vector<std::size_t> starts_;
+  std::vector<std::uint32_t> keys_;
+  std::vector<std::uint64_t> bits_;
 };
 
 ExamplePath walkBack(const std::vector<std::vector<Into>>& into, const Layers& layers, std::size_t steps,
@@ -156,14 +176,15 @@ PathSearch::~PathSearch() = default;
 PathSearch::PathSearch(PathSearch&&) noexcept = default;
 PathSearch& PathSearch::operator=(PathSearch&&) noexcept = default;
 
-std::map<std::uint16_t, ExamplePath> shortestPaths(const RunGraph& g, const std::vector<std::uint16_t>& targets) {
-  return PathSearch().find(g, targets);
+FoundPaths shortestPaths(const RunGraph& g, const std::vector<std::uint16_t>& targets, SearchBound bound) {
+  return PathSearch().find(g, targets, bound);
 }
 
-std::map<std::uint16_t, ExamplePath> PathSearch::find(const RunGraph& g, const std::vector<std::uint16_t>& targets) {
-  std::map<std::uint16_t, ExamplePath> found;
+FoundPaths PathSearch::find(const RunGraph& g, const std::vector<std::uint16_t>& targets, SearchBound bound) {
+  FoundPaths result;
+  std::map<std::uint16_t, ExamplePath>& found = result.paths;
   const int n = g.questionCount();
-  if (n == 0 || targets.empty()) return found;
+  if (n == 0 || targets.empty()) return result;
   // Grown to the largest test so far: a library of small tests (or a single
   // one) does not pay for 351 rows.
   if (!space_ || space_->seen.rows() < n + 1) space_ = std::make_unique<Space>(n + 1);
@@ -184,42 +205,51 @@ std::map<std::uint16_t, ExamplePath> PathSearch::find(const RunGraph& g, const s
   frontier.set(1, 0);
   seen.set(1, 0);
   Layers layers;
-  layers.add({state(1, 0)});
+  layers.beginStep();
+  layers.add(1, 0, 1);
+  std::uint64_t work = 0;
   // Step by step: the totals first reached at each question, moved along
   // every distinct branch at once.
   for (bool any = true; any && !wanted.empty();) {
+    if (work > bound.work || layers.words() > bound.words) {
+      result.bounded = true;
+      break;
+    }
     for (int q = 1; q <= n; ++q) {
       if (frontier.empty(q)) continue;
-      for (const auto& [to, points] : moves[q]) next.uniteShifted(to, frontier, q, points);
+      for (const auto& [to, points] : moves[q]) work += next.uniteShifted(to, frontier, q, points);
     }
     any = false;
-    std::vector<State> layer;
+    work += static_cast<std::uint64_t>(n + 1) * 2;  // every row looked at twice a step
+    const std::size_t steps = layers.size();
+    layers.beginStep();
     for (int r = 0; r <= n; ++r) {
       if (next.empty(r)) continue;
       std::uint64_t* fresh = next.row(r);
       std::uint64_t* old = seen.row(r);
       seen.cover(r, next.lo(r), static_cast<std::uint32_t>(next.hi(r)));
+      work += 2 * static_cast<std::uint64_t>(next.hi(r) - static_cast<int>(next.lo(r)) + 1);
       for (int i = static_cast<int>(next.lo(r)); i <= next.hi(r); ++i) {
         fresh[i] &= ~old[i];
         old[i] |= fresh[i];
+        if (fresh[i] == 0) continue;
+        if (r > 0) {
+          layers.add(r, static_cast<std::uint32_t>(i), fresh[i]);
+          any = true;
+          continue;
+        }
         for (std::uint64_t w = fresh[i]; w != 0; w &= w - 1) {
           const auto t = static_cast<std::uint16_t>(i * 64 + std::countr_zero(w));
-          if (r > 0) {
-            layer.push_back(state(r, t));
-            any = true;
-          } else if (wanted.erase(t) > 0) {
-            found[t] = walkBack(into, layers, layers.size(), t);
-          }
+          if (wanted.erase(t) > 0) found[t] = walkBack(into, layers, steps, t);
         }
       }
       next.tighten(r);
     }
     // The seen marks stand for the new end totals too.
-    layers.add(std::move(layer));
     std::swap(frontier, next);
     for (int r = 0; r <= n; ++r) next.clear(r);
   }
-  return found;
+  return result;
 }
 
 }  // namespace tstbib

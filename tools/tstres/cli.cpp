@@ -44,6 +44,7 @@ const std::vector<const Command*>& commandTable() {
       &pushCommand,
       &flushCommand,
       &initCommand,
+      &retakeCommand,
   };
   return table;
 }

@@ -25,25 +25,27 @@ const char* const help =
     "  -o FILE         write FILE instead of the standard output (- for it)\n"
     "FILTERS are those of list: --test, --respondent, --login, --since, --until,\n"
     "--incomplete.\n"
-    "Exit status: 0 written, 2 errors.\n";
+    "Exit status: 0 written, 1 written without runs that cannot be read (each\n"
+    "named on the standard error), 2 errors.\n";
 
 enum class Format { Csv, Jsonl };
 
-void write(results::Store& store, const results::RunFilter& filter, Format format, const CsvStyle& style,
-           std::ostream& out) {
+// Returns the runs skipped as unreadable.
+int write(results::Store& store, const results::RunFilter& filter, Format format, const CsvStyle& style,
+          const std::string& target, std::ostream& out, std::ostream& err) {
   if (format == Format::Csv) {
     // A row costs about what copying the run for another thread would.
     writeCsvHead(out, style);
     std::string rows;
-    store.forEachRun(filter, [&](const results::RunRecord& r) {
+    const int skipped = readRuns(store, filter, [&](const results::RunRecord& r) {
       appendCsvRow(rows, r, style);
       if (rows.size() >= 1 << 16) {
         out.write(rows.data(), static_cast<std::streamsize>(rows.size()));
         rows.clear();
       }
-    });
+    }, "export", target, err);
     out.write(rows.data(), static_cast<std::streamsize>(rows.size()));
-    return;
+    return skipped;
   }
   // A JSON line costs several times the reading of its run: formatted beside the reading.
   OrderedFormatter formatter(out, [](std::string& t, const results::RunRecord& r) {
@@ -51,8 +53,10 @@ void write(results::Store& store, const results::RunFilter& filter, Format forma
     t += runJson(r).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     t += '\n';
   });
-  store.forEachRun(filter, [&](const results::RunRecord& r) { formatter.add(r); });
+  const int skipped =
+      readRuns(store, filter, [&](const results::RunRecord& r) { formatter.add(r); }, "export", target, err);
   formatter.finish();
+  return skipped;
 }
 
 int run(const Args& args, std::ostream& out, std::ostream& err) {
@@ -76,9 +80,12 @@ int run(const Args& args, std::ostream& out, std::ostream& err) {
   const auto store = openForReading("export", options->operands[0], err);
   if (!store) return Errors;
   const CsvStyle style = excel ? spreadsheetCsv() : plainCsv();
-  writeOutput(options->value("-o"), out,
-              [&](std::ostream& text) { write(*store, *filter, format, style, text); });
-  return Clean;
+  const std::string& target = options->operands[0];
+  int skipped = 0;
+  writeOutput(options->value("-o"), out, [&](std::ostream& text) {
+    skipped = write(*store, *filter, format, style, target, text, err);
+  });
+  return skipped > 0 ? Warnings : Clean;
 }
 
 }  // namespace

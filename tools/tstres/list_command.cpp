@@ -18,7 +18,8 @@ const char* const help =
     "  --incomplete        only runs with no ending\n"
     "DATE is YYYY-MM-DD (local time) or YYYY-MM-DDTHH:MM[:SS[.ss]], local or\n"
     "with Z or an offset such as +03:00.\n"
-    "Exit status: 0 listed, 2 errors.\n";
+    "Exit status: 0 listed, 1 listed but for runs that cannot be read (each named\n"
+    "on the standard error), 2 errors.\n";
 
 int run(const Args& args, std::ostream& out, std::ostream& err) {
   std::string error;
@@ -29,14 +30,14 @@ int run(const Args& args, std::ostream& out, std::ostream& err) {
   if (!filter) return usageError(listCommand, error, err);
   const auto store = openForReading("list", options->operands[0], err);
   if (!store) return Errors;
-  store->forEachRun(*filter, [&](const results::RunRecord& r) {
+  const int skipped = readRuns(*store, *filter, [&](const results::RunRecord& r) {
     const auto duration = durationCs(r);
     out << r.header.runId << '\t' << results::toIso(r.header.startedAt) << '\t' << oneLine(r.header.respondent)
         << '\t' << oneLine(r.header.login) << '\t' << oneLine(r.header.testTitle) << '\t'
         << (r.end ? results::endingName(r.end->ending) : "incomplete") << '\t'
         << (duration ? secondsText(*duration) : "") << '\n';
-  });
-  return Clean;
+  }, "list", options->operands[0], err);
+  return skipped > 0 ? Warnings : Clean;
 }
 
 }  // namespace

@@ -15,6 +15,8 @@ const char* const help =
     "as a warning.\n"
     "Every source is opened before anything is written; a source that is DEST\n"
     "itself is refused.\n"
+    "A run of a source that cannot be read (a bad value) is skipped with a warning\n"
+    "naming it, and never copied.\n"
     "Exit status: 0 merged, 1 merged with warnings, 2 errors.\n";
 
 bool sameFile(const std::string& a, const std::string& b) {
@@ -22,26 +24,64 @@ bool sameFile(const std::string& a, const std::string& b) {
   return std::filesystem::equivalent(a, b, ec) && !ec;
 }
 
+// Runs written to DEST in one transaction: a sync per batch, not per run,
+// and a merge killed half-way keeps whole batches, so running it again adds
+// just the rest.
+constexpr std::size_t batchRuns = 2000;
+
 struct Tally {
-  int added = 0, present = 0, differing = 0;
+  int added = 0, present = 0, differing = 0, skipped = 0;
+};
+
+class Merger {
+ public:
+  Merger(results::Store& dest, const std::string& sourceName, const std::string& destName, std::ostream& err)
+      : dest_(dest), sourceName_(sourceName), destName_(destName), err_(err) {
+    batch_.reserve(batchRuns);
+  }
+
+  void add(const results::RunRecord& run) {
+    batch_.push_back(run);
+    if (batch_.size() == batchRuns) flush();
+  }
+
+  void flush() {
+    const std::vector<bool> added = dest_.insertRuns(batch_);
+    for (std::size_t i = 0; i < batch_.size(); ++i) {
+      if (added[i])
+        ++tally.added;
+      else
+        compare(batch_[i]);
+    }
+    batch_.clear();
+  }
+
+  Tally tally;
+
+ private:
+  void compare(const results::RunRecord& run) {
+    ++tally.present;
+    if (dest_.loadRun(run.header.runId) == run) return;
+    ++tally.differing;
+    err_ << "tstres merge: warning: run " << run.header.runId << " of " << sourceName_ << " differs from the one in "
+         << destName_ << "; " << destName_ << "'s is kept\n";
+  }
+
+  results::Store& dest_;
+  const std::string& sourceName_;
+  const std::string& destName_;
+  std::ostream& err_;
+  std::vector<results::RunRecord> batch_;
 };
 
 Tally mergeOne(results::Store& source, results::Store& dest, const std::string& sourceName,
                const std::string& destName, std::ostream& err) {
-  Tally tally;
-  source.forEachRun({}, [&](const results::RunRecord& run) {
-    if (dest.insertRun(run)) {
-      ++tally.added;
-      return;
-    }
-    ++tally.present;
-    if (dest.loadRun(run.header.runId) != run) {
-      ++tally.differing;
-      err << "tstres merge: warning: run " << run.header.runId << " of " << sourceName << " differs from the one in "
-          << destName << "; " << destName << "'s is kept\n";
-    }
-  });
-  return tally;
+  Merger merger(dest, sourceName, destName, err);
+  const int skipped =
+      readRuns(source, {}, [&](const results::RunRecord& run) { merger.add(run); }, "merge", sourceName, err);
+  merger.flush();
+  merger.tally.skipped = skipped;
+  return merger.tally;
 }
 
 int run(const Args& args, std::ostream& out, std::ostream& err) {
@@ -71,7 +111,7 @@ int run(const Args& args, std::ostream& out, std::ostream& err) {
     const std::string& name = options->operands[i];
     const Tally t = mergeOne(*sources[i], *dest, name, *destName, err);
     out << name << ": " << t.added << " runs added, " << t.present << " already in " << *destName << "\n";
-    warned = warned || t.differing > 0;
+    warned = warned || t.differing > 0 || t.skipped > 0;
   }
   return warned ? Warnings : Clean;
 }

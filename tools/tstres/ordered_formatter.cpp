@@ -32,12 +32,18 @@ void OrderedFormatter::launch() {
   batch_.clear();
   batch_.reserve(batchRuns);
   const std::shared_future<void> previous = pending_.empty() ? std::shared_future<void>() : pending_.back();
-  pending_.push_back(std::async(std::launch::async, [runs, previous, format = format_, &out = out_] {
+  // The task's state lives as long as its future, and the next batch holds
+  // that future: what the task holds is taken into its call and let go
+  // there, or every batch (its runs, its format) would be kept to the end.
+  pending_.push_back(std::async(std::launch::async, [runs, previous, format = format_, &out = out_]() mutable {
+    const auto mine = std::move(runs);
+    const auto before = std::move(previous);
+    const Format formatOne = std::move(format);
     std::string text;
-    for (const results::RunRecord& r : *runs) format(text, r);
+    for (const results::RunRecord& r : *mine) formatOne(text, r);
     // The stream is written by one batch at a time, in order; a failed
     // batch before this one fails it too, so nothing after it is written.
-    if (previous.valid()) previous.get();
+    if (before.valid()) before.get();
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
   }).share());
 }

@@ -9,7 +9,8 @@ const char* const help =
     "PostgreSQL server, or any store), by run id: pushing again adds nothing, and\n"
     "a run TARGET holds only in part (cut off when its server went away) is\n"
     "completed. Pushing needs only the writer's right to insert.\n"
-    "Exit status: 0 pushed, 2 errors.\n";
+    "Exit status: 0 pushed, 1 pushed but for runs that cannot be read (each named\n"
+    "on the standard error), 2 errors.\n";
 
 int run(const Args& args, std::ostream& out, std::ostream& err) {
   std::string error;
@@ -28,9 +29,11 @@ int run(const Args& args, std::ostream& out, std::ostream& err) {
     return Errors;
   }
   int sent = 0, present = 0;
-  source->forEachRun({}, [&](const results::RunRecord& run) { (target->insertRun(run) ? sent : present) += 1; });
+  const int skipped = readRuns(*source, {}, [&](const results::RunRecord& run) {
+    (target->insertRun(run) ? sent : present) += 1;
+  }, "push", sourceName, err);
   out << sourceName << ": " << sent << " runs sent, " << present << " already there\n";
-  return Clean;
+  return skipped > 0 ? Warnings : Clean;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "results/engines/pg_store.h"
 
 #include "results/engines/pg_connection.h"
+#include "results/engines/pg_run_reader.h"
 
 namespace results {
 namespace {
@@ -14,20 +15,14 @@ using pg::Transaction;
 std::string num(std::int64_t v) { return std::to_string(v); }
 Param optionalText(const std::string& text) { return text.empty() ? Param{} : Param{text}; }
 
-constexpr const char* RunColumns =
-    "s.run_id, s.started_at, e.ended_at, e.ending, s.respondent, s.login, s.host, s.terminal, s.program_version, "
-    "s.library_path, s.library_sha256, s.test_number, s.test_title, s.randomised, s.random_count, s.time_limit_s";
-
 // Repeated inserts of a run (a spool sent again, a push repeated) are
 // recognised by the keys and leave the row as it is: ON CONFLICT DO
 // NOTHING needs the INSERT privilege alone.
 constexpr const char* Again = " ON CONFLICT DO NOTHING";
 
-Timestamp timeOf(const Result& r, int row, int col) {
-  const auto t = parseIso(r.text(row, col));
-  if (!t) throw StoreError("база повреждена: неверное время");
-  return *t;
-}
+// Runs fetched from the cursor at a time: memory is bounded by this many
+// runs, whatever the store holds.
+constexpr int FetchRuns = 1000;
 
 class PostgresStore final : public Store {
  public:
@@ -64,9 +59,8 @@ class PostgresStore final : public Store {
     return added > 0;
   }
 
-  void forEachRun(const RunFilter& filter, const std::function<void(const RunRecord&)>& visit) override {
-    std::string sql = std::string("SELECT ") + RunColumns +
-                      " FROM tst.run_starts s LEFT JOIN tst.run_ends e ON e.run_id = s.run_id WHERE true";
+  void forEachRun(const RunFilter& filter, const RunVisit& visit, const BadRunVisit& skipped) override {
+    std::string sql = pg::runQuery();
     Params params;
     const auto add = [&](const std::string& condition, std::string value) {
       params.emplace_back(std::move(value));
@@ -84,10 +78,19 @@ class PostgresStore final : public Store {
     if (filter.until) add("s.started_cs <", num(filter.until->unixCs));
     if (filter.incompleteOnly) sql += " AND e.run_id IS NULL";
     sql += " ORDER BY s.started_cs, s.run_id";
-    // One snapshot for the rows and their parts.
+    // One snapshot for the rows and their parts; a visit may query the same
+    // store between fetches (a run loaded), so a cursor rather than one
+    // streamed result holding the connection.
     Transaction tx(db_, "BEGIN ISOLATION LEVEL REPEATABLE READ");
-    const Result rows = db_.exec(sql, params);
-    for (int i = 0; i < rows.rows(); ++i) visit(readRun(rows, i));
+    const std::string cursor = "tst_runs_" + std::to_string(++cursors_);
+    db_.exec("DECLARE " + cursor + " NO SCROLL CURSOR FOR " + sql, params);
+    const std::string fetch = "FETCH " + std::to_string(FetchRuns) + " FROM " + cursor;
+    for (;;) {
+      const Result rows = db_.exec(fetch);
+      for (int i = 0; i < rows.rows(); ++i) visitRow(rows, i, visit, skipped);
+      if (rows.rows() < FetchRuns) break;
+    }
+    db_.exec("CLOSE " + cursor);
     tx.commit();
   }
 
@@ -125,15 +128,13 @@ class PostgresStore final : public Store {
   }
 
   std::optional<RunRecord> loadRun(const std::string& runId) override {
-    Transaction tx(db_, "BEGIN ISOLATION LEVEL REPEATABLE READ");
-    const Result row = db_.exec(std::string("SELECT ") + RunColumns +
-                                    " FROM tst.run_starts s LEFT JOIN tst.run_ends e ON e.run_id = s.run_id "
-                                    "WHERE s.run_id = $1",
-                                {runId});
+    const Result row = db_.exec(pg::runQuery() + " AND s.run_id = $1", {runId});
     if (row.rows() == 0) return std::nullopt;
-    RunRecord run = readRun(row, 0);
-    tx.commit();
-    return run;
+    try {
+      return pg::readRun(row, 0);
+    } catch (const BadValue& e) {
+      throw StoreError(badRunText({runId, e.reason}));
+    }
   }
 
  private:
@@ -185,56 +186,19 @@ class PostgresStore final : public Store {
     return added;
   }
 
-  RunRecord readRun(const Result& row, int i) {
-    RunRecord run;
-    RunHeader& h = run.header;
-    h.runId = row.text(i, 0);
-    h.startedAt = timeOf(row, i, 1);
-    h.respondent = row.text(i, 4);
-    h.login = row.text(i, 5);
-    h.host = row.text(i, 6);
-    h.terminal = row.text(i, 7);
-    h.programVersion = row.text(i, 8);
-    h.libraryPath = row.text(i, 9);
-    h.librarySha256 = row.text(i, 10);
-    h.testNumber = static_cast<int>(row.integer(i, 11));
-    h.testTitle = row.text(i, 12);
-    h.randomised = row.integer(i, 13) != 0;
-    h.randomCount = static_cast<int>(row.integer(i, 14));
-    h.timeLimitS = static_cast<int>(row.integer(i, 15));
-
-    const Params id{h.runId};
-    const Result answers = db_.run("answers", "SELECT seq, question, answer, label, elapsed_cs, scored "
-                                              "FROM tst.answers WHERE run_id = $1 ORDER BY seq", id);
-    for (int a = 0; a < answers.rows(); ++a)
-      run.answers.push_back({static_cast<int>(answers.integer(a, 0)), static_cast<int>(answers.integer(a, 1)),
-                             static_cast<int>(answers.integer(a, 2)), answers.text(a, 3), answers.integer(a, 4),
-                             answers.integer(a, 5) != 0});
-    if (row.isNull(i, 3)) return run;
-
-    RunEnd end;
-    end.endedAt = timeOf(row, i, 2);
-    const auto ending = parseEnding(row.text(i, 3));
-    if (!ending) throw StoreError("база повреждена: неверный конец запуска");
-    end.ending = *ending;
-    const Result totals =
-        db_.run("totals", "SELECT scale, name, total FROM tst.totals WHERE run_id = $1 ORDER BY scale", id);
-    for (int t = 0; t < totals.rows(); ++t)
-      end.totals.push_back(
-          {static_cast<int>(totals.integer(t, 0)), totals.text(t, 1), static_cast<int>(totals.integer(t, 2))});
-    const Result ranges = db_.run("ranges", "SELECT scale, \"range\", low, high, text FROM tst.ranges "
-                                            "WHERE run_id = $1 ORDER BY scale, \"range\"", id);
-    for (int r = 0; r < ranges.rows(); ++r)
-      end.ranges.push_back({static_cast<int>(ranges.integer(r, 0)), static_cast<int>(ranges.integer(r, 1)),
-                            static_cast<int>(ranges.integer(r, 2)), static_cast<int>(ranges.integer(r, 3)),
-                            ranges.text(r, 4)});
-    const Result lines = db_.run("lines", "SELECT text FROM tst.result_lines WHERE run_id = $1 ORDER BY line", id);
-    for (int l = 0; l < lines.rows(); ++l) end.resultLines.push_back(lines.text(l, 0));
-    run.end = std::move(end);
-    return run;
+  static void visitRow(const Result& rows, int i, const RunVisit& visit, const BadRunVisit& skipped) {
+    std::optional<RunRecord> run;
+    try {
+      run = pg::readRun(rows, i);
+    } catch (const BadValue& e) {
+      skipped({rows.text(i, 0), e.reason});
+      return;
+    }
+    visit(*run);
   }
 
   Connection db_;
+  int cursors_ = 0;  // names a cursor per walk, so a walk inside a visit has its own
 };
 
 }  // namespace

@@ -55,6 +55,8 @@ class Statement {
   std::string text(int column) const;
   std::int64_t integer(int column) const;
   bool isNull(int column) const;
+  // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB or SQLITE_NULL.
+  int type(int column) const;
 
  private:
   sqlite3* db_;

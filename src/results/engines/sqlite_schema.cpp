@@ -158,6 +158,20 @@ void switchToWal(Connection& db) {
   }
 }
 
+// A store of this program's marks whose tables are gone or are something
+// else (views, in a file made by hand) would fail every read with SQLite's
+// own words: it is named as not a store, with what is missing.
+void requireTables(Connection& db) {
+  static const char* const tables[] = {"runs", "answers", "totals", "ranges", "result_lines"};
+  Statement st(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
+  for (const char* name : tables) {
+    st.bind(1, name);
+    const bool found = st.step();
+    st.reset();
+    if (!found) throw StoreError(std::string("файл не является базой результатов: нет таблицы ") + name);
+  }
+}
+
 void migrate(Connection& db) {
   WriteTransaction tx(db);
   // Another copy may have brought it up to date while this one waited.
@@ -176,18 +190,24 @@ void migrate(Connection& db) {
 
 int latestSchemaVersion() { return static_cast<int>(migrationSteps().size()); }
 
-void prepareSchema(Connection& db, OpenMode mode) {
+bool prepareSchema(Connection& db, OpenMode mode) {
   const StoreMarks marks = readMarks(db);
   refuseForeign(marks);
   if (mode == OpenMode::ReadOnly) {
+    // A store being made by its first writer (an empty file, or WAL set and
+    // no table yet) holds no runs yet; it is not a foreign file.
+    if (marks.objects == 0 && marks.version == 0) return false;
     if (marks.version != latestSchemaVersion()) throw StoreError("файл не является базой результатов");
-    return;
+    requireTables(db);
+    return true;
   }
   if (sqlite3_db_readonly(db.get(), "main") == 1) throw StoreError("база доступна только для чтения");
   // Before the first table, so that a new store is in WAL from the start;
   // a no-op on a store already in WAL.
   switchToWal(db);
   if (marks.version != latestSchemaVersion() || marks.applicationId != ApplicationId) migrate(db);
+  requireTables(db);
+  return true;
 }
 
 }  // namespace results::sqlite

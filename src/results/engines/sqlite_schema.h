@@ -15,7 +15,8 @@ constexpr int ApplicationId = 0x54535452;
 
 // Checks the store at db (refusing one that is not a results store, or of a
 // newer version, before anything is written) and, when writing, sets the
-// journal mode and brings the schema up to date. Throws StoreError.
-void prepareSchema(Connection& db, OpenMode mode);
+// journal mode and brings the schema up to date. Throws StoreError. False
+// for a store read before its first writer made its tables: no runs yet.
+bool prepareSchema(Connection& db, OpenMode mode);
 
 }  // namespace results::sqlite

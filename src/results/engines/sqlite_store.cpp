@@ -4,18 +4,17 @@
 #include <unordered_map>
 
 #include "results/engines/sqlite_handle.h"
+#include "results/engines/sqlite_run_reader.h"
 #include "results/engines/sqlite_schema.h"
 
 namespace results {
 namespace {
 
 using sqlite::Connection;
+using sqlite::PartReaders;
+using sqlite::RunColumns;
 using sqlite::Statement;
 using sqlite::WriteTransaction;
-
-constexpr const char* RunColumns =
-    "run_id, started_at, ended_at, ending, respondent, login, host, terminal, program_version, "
-    "library_path, library_sha256, test_number, test_title, randomised, random_count, time_limit_s";
 
 #define InsertHeader                                                                             \
   "INSERT INTO runs (run_id, started_at, respondent, login, host, terminal, program_version, "    \
@@ -30,74 +29,6 @@ void bindOptional(Statement& st, int index, const std::string& text) {
     st.bindNull(index);
   else
     st.bind(index, text);
-}
-
-Timestamp timeColumn(const Statement& st, int column) {
-  const auto t = parseIso(st.text(column));
-  if (!t) throw StoreError("база повреждена: неверное время");
-  return *t;
-}
-
-// The statements that read one run's parts, prepared once per query.
-struct PartReaders {
-  explicit PartReaders(Connection& db)
-      : answers(db, "SELECT seq, question, answer, label, elapsed_cs, scored FROM answers "
-                    "WHERE run_id = ? ORDER BY seq"),
-        totals(db, "SELECT scale, name, total FROM totals WHERE run_id = ? ORDER BY scale"),
-        ranges(db, "SELECT scale, \"range\", low, high, text FROM ranges WHERE run_id = ? "
-                   "ORDER BY scale, \"range\""),
-        lines(db, "SELECT text FROM result_lines WHERE run_id = ? ORDER BY line") {}
-  Statement answers, totals, ranges, lines;
-};
-
-// Reads a row of RunColumns into a record, then its parts.
-RunRecord readRun(const Statement& row, PartReaders& parts) {
-  RunRecord run;
-  RunHeader& h = run.header;
-  h.runId = row.text(0);
-  h.startedAt = timeColumn(row, 1);
-  h.respondent = row.text(4);
-  h.login = row.text(5);
-  h.host = row.text(6);
-  h.terminal = row.text(7);
-  h.programVersion = row.text(8);
-  h.libraryPath = row.text(9);
-  h.librarySha256 = row.text(10);
-  h.testNumber = static_cast<int>(row.integer(11));
-  h.testTitle = row.text(12);
-  h.randomised = row.integer(13) != 0;
-  h.randomCount = static_cast<int>(row.integer(14));
-  h.timeLimitS = static_cast<int>(row.integer(15));
-
-  parts.answers.bind(1, h.runId);
-  while (parts.answers.step())
-    run.answers.push_back({static_cast<int>(parts.answers.integer(0)), static_cast<int>(parts.answers.integer(1)),
-                           static_cast<int>(parts.answers.integer(2)), parts.answers.text(3),
-                           parts.answers.integer(4), parts.answers.integer(5) != 0});
-  parts.answers.reset();
-
-  if (row.isNull(3)) return run;
-  RunEnd end;
-  end.endedAt = timeColumn(row, 2);
-  const auto ending = parseEnding(row.text(3));
-  if (!ending) throw StoreError("база повреждена: неверный конец запуска");
-  end.ending = *ending;
-  parts.totals.bind(1, h.runId);
-  while (parts.totals.step())
-    end.totals.push_back({static_cast<int>(parts.totals.integer(0)), parts.totals.text(1),
-                          static_cast<int>(parts.totals.integer(2))});
-  parts.totals.reset();
-  parts.ranges.bind(1, h.runId);
-  while (parts.ranges.step())
-    end.ranges.push_back({static_cast<int>(parts.ranges.integer(0)), static_cast<int>(parts.ranges.integer(1)),
-                          static_cast<int>(parts.ranges.integer(2)), static_cast<int>(parts.ranges.integer(3)),
-                          parts.ranges.text(4)});
-  parts.ranges.reset();
-  parts.lines.bind(1, h.runId);
-  while (parts.lines.step()) end.resultLines.push_back(parts.lines.text(0));
-  parts.lines.reset();
-  run.end = std::move(end);
-  return run;
 }
 
 // A consistent view over several statements: a run being ended meanwhile
@@ -124,7 +55,7 @@ class SqliteStore final : public Store {
   SqliteStore(const std::string& path, OpenMode mode)
       : db_(path, mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) {
     sqlite::check(sqlite3_busy_timeout(db_.get(), SqliteBusyTimeoutMs), db_.get());
-    sqlite::prepareSchema(db_, mode);
+    hasTables_ = sqlite::prepareSchema(db_, mode);
     db_.exec("PRAGMA foreign_keys = ON");
     // A reader walks every part of many runs: pages are read in place, not
     // copied, and more of them kept. Not for writing: a writer in the
@@ -165,21 +96,24 @@ class SqliteStore final : public Store {
   // one is left as it is. Repeats are recognised by the keys.
   bool insertRun(const RunRecord& run) override {
     WriteTransaction tx(db_);
-    const sqlite3_int64 before = sqlite3_total_changes64(db_.get());
-    insertHeader(run.header, true);
-    for (const AnswerRecord& a : run.answers) insertAnswer(run.header.runId, a, true);
-    if (run.end) {
-      Statement& st = cached("UPDATE runs SET ended_at = ?, ending = ? WHERE run_id = ? AND ending IS NULL");
-      st.bind(1, toIso(run.end->endedAt)).bind(2, endingName(run.end->ending)).bind(3, run.header.runId);
-      st.run();
-      if (sqlite3_changes(db_.get()) == 1) insertEndParts(run.header.runId, *run.end);
-    }
-    const bool added = sqlite3_total_changes64(db_.get()) != before;
+    const bool added = insertWhole(run);
     tx.commit();
     return added;
   }
 
-  void forEachRun(const RunFilter& filter, const std::function<void(const RunRecord&)>& visit) override {
+  // One transaction, one sync, for the lot: a merge of thousands of runs
+  // costs their writing, not thousands of syncs.
+  std::vector<bool> insertRuns(const std::vector<RunRecord>& runs) override {
+    WriteTransaction tx(db_);
+    std::vector<bool> added;
+    added.reserve(runs.size());
+    for (const RunRecord& run : runs) added.push_back(insertWhole(run));
+    tx.commit();
+    return added;
+  }
+
+  void forEachRun(const RunFilter& filter, const RunVisit& visit, const BadRunVisit& skipped) override {
+    if (!hasTables_) return;
     std::string sql = std::string("SELECT ") + RunColumns + " FROM runs WHERE 1";
     if (filter.testTitle) sql += " AND test_title = :title";
     // No respondent is stored as NULL: an empty name asks for those runs.
@@ -198,11 +132,21 @@ class SqliteStore final : public Store {
     if (filter.since) bindNamed(rows, ":since", toIso(*filter.since));
     if (filter.until) bindNamed(rows, ":until", toIso(*filter.until));
     PartReaders parts(db_);
-    while (rows.step()) visit(readRun(rows, parts));
+    while (rows.step()) {
+      std::optional<RunRecord> run;
+      try {
+        run = sqlite::readRun(rows, parts);
+      } catch (const BadValue& e) {
+        skipped({rows.text(0), e.reason});
+        continue;
+      }
+      visit(*run);
+    }
   }
 
   bool hasCompletedRun(const std::string& librarySha256, int testNumber, const std::string& login,
                        const std::optional<std::string>& respondent) override {
+    if (!hasTables_) return false;
     std::string sql =
         "SELECT 1 FROM runs WHERE login = ? AND library_sha256 = ? AND test_number = ? "
         "AND ending IN ('end', 'time_limit')";
@@ -238,17 +182,37 @@ class SqliteStore final : public Store {
   }
 
   std::optional<RunRecord> loadRun(const std::string& runId) override {
+    if (!hasTables_) return std::nullopt;
     ReadTransaction tx(db_);
     Statement row(db_, std::string("SELECT ") + RunColumns + " FROM runs WHERE run_id = ?");
     row.bind(1, runId);
     if (!row.step()) return std::nullopt;
     PartReaders parts(db_);
-    return readRun(row, parts);
+    try {
+      return sqlite::readRun(row, parts);
+    } catch (const BadValue& e) {
+      throw StoreError(badRunText({runId, e.reason}));
+    }
   }
 
  private:
   static void bindNamed(Statement& st, const char* name, const std::optional<std::string>& value) {
     if (value) st.bindNamed(name, *value);
+  }
+
+  // Adds what of the run is missing, inside the caller's transaction; true
+  // when anything was.
+  bool insertWhole(const RunRecord& run) {
+    const sqlite3_int64 before = sqlite3_total_changes64(db_.get());
+    insertHeader(run.header, true);
+    for (const AnswerRecord& a : run.answers) insertAnswer(run.header.runId, a, true);
+    if (run.end) {
+      Statement& st = cached("UPDATE runs SET ended_at = ?, ending = ? WHERE run_id = ? AND ending IS NULL");
+      st.bind(1, toIso(run.end->endedAt)).bind(2, endingName(run.end->ending)).bind(3, run.header.runId);
+      st.run();
+      if (sqlite3_changes(db_.get()) == 1) insertEndParts(run.header.runId, *run.end);
+    }
+    return sqlite3_total_changes64(db_.get()) != before;
   }
 
   // OnceRule, as one query; the age of an unfinished run is counted from
@@ -327,6 +291,7 @@ class SqliteStore final : public Store {
   }
 
   Connection db_;
+  bool hasTables_ = true;
   std::unordered_map<const char*, std::unique_ptr<Statement>> writes_;
 };
 
