@@ -8,6 +8,8 @@
 #include <csignal>
 #include <stdexcept>
 
+#include "exec_image.h"
+
 namespace e2e {
 
 namespace {
@@ -24,14 +26,7 @@ PipeSession::PipeSession(const std::string& program, const std::vector<std::stri
                          const PtyOptions& options) {
   int in[2], out[2], err[2];
   if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) throw std::runtime_error("pipe failed");
-  std::vector<std::string> env;
-  for (const auto& [k, v] : options.environment) env.push_back(k + "=" + v);
-  std::vector<char*> argv{const_cast<char*>(program.c_str())};
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
+  ExecImage image(program, args, options.environment);
   pid_ = ::fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) {
@@ -41,7 +36,7 @@ PipeSession::PipeSession(const std::string& program, const std::vector<std::stri
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
     ::setsid();  // no controlling terminal, as under a script or a service
     if (!options.workingDirectory.empty() && ::chdir(options.workingDirectory.c_str()) != 0) ::_exit(126);
-    ::execve(program.c_str(), argv.data(), envp.data());
+    ::execve(program.c_str(), image.argv(), image.envp());
     ::_exit(127);
   }
   ::close(in[0]);
