@@ -41,6 +41,8 @@ const std::vector<const Command*>& commandTable() {
       &exportCommand,
       &mergeCommand,
       &reportCommand,
+      &statsCommand,
+      &normsCommand,
       &pushCommand,
       &flushCommand,
       &initCommand,
