@@ -1,13 +1,19 @@
-# tst_add_layer(NAME DIR DEPS...): a static library from every .cpp in DIR
-# (non-recursive). A layer is declared once its sources exist.
+# tst_add_layer(NAME DIR DEPS... [EXCLUDE FILE...]): a static library from
+# every .cpp in DIR (non-recursive) but the files EXCLUDE names (relative to
+# DIR; a smaller library below takes them). A layer is declared once its
+# sources exist.
 function(tst_add_layer name dir)
+  cmake_parse_arguments(PARSE_ARGV 2 layer "" "" "EXCLUDE")
   file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  foreach(file ${layer_EXCLUDE})
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/${file})
+  endforeach()
   if(NOT sources)
     message(FATAL_ERROR "layer ${name}: no sources in ${dir}")
   endif()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(${name} PUBLIC ${ARGN})
+  target_link_libraries(${name} PUBLIC ${layer_UNPARSED_ARGUMENTS})
 endfunction()
 
 # tst_add_test_dir(NAME DIR DEPS...): one GoogleTest binary from every .cpp in DIR.

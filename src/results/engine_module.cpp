@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "results/store.h"
+#include "version/version.h"
 
 namespace results {
 
@@ -18,6 +19,8 @@ EngineModule::EngineModule(const std::string& path) {
   const auto entry = reinterpret_cast<Entry>(dlsym(handle_.get(), EngineEntryName));
   table_ = entry ? entry() : nullptr;
   if (!table_ || table_->version != EngineTableVersion) throw StoreError("модуль базы данных другой версии");
+  if (!table_->build || table_->build != version::buildIdentity())
+    throw StoreError("модуль базы данных другой сборки");
 }
 
 void EngineModule::Close::operator()(void* handle) const { dlclose(handle); }

@@ -14,10 +14,13 @@ namespace results {
 
 // Raised when the table's layout changes, so a stale module is refused
 // instead of being called through the wrong pointers.
-constexpr int EngineTableVersion = 1;
+constexpr int EngineTableVersion = 2;
 
 struct EngineTable {
   int version;
+  // version::buildIdentity() of the module's build: std::string, Store and
+  // exceptions cross this table, so a module from another build is refused.
+  const char* build;
   // nullptr for an engine the module was built without.
   std::unique_ptr<Store> (*openSqlite)(const std::string& path, OpenMode mode);
   std::unique_ptr<Store> (*openPostgres)(const std::string& connection, OpenMode mode);

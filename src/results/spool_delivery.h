@@ -4,8 +4,10 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
-#include <thread>
+
+#include "results/results_thread.h"
 
 namespace results {
 
@@ -17,7 +19,7 @@ class SpoolDelivery {
   SpoolDelivery& operator=(const SpoolDelivery&) = delete;
 
  private:
-  std::thread thread_;
+  std::unique_ptr<ResultsThread> thread_;  // none without a spool
 };
 
 }  // namespace results

@@ -1,19 +1,26 @@
 #include "results/store_writer.h"
 
-#include "results/blocked_signals.h"
-
+#include <cstring>
 #include <exception>
 #include <memory>
+#include <new>
 
 namespace results {
 namespace {
 
-using Work = void (StoreWriter::*)(std::string, RunHeader, std::unique_ptr<Store>);
+std::string reasonOf(const std::exception& e) {
+  if (dynamic_cast<const std::bad_alloc*>(&e)) return "недостаточно памяти";
+  return e.what();
+}
 
-std::thread startBlocked(StoreWriter* writer, Work work, std::string target, RunHeader header,
-                         std::unique_ptr<Store> begun) {
-  const AllSignalsBlocked blocked;
-  return std::thread(work, writer, std::move(target), std::move(header), std::move(begun));
+std::string reasonOf(const std::exception_ptr& thrown) {
+  try {
+    std::rethrow_exception(thrown);
+  } catch (const std::exception& e) {
+    return reasonOf(e);
+  } catch (...) {
+    return "неизвестная ошибка";
+  }
 }
 
 }  // namespace
@@ -25,7 +32,15 @@ StoreWriter::StoreWriter(std::string target, RunHeader header, std::unique_ptr<S
                          std::optional<std::filesystem::path> spoolDir)
     : spoolDir_(std::move(spoolDir)),
       runId_(header.runId),
-      thread_(startBlocked(this, &StoreWriter::work, std::move(target), std::move(header), std::move(begun))) {}
+      target_(std::move(target)),
+      run_{std::move(header), {}, std::nullopt},
+      begun_(std::move(begun)),
+      thread_([this] { work(); }) {
+  if (!thread_.started()) {
+    failure_ = "не удаётся запустить поток записи: " + std::string(std::strerror(thread_.error()));
+    keepLocally();
+  }
+}
 
 StoreWriter::~StoreWriter() { finish(); }
 
@@ -41,7 +56,18 @@ void StoreWriter::post(Task task) {
   {
     const std::lock_guard lock(mutex_);
     if (closing_) return;
-    tasks_.push_back(std::move(task));
+    if (thread_.started()) {
+      tasks_.push_back(std::move(task));
+    }
+  }
+  if (!thread_.started()) {
+    // No writer thread: the store has failed from the start.
+    try {
+      handle(std::move(task), nullptr, true);
+    } catch (const std::exception&) {
+      keptLocally_ = false;
+    }
+    return;
   }
   wake_.notify_one();
 }
@@ -52,20 +78,23 @@ std::optional<std::string> StoreWriter::finish() {
     closing_ = true;
   }
   wake_.notify_one();
-  if (thread_.joinable()) thread_.join();
+  if (const std::exception_ptr thrown = thread_.join()) {
+    fail(reasonOf(thrown));
+    keepLocally();
+  }
   return failure_;
 }
 
 void StoreWriter::fail(std::string reason) {
   const std::lock_guard lock(mutex_);
-  failure_ = std::move(reason);
+  if (!failure_) failure_ = std::move(reason);
 }
 
-void StoreWriter::keepLocally(const std::string& target, const RunRecord& run) {
+void StoreWriter::keepLocally() {
   try {
     if (!spoolDir_) throw StoreError("нет локального каталога");
-    if (!spooled_) spooled_ = std::make_unique<SpoolEntry>(*spoolDir_, run.header.runId);
-    spooled_->keep({spoolTarget(target), run});
+    if (!spooled_) spooled_ = std::make_unique<SpoolEntry>(*spoolDir_, run_.header.runId);
+    spooled_->keep({spoolTarget(target_), run_});
     keptLocally_ = true;
   } catch (const std::exception&) {
     // A later event may find the directory writable again; a run kept
@@ -75,27 +104,36 @@ void StoreWriter::keepLocally(const std::string& target, const RunRecord& run) {
   }
 }
 
-void StoreWriter::work(std::string target, RunHeader header, std::unique_ptr<Store> begun) {
-  std::unique_ptr<Store> store = std::move(begun);
-  // The run as far as it got, whole: what the spool keeps when the store fails.
-  RunRecord run{header, {}, std::nullopt};
-  const auto failed = [&](std::string reason) {
-    fail(std::move(reason));
-    keepLocally(target, run);
-  };
-  const auto attempt = [&](const auto& write) {
+void StoreWriter::handle(Task task, Store* store, bool failedBefore) {
+  if (auto* answer = std::get_if<AnswerRecord>(&task)) {
+    run_.answers.push_back(std::move(*answer));
+    if (!failedBefore) store->addAnswer(runId_, run_.answers.back());
+  } else {
+    run_.end = std::move(std::get<RunEnd>(task));
+    if (!failedBefore) store->endRun(runId_, *run_.end);
+  }
+  if (failedBefore) keepLocally();
+}
+
+void StoreWriter::work() {
+  std::unique_ptr<Store> store = std::move(begun_);
+  // A failure of the store, or of anything else here (memory running out):
+  // the run goes to the spool from then on.
+  const auto attempt = [&](const auto& step) {
     try {
-      write();
+      step();
     } catch (const std::exception& e) {
-      failed(e.what());
+      fail(reasonOf(e));
+      keepLocally();
     } catch (...) {
-      failed("неизвестная ошибка");
+      fail("неизвестная ошибка");
+      keepLocally();
     }
   };
   if (!store) attempt([&] {
-      store = openStore(target, OpenMode::ReadWrite);
-      store->beginRun(header);
-    });
+    store = openStore(target_, OpenMode::ReadWrite);
+    store->beginRun(run_.header);
+  });
   for (;;) {
     Task task;
     bool failedBefore = false;
@@ -107,15 +145,7 @@ void StoreWriter::work(std::string target, RunHeader header, std::unique_ptr<Sto
       tasks_.pop_front();
       failedBefore = failure_.has_value();
     }
-    if (const auto* answer = std::get_if<AnswerRecord>(&task)) {
-      run.answers.push_back(*answer);
-      if (failedBefore) keepLocally(target, run);
-      else attempt([&] { store->addAnswer(runId_, *answer); });
-    } else {
-      run.end = std::get<RunEnd>(task);
-      if (failedBefore) keepLocally(target, run);
-      else attempt([&] { store->endRun(runId_, *run.end); });
-    }
+    attempt([&] { handle(std::move(task), store.get(), failedBefore); });
   }
 }
 

@@ -2,7 +2,10 @@
 // run never waits on the store and never fails because of it. The first
 // failure stops the writing of that run to the store; from then on the run
 // is kept whole in the spool (when one is given) after every event, and
-// finish() reports the failure and where the run went.
+// finish() reports the failure and where the run went. A writer thread that
+// cannot start, and any exception on it (memory running out among them),
+// is such a failure; without the thread the run is kept in the spool by
+// the caller's own thread.
 #pragma once
 
 #include <condition_variable>
@@ -14,8 +17,8 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 
+#include "results/results_thread.h"
 #include "results/run_record.h"
 #include "results/spool.h"
 #include "results/store.h"
@@ -50,9 +53,12 @@ class StoreWriter {
  private:
   using Task = std::variant<AnswerRecord, RunEnd>;
   void post(Task task);
-  void work(std::string target, RunHeader header, std::unique_ptr<Store> begun);
+  void work();
+  // Adds the task to the run; writes it to the store, or keeps the run
+  // locally once the store has failed.
+  void handle(Task task, Store* store, bool failedBefore);
   void fail(std::string reason);
-  void keepLocally(const std::string& target, const RunRecord& run);
+  void keepLocally();
 
   std::mutex mutex_;
   std::condition_variable wake_;
@@ -63,7 +69,12 @@ class StoreWriter {
   std::unique_ptr<SpoolEntry> spooled_;  // once the run is being kept locally
   bool keptLocally_ = false;
   const std::string runId_;
-  std::thread thread_;
+  const std::string target_;
+  // The run as far as it got, whole: what the spool keeps when the store
+  // fails. The writer thread's while it runs.
+  RunRecord run_;
+  std::unique_ptr<Store> begun_;  // the writer thread's, once it runs
+  ResultsThread thread_;  // last: it starts once everything above is made
 };
 
 }  // namespace results

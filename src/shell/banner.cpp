@@ -2,7 +2,7 @@
 
 #include "kit/cp866.h"
 #include "kit/strings.h"
-#include "shell/version.h"
+#include "version/version.h"
 
 namespace shell {
 
@@ -13,7 +13,7 @@ constexpr int PresentationWidth = 34;
 }
 
 std::array<kit::Text, 2> bannerLines() {
-  return {"Система тестирования TST, версия "_866 + kit::Text(programVersion()),
+  return {"Система тестирования TST, версия "_866 + kit::Text(version::programVersion()),
           "Тесты с ветвлением и пятью шкалами"_866};
 }
 

@@ -6,7 +6,7 @@
 #include "config/settings.h"
 #include "kit/cp866.h"
 #include "kit/utf8.h"
-#include "shell/version.h"
+#include "version/version.h"
 
 namespace shell {
 namespace {
@@ -144,7 +144,7 @@ CommandLine parseCommandLine(std::span<const std::string_view> args) {
   return line;
 }
 
-std::string versionText() { return "tst " + std::string(programVersion()) + "\n"; }
+std::string versionText() { return "tst " + std::string(version::programVersion()) + "\n"; }
 
 std::string helpText() {
   return std::string(UsageLine) +

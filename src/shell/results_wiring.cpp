@@ -9,7 +9,7 @@
 
 #include "kit/cp866.h"
 #include "results/run_identity.h"
-#include "shell/version.h"
+#include "version/version.h"
 
 namespace shell {
 namespace {
@@ -59,7 +59,7 @@ ResultsSetup resultsSetup(const CommandLine& line, const char* environmentTarget
   setup.login = loginName();
   setup.host = hostName();
   setup.terminal = terminalName();
-  setup.programVersion = std::string(programVersion());
+  setup.programVersion = std::string(version::programVersion());
   return setup;
 }
 

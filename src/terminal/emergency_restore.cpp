@@ -15,6 +15,7 @@ namespace {
 // the only state a handler can reach; EmergencyRestore writes it.
 struct Prepared {
   volatile std::sig_atomic_t armed = 0;
+  pid_t mainThread = 0;  // the thread that draws the screen
   int fd = -1;
   termios modes{};
   std::size_t length = 0;
@@ -41,8 +42,34 @@ void giveTerminalBack() {
   ::tcsetattr(prepared.fd, TCSANOW, &prepared.modes);
 }
 
+extern "C" void onFatalSignal(int sig);
+
+struct sigaction fatalAction() {
+  struct sigaction sa {};
+  sa.sa_handler = onFatalSignal;
+  sigfillset(&sa.sa_mask);
+  sa.sa_flags = SA_RESETHAND | SA_ONSTACK;
+  return sa;
+}
+
+// A fault on another thread (a results thread): the main thread may be
+// drawing the screen, and would draw on after the terminal was given back.
+// So the signal is passed to it, to give the terminal back where no frame is
+// being written and end the process, while this thread waits, a bounded
+// time; should the main thread not take it, this one gives the terminal back.
+void passToTheMainThread(int sig) {
+  const struct sigaction again = fatalAction();
+  ::sigaction(sig, &again, nullptr);  // SA_RESETHAND took it off on entry
+  if (::tgkill(::getpid(), prepared.mainThread, sig) != 0) return;
+  const timespec tick{0, 10'000'000};
+  for (int waited = 0; waited < 200 && prepared.armed != 0; ++waited) ::nanosleep(&tick, nullptr);
+  if (prepared.armed != 0) return;
+  for (int waited = 0; waited < 200; ++waited) ::nanosleep(&tick, nullptr);
+}
+
 extern "C" void onFatalSignal(int sig) {
   const int savedErrno = errno;
+  if (prepared.armed != 0 && ::gettid() != prepared.mainThread) passToTheMainThread(sig);
   if (prepared.armed != 0) {
     prepared.armed = 0;
     giveTerminalBack();
@@ -59,14 +86,12 @@ extern "C" void onFatalSignal(int sig) {
 
 EmergencyRestore::EmergencyRestore() {
   prepared.armed = 0;
+  prepared.mainThread = ::gettid();
   stack_t stack{};
   stack.ss_sp = handlerStack;
   stack.ss_size = sizeof handlerStack;
   stackInstalled_ = ::sigaltstack(&stack, &oldStack_) == 0;
-  struct sigaction sa {};
-  sa.sa_handler = onFatalSignal;
-  sigfillset(&sa.sa_mask);
-  sa.sa_flags = SA_RESETHAND | SA_ONSTACK;
+  const struct sigaction sa = fatalAction();
   for (std::size_t i = 0; i < Fatal.size(); ++i) {
     sigaction(Fatal[i], &sa, &oldActions_[i]);
     // A signal the parent ignores (SIGQUIT under nohup-like starts) stays ignored.

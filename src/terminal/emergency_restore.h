@@ -5,6 +5,8 @@
 // tcsetattr, which are safe in a signal handler; then the signal takes its
 // default action, so the exit status and any core dump are the signal's own.
 // The handlers run on a stack of their own, so a stack overflow is caught too.
+// A fault on another thread is passed to the thread that made this (the one
+// that draws the screen), so no frame is drawn after the terminal is given back.
 #pragma once
 
 #include <signal.h>

@@ -47,8 +47,11 @@ TEST(EngineModule, WhatIsNotTheModuleIsRefusedWithAReason) {
       {dir.path(""), "не найден модуль базы данных"},
       {dir.path("text.so"), "не загружен модуль базы данных"},
       {sqlite, "модуль базы данных другой версии"},
+      {TST_STAND_IN_MODULES "/stand-in-other_build.so", "модуль базы данных другой сборки"},
   };
   for (const auto& c : cases) EXPECT_EQ(refusal(c.path), c.reason) << c.path;
+  // One of this very build loads.
+  EXPECT_EQ(refusal(TST_STAND_IN_MODULES "/stand-in-faulting.so"), "");
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <vector>
 
-#include "shell/version.h"
+#include "version/version.h"
 #include "cli.h"
 #include "files.h"
 #include "tool_fixture.h"
@@ -174,7 +174,7 @@ TEST_F(ToolFixture, WarningsOnSourcesPointAtTheirOwnStatement) {
 
 TEST_F(ToolFixture, VersionIsTheProgramsAndGoesToStandardOutput) {
   EXPECT_EQ(tool({"--version"}), Clean);
-  EXPECT_EQ(out(), "tstbib " + std::string(shell::programVersion()) + "\n");
+  EXPECT_EQ(out(), "tstbib " + std::string(version::programVersion()) + "\n");
   EXPECT_EQ(err(), "");
 }
 

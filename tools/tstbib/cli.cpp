@@ -4,10 +4,7 @@
 
 #include "commands.h"
 #include "help.h"
-
-#ifndef TST_VERSION
-#error "TST_VERSION comes from the build (the project's version)"
-#endif
+#include "version/version.h"
 
 namespace tstbib {
 
@@ -22,7 +19,7 @@ int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   }
   const std::string& name = args[0];
   if (name == "--version") {
-    out << "tstbib " << TST_VERSION << "\n";  // one version with the program
+    out << "tstbib " << version::programVersion() << "\n";  // one version with the program
     return Clean;
   }
   if (name == "help") {

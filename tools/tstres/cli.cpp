@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "report_command.h"
-#include "shell/version.h"
+#include "version/version.h"
 
 namespace tstres {
 namespace {
@@ -41,6 +41,8 @@ const std::vector<const Command*>& commandTable() {
       &exportCommand,
       &mergeCommand,
       &reportCommand,
+      &statsCommand,
+      &normsCommand,
       &pushCommand,
       &flushCommand,
       &initCommand,
@@ -56,7 +58,7 @@ int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   }
   const std::string& name = args[0];
   if (name == "--version") {
-    out << "tstres " << shell::programVersion() << "\n";
+    out << "tstres " << version::programVersion() << "\n";
     return Clean;
   }
   if (name == "help") {

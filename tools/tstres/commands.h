@@ -27,6 +27,8 @@ extern const Command mergeCommand;
 extern const Command pushCommand;
 extern const Command flushCommand;
 extern const Command initCommand;
+extern const Command statsCommand;
+extern const Command normsCommand;
 extern const Command retakeCommand;
 
 // A store to read, or nothing with the reason written to err.

@@ -5,6 +5,7 @@
 #include "jsonl_format.h"
 #include "ordered_formatter.h"
 #include "output_file.h"
+#include "run_selection.h"
 
 namespace tstres {
 namespace {
@@ -24,20 +25,20 @@ const char* const help =
     "                  ranges and result lines (docs/results.md gives the shape)\n"
     "  -o FILE         write FILE instead of the standard output (- for it)\n"
     "FILTERS are those of list: --test, --respondent, --login, --since, --until,\n"
-    "--incomplete.\n"
+    "--incomplete, --attempt, --ending.\n"
     "Exit status: 0 written, 1 written without runs that cannot be read (each\n"
     "named on the standard error), 2 errors.\n";
 
 enum class Format { Csv, Jsonl };
 
 // Returns the runs skipped as unreadable.
-int write(results::Store& store, const results::RunFilter& filter, Format format, const CsvStyle& style,
-          const std::string& target, std::ostream& out, std::ostream& err) {
+int write(results::Store& store, const results::RunFilter& filter, const RunSelection& selection, Format format,
+          const CsvStyle& style, const std::string& target, std::ostream& out, std::ostream& err) {
   if (format == Format::Csv) {
     // A row costs about what copying the run for another thread would.
     writeCsvHead(out, style);
     std::string rows;
-    const int skipped = readRuns(store, filter, [&](const results::RunRecord& r) {
+    const int skipped = readSelected(store, filter, selection, [&](const results::RunRecord& r) {
       appendCsvRow(rows, r, style);
       if (rows.size() >= 1 << 16) {
         out.write(rows.data(), static_cast<std::streamsize>(rows.size()));
@@ -54,7 +55,7 @@ int write(results::Store& store, const results::RunFilter& filter, Format format
     t += '\n';
   });
   const int skipped =
-      readRuns(store, filter, [&](const results::RunRecord& r) { formatter.add(r); }, "export", target, err);
+      readSelected(store, filter, selection, [&](const results::RunRecord& r) { formatter.add(r); }, "export", target, err);
   formatter.finish();
   return skipped;
 }
@@ -77,13 +78,15 @@ int run(const Args& args, std::ostream& out, std::ostream& err) {
   if (excel && format != Format::Csv) return usageError(exportCommand, "--excel goes with --format csv", err);
   const auto filter = readFilter(*options, error);
   if (!filter) return usageError(exportCommand, error, err);
+  const auto selection = readSelection(*options, error);
+  if (!selection) return usageError(exportCommand, error, err);
   const auto store = openForReading("export", options->operands[0], err);
   if (!store) return Errors;
   const CsvStyle style = excel ? spreadsheetCsv() : plainCsv();
   const std::string& target = options->operands[0];
   int skipped = 0;
   writeOutput(options->value("-o"), out, [&](std::ostream& text) {
-    skipped = write(*store, *filter, format, style, target, text, err);
+    skipped = write(*store, *filter, *selection, format, style, target, text, err);
   });
   return skipped > 0 ? Warnings : Clean;
 }

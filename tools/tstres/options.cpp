@@ -4,7 +4,8 @@
 
 namespace tstres {
 
-const std::set<std::string> filterValueOptions{"--test", "--respondent", "--login", "--since", "--until"};
+// --attempt and --ending are read by readSelection (run_selection.h).
+const std::set<std::string> filterValueOptions{"--test", "--respondent", "--login", "--since", "--until", "--attempt", "--ending"};
 const std::set<std::string> filterFlags{"--incomplete"};
 
 std::optional<std::string> Options::value(const std::string& name) const {

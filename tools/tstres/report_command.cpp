@@ -1,6 +1,7 @@
 #include "report_command.h"
 
 #include "output_file.h"
+#include "run_selection.h"
 #include "report_figures.h"
 #include "report_html.h"
 #include "results/local_time.h"
@@ -19,7 +20,7 @@ const char* const help =
     "first. The page prints on A4.\n"
     "  -o FILE         write FILE instead of the standard output (- for it)\n"
     "FILTERS are those of list: --test, --respondent, --login, --since, --until,\n"
-    "--incomplete.\n"
+    "--incomplete, --attempt, --ending.\n"
     "Exit status: 0 written, 1 written without runs that cannot be read (each\n"
     "named on the standard error), 2 errors.\n";
 
@@ -44,12 +45,14 @@ int run(const Args& args, std::ostream& out, std::ostream& err) {
   if (options->operands.size() != 1) return usageError(reportCommand, "give one store", err);
   const auto filter = readFilter(*options, error);
   if (!filter) return usageError(reportCommand, error, err);
+  const auto selection = readSelection(*options, error);
+  if (!selection) return usageError(reportCommand, error, err);
   const auto store = openForReading("report", options->operands[0], err);
   if (!store) return Errors;
 
   report::FigureBuilder figures;
   const int skipped =
-      readRuns(*store, *filter, [&](const results::RunRecord& r) { figures.add(r); }, "report", options->operands[0], err);
+      readSelected(*store, *filter, *selection, [&](const results::RunRecord& r) { figures.add(r); }, "report", options->operands[0], err);
   const report::PageContext context{options->operands[0], filterWords(*options), results::localNow()};
   writeOutput(options->value("-o"), out,
               [&](std::ostream& text) { report::writePage(text, figures.finish(), context); });

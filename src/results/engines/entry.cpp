@@ -3,10 +3,11 @@
 #include "results/engines/identity.h"
 #include "results/engines/pg_store.h"
 #include "results/engines/sqlite_store.h"
+#include "version/version.h"
 
 extern "C" __attribute__((visibility("default"))) const results::EngineTable* TST_RESULTS_ENGINE_ENTRY() {
-  static constexpr results::EngineTable Table{
-      results::EngineTableVersion, &results::openSqliteStore, &results::openPostgresStore,
+  static const results::EngineTable Table{
+      results::EngineTableVersion, version::buildIdentity().data(), &results::openSqliteStore, &results::openPostgresStore,
       &results::initialisePostgresEngine, &results::engines::newRunId,
       &results::engines::fileSha256};
   return &Table;

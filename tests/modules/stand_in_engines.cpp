@@ -1,0 +1,32 @@
+// Stand-ins for the engine module, loaded by the tests as the program loads
+// the real one. Built twice: one from another build (its identity is not the
+// loader's), and one of this build whose store faults on the thread that
+// opens it, as a bad pointer in an engine would.
+#include "results/engine_table.h"
+#include "version/version.h"
+
+namespace {
+
+std::unique_ptr<results::Store> openFaulting(const std::string&, results::OpenMode) {
+  // The kernel's signal for a bad access, not one sent with raise().
+  int* volatile nowhere = nullptr;
+  *nowhere = 1;
+  return nullptr;
+}
+
+std::string fixedRunId() { return "0f3c2a9e-1b7d-4c55-9a61-3e8f0d2b7c14"; }
+
+std::optional<std::string> noDigest(const std::string&) { return std::nullopt; }
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) const results::EngineTable* TST_RESULTS_ENGINE_ENTRY() {
+#ifdef STAND_IN_OTHER_BUILD
+  static const results::EngineTable Table{results::EngineTableVersion, "1.0 another build", &openFaulting,
+                                          &openFaulting, nullptr, &fixedRunId, &noDigest};
+#else
+  static const results::EngineTable Table{results::EngineTableVersion, version::buildIdentity().data(),
+                                          &openFaulting, &openFaulting, nullptr, &fixedRunId, &noDigest};
+#endif
+  return &Table;
+}

@@ -1,0 +1,175 @@
+// The figures of stats and norms where a formula meets its edges, and the
+// library lending its points and texts only when its digest is the runs'.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "item_stats.h"
+#include "moments.h"
+#include "norms.h"
+#include "results/run_identity.h"
+#include "support/temp_directory.h"
+
+namespace tstres::stats {
+namespace {
+
+TEST(Norms, StaninesFollowThePercentileBandsWithEachLowerBoundInItsBand) {
+  const std::pair<double, int> cases[] = {{0, 1},   {3.99, 1}, {4, 2},  {10.9, 2}, {11, 3}, {22.9, 3}, {23, 4},
+                                          {40, 5},  {59.9, 5}, {60, 6}, {77, 7},   {88.9, 7}, {89, 8}, {95.9, 8},
+                                          {96, 9},  {100, 9}};
+  for (const auto& [percentile, expected] : cases) EXPECT_EQ(stanine(percentile), expected) << percentile;
+}
+
+TEST(Norms, PercentilesAreMidRanksAndTScoresNeedASpread) {
+  const auto table = normTable({3, 2, 1, 2}, 2, std::sqrt(2.0 / 3));
+  ASSERT_EQ(table.size(), 3u);
+  EXPECT_EQ(table[0].total, 1);
+  EXPECT_DOUBLE_EQ(table[0].percentile, 12.5);
+  EXPECT_EQ(table[1].count, 2);
+  EXPECT_DOUBLE_EQ(table[1].percentile, 50);
+  EXPECT_DOUBLE_EQ(table[2].percentile, 87.5);
+  EXPECT_NEAR(*table[0].t, 50 - 10 / std::sqrt(2.0 / 3), 1e-12);
+  EXPECT_DOUBLE_EQ(*table[1].t, 50);
+  EXPECT_EQ(normRowOf(table, 4), nullptr);
+
+  const auto alone = normTable({7}, 7, std::nullopt);
+  ASSERT_EQ(alone.size(), 1u);
+  EXPECT_DOUBLE_EQ(alone[0].percentile, 50);
+  EXPECT_FALSE(alone[0].t);
+  EXPECT_EQ(alone[0].stanine, 5);
+}
+
+TEST(Moments, AlphaIsGivenOnlyOverThreeRunsAndTwoVaryingItems) {
+  // Computed with Python's statistics.variance and the formula.
+  EXPECT_NEAR(*cronbachAlpha({{2, 3, 3, 4, 5, 1}, {3, 3, 4, 4, 5, 2}, {1, 2, 2, 3, 5, 1}}).value,
+              0.9621380846325166, 1e-12);
+  const std::vector<std::vector<std::vector<double>>> none = {
+      {{1, 2}, {2, 1}},                  // two runs
+      {{1, 2, 3}, {1, 1, 1}},            // one item varies
+      {{0, 1, 2}, {2, 1, 0}},            // the sums do not vary
+      {},
+  };
+  for (const auto& items : none) {
+    const Alpha a = cronbachAlpha(items);
+    EXPECT_FALSE(a.value);
+    EXPECT_NE(a.whyNot, nullptr);
+  }
+}
+
+TEST(Moments, ShapeFiguresNeedEnoughValuesAndASpread) {
+  EXPECT_FALSE(skewness({1, 2}));
+  EXPECT_FALSE(kurtosis({1, 2, 3}));
+  EXPECT_FALSE(skewness({4, 4, 4, 4}));
+  EXPECT_FALSE(standardDeviation({4}));
+  EXPECT_DOUBLE_EQ(*skewness({1, 2, 3}), 0);
+  // Excel's KURT of 1, 2, 3, 4 is -1.2.
+  EXPECT_NEAR(*kurtosis({1, 2, 3, 4}), -1.2, 1e-12);
+  EXPECT_FALSE(correlation({1, 1, 1}, {1, 2, 3}));
+}
+
+// Runs of the sample library's "Столицы" (test 3: the right answers 2, 1, 3).
+class StatsOverTheSample : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(scratch.ok());
+    std::filesystem::copy_file(TST_SAMPLE_LIBRARY, library());
+    sha = *results::fileSha256(library());
+  }
+  std::string library() const { return scratch.path("tst.bib"); }
+
+  results::RunRecord run(int n, std::vector<int> answers, int random = 0) const {
+    results::RunRecord r;
+    r.header.runId = "00000000-0000-4000-8000-00000000000" + std::to_string(n);
+    r.header.startedAt = {n * 10000LL, 0};
+    r.header.login = "pupil" + std::to_string(n);
+    r.header.libraryPath = library();
+    r.header.librarySha256 = sha;
+    r.header.testNumber = 3;
+    r.header.testTitle = "Столицы";
+    r.header.randomised = random != 0;
+    r.header.randomCount = random;
+    const int right[] = {2, 1, 3};
+    int total = 0;
+    for (std::size_t q = 0; q < answers.size(); ++q) {
+      r.answers.push_back({static_cast<int>(q) + 1, static_cast<int>(q) + 1, answers[q], "", 300 * (static_cast<int>(q) + 1), true});
+      total += answers[q] == right[q];
+    }
+    results::RunEnd end{{r.header.startedAt.unixCs + 1000, 0}, results::Ending::End, {}, {}, {}};
+    end.totals.push_back({1, "Правильные ответы", total});
+    for (int s = 2; s <= 5; ++s) end.totals.push_back({s, "", 0});
+    r.end = end;
+    return r;
+  }
+
+  std::vector<TestStats> figures(const std::vector<results::RunRecord>& runs,
+                                 std::optional<std::string> libraryFile = std::nullopt) const {
+    StatsBuilder builder;
+    for (const auto& r : runs) builder.add(r);
+    KeySource keys(std::move(libraryFile));
+    return builder.finish(keys);
+  }
+
+  std::vector<results::RunRecord> fourRuns() const {
+    return {run(1, {2, 1, 3}), run(2, {2, 2, 1}), run(3, {1, 1, 3}), run(4, {3, 2, 1})};
+  }
+
+  test_support::TempDirectory scratch{"tststats"};
+  std::string sha;
+};
+
+TEST_F(StatsOverTheSample, TheLibraryOfTheRunsDigestLendsItsTextsAndPoints) {
+  auto runs = fourRuns();
+  const auto atPath = figures(runs);
+  ASSERT_EQ(atPath.size(), 1u);
+  EXPECT_EQ(atPath[0].keyWhyNot, "");
+  ASSERT_EQ(atPath[0].questions.size(), 3u);
+  EXPECT_EQ(atPath[0].questions[0].text, "Столица Франции?\n1 - Лион   2 - Париж   3 - Марсель");
+  EXPECT_EQ(atPath[0].questions[0].answers[1].label, "Вариант 2");
+  ASSERT_TRUE(atPath[0].scales[0].alpha);
+  EXPECT_EQ(atPath[0].scales[0].alphaN, 4);
+
+  // Moved away: found again through --library, by its digest.
+  const std::string moved = scratch.path("moved.bib");
+  std::filesystem::rename(library(), moved);
+  const auto named = figures(runs, moved);
+  EXPECT_EQ(named[0].keyWhyNot, "");
+  EXPECT_EQ(named[0].scales[0].alpha, atPath[0].scales[0].alpha);
+
+  // Changed in place: neither its texts nor its points are taken.
+  std::ofstream(moved, std::ios::app) << "x";
+  const auto changed = figures(runs, moved);
+  EXPECT_NE(changed[0].keyWhyNot, "");
+  EXPECT_FALSE(changed[0].questions[0].text);
+  EXPECT_FALSE(changed[0].scales[0].alpha);
+  EXPECT_NE(changed[0].scales[0].alphaWhyNot.find("баллы вопросов неизвестны"), std::string::npos);
+  EXPECT_FALSE(changed[0].questions[0].itemRest.at(1));
+  // The totals' own figures stand without the library.
+  EXPECT_EQ(changed[0].scales[0].mean, atPath[0].scales[0].mean);
+}
+
+TEST_F(StatsOverTheSample, RandomRunsAreAGroupOfTheirOwnAndOnlyRunsWithAResultCount) {
+  auto runs = fourRuns();
+  runs.push_back(run(5, {2, 1}, 2));
+  runs.push_back(run(6, {1, 1}, 2));
+  auto interrupted = run(7, {2});
+  interrupted.end->ending = results::Ending::Interrupted;
+  interrupted.end->totals.clear();
+  runs.push_back(interrupted);
+  const auto tests = figures(runs);
+  ASSERT_EQ(tests.size(), 2u);
+  EXPECT_EQ(tests[0].key.randomCount, 0);
+  EXPECT_EQ(tests[0].runs, 5);
+  EXPECT_EQ(tests[0].scales[0].n, 4);
+  EXPECT_EQ(tests[1].key.randomCount, 2);
+  EXPECT_EQ(tests[1].scales[0].n, 2);
+  // Answer 3 of question 1 was never chosen in the random group, and every
+  // answer came 3 s after the last: no run is fast.
+  const auto& unchosen = tests[1].flags.unchosen;
+  EXPECT_TRUE(std::any_of(unchosen.begin(), unchosen.end(), [](const AnswerRef& a) { return a.question == 1 && a.answer == 3; }));
+  EXPECT_TRUE(tests[0].flags.fastRuns.empty());
+}
+
+}  // namespace
+}  // namespace tstres::stats
