@@ -334,15 +334,8 @@ class SqliteStore final : public Store {
 
   // True when the run was not there and now is, with its end.
   bool insertEndedRun(const RunRecord& run) {
-    const RunHeader& h = run.header;
     Statement& st = cached(InsertEndedRun);
-    st.bind(1, h.runId).bind(2, toIso(h.startedAt));
-    bindOptional(st, 3, h.respondent);
-    st.bind(4, h.login).bind(5, h.host);
-    bindOptional(st, 6, h.terminal);
-    st.bind(7, h.programVersion).bind(8, h.libraryPath).bind(9, h.librarySha256);
-    st.bind(10, std::int64_t{h.testNumber}).bind(11, h.testTitle).bind(12, std::int64_t{h.randomised});
-    st.bind(13, std::int64_t{h.randomCount}).bind(14, std::int64_t{h.timeLimitS});
+    bindHeader(st, run.header);
     st.bind(15, toIso(run.end->endedAt)).bind(16, endingName(run.end->ending));
     st.run();
     return sqlite3_changes(db_.get()) == 1;
@@ -350,6 +343,12 @@ class SqliteStore final : public Store {
 
   void insertHeader(const RunHeader& h, bool again = false) {
     Statement& st = cached(again ? InsertHeader " ON CONFLICT DO NOTHING" : InsertHeader);
+    bindHeader(st, h);
+    st.run();
+  }
+
+  // The header's values as parameters 1 to 14, in InsertHeader's order.
+  static void bindHeader(Statement& st, const RunHeader& h) {
     st.bind(1, h.runId).bind(2, toIso(h.startedAt));
     bindOptional(st, 3, h.respondent);
     st.bind(4, h.login).bind(5, h.host);
@@ -357,7 +356,6 @@ class SqliteStore final : public Store {
     st.bind(7, h.programVersion).bind(8, h.libraryPath).bind(9, h.librarySha256);
     st.bind(10, std::int64_t{h.testNumber}).bind(11, h.testTitle).bind(12, std::int64_t{h.randomised});
     st.bind(13, std::int64_t{h.randomCount}).bind(14, std::int64_t{h.timeLimitS});
-    st.run();
   }
 
   void insertAnswer(const std::string& runId, const AnswerRecord& a, bool again = false) {
