@@ -150,11 +150,12 @@ KeyWord metaKey(char32_t c) { return c >= 0xA0 && c <= 0xFF ? altAsciiKey(c & 0x
 
 // The key of a typed character, with Alt held or not. A Russian letter with
 // Alt is the key it lies on, so Alt+Ч is Alt+X. U+00A0..U+00FF that code page
-// 866 has no byte for is the UTF-8 form of an eight-bit meta byte: Alt.
+// 866 has no byte for is the UTF-8 form of an eight-bit meta byte: Alt. Any
+// other letter it has no byte for is the key that says so.
 KeyWord charKey(char32_t c, bool alt) {
   if (c < 0x80) return alt ? altAsciiKey(static_cast<Byte>(c)) : asciiKey(static_cast<Byte>(c));
   const auto byte = kit::cp866::fromCodePoint(c);
-  if (!byte) return metaKey(c);
+  if (!byte) return c <= 0xFF ? metaKey(c) : kit::key::NotInCodePage;
   if (*byte < 0x80) return 0;  // the PC symbols are shown, never typed
   // Without Alt no scan code: the layout is the terminal's.
   return alt ? makeKey(russianLayoutScan(*byte), 0) : makeKey(0, *byte);
