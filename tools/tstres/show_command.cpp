@@ -1,3 +1,4 @@
+#include "results/store_target.h"
 #include "commands.h"
 #include "show_text.h"
 
@@ -22,7 +23,7 @@ int run(const Args& args, std::ostream& out, std::ostream& err) {
   if (!store) return Errors;
   const auto record = store->loadRun(id);
   if (!record) {
-    err << "tstres show: " << target << " holds no run " << id << "\n";
+    err << "tstres show: " << results::shownTarget(target) << " holds no run " << id << "\n";
     return Errors;
   }
   writeRun(out, *record);
