@@ -46,7 +46,8 @@ void viewLastResult(AppContext& ctx) {
 
 }  // namespace
 
-RunOutcome runLoadedTest(AppContext& ctx, const kit::Text& nameLine, std::optional<BegunRun> begun) {
+RunOutcome runLoadedTest(AppContext& ctx, const kit::Text& nameLine, std::optional<BegunRun> begun,
+                         bool fileAtResult) {
   std::optional<StoreRecorder> store;
   if (ctx.results.target) store.emplace(ctx.results, ctx.loadedTest, results::localNow, std::move(begun));
   EndingWatch watch(store ? static_cast<testrun::RunRecorder&>(*store) : testrun::noRecorder());
@@ -65,10 +66,18 @@ RunOutcome runLoadedTest(AppContext& ctx, const kit::Text& nameLine, std::option
                           ctx.today,
                           bannerLines()[0],
                           watch,
-                          nameLine};
+                          nameLine,
+                          fileAtResult};
   testrun::RunTest(run);
   if (!store) return {watch.ending, false};
-  const auto reason = store->finish();
+  // The wait for the store answers an end request (it throws; the run is
+  // then kept in the spool) and keeps the keys typed meanwhile.
+  const auto reason = store->finish([&kit = ctx.kit](int ms) {
+    const bool checking = kit.keyboard.breakCheck();
+    kit.keyboard.setBreakCheck(false);
+    kit.keyboard.delayMs(ms);
+    kit.keyboard.setBreakCheck(checking);
+  });
   if (reason) {
     ctx.log().writeLine("Результат не записан в базу данных: "_866 + kit::cp866::fromUtf8(*reason));
     // Its own line: with the reason it would not fit the log's width.

@@ -3,10 +3,15 @@
 // refused, and every refusal before the terminal is touched.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -281,6 +286,90 @@ TEST_F(TakeEndToEnd, OnceCountsARunInProgressSoOverlappingSessionsRunOnce) {
   EXPECT_EQ(runs[1].header.respondent, "Сидоров");
 }
 
+// config.tst that take mode cannot use never stops the class: it is passed
+// over (the default colours), the log says so, and the name window comes.
+// The unreadable one is the teacher's 0600 file met by a student's program.
+TEST_F(TakeEndToEnd, AConfigFileThatCannotBeUsedIsPassedOverAndTheLogSaysWhy) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> make;
+    bool asStudent;
+    std::string why;
+  };
+  const Case cases[] = {
+      {"unreadable", [](const std::string& p) { std::ofstream(p) << "TEXTBODYCOLOR= 7/ 1/ 0\r\n"; fs::permissions(p, fs::perms::owner_read | fs::perms::owner_write); },
+       true, "нет доступа на чтение"},
+      {"a directory", [](const std::string& p) { fs::create_directory(p); }, false, "нет доступа на чтение"},
+      {"damaged", [](const std::string& p) { std::ofstream(p) << "TEXTBODYCOLOR= 7/ 1/ 0\r\ncolour=7/0/0\r\n"; }, false,
+       "он повреждён или слишком велик"},
+      {"2 GB, sparse", [](const std::string& p) { std::ofstream(p) << "x"; fs::resize_file(p, 2LL << 30); }, false,
+       "он повреждён или слишком велик"},
+  };
+  ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string config = dir + "/config.tst";
+    fs::remove_all(config);
+    c.make(config);
+    std::vector<std::string> args = {"--take", "tst.bib", "--test", "3", "--ask-name"};
+    std::unique_ptr<PtySession> s;
+    if (c.asStudent && ::geteuid() == 0) {
+      args.insert(args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", "--", e2e::binPath("tst")});
+      s = std::make_unique<PtySession>("/usr/bin/setpriv", args, options);
+    } else {
+      s = std::make_unique<PtySession>(e2e::binPath("tst"), args, options);
+    }
+    ASSERT_TRUE(s->waitForText(NamePrompt)) << s->dump();
+    EXPECT_TRUE(s->contains("Файл config.tst не использован: " + c.why)) << s->dump();
+    EXPECT_NE(s->cell(40, 20).bg, 4) << "the default colours, not the file's blue";
+    s->send(keys::Esc);
+    expectExit(*s, 171);
+  }
+}
+
+// The name field says no aloud: a letter code page 866 cannot hold, and a
+// letter past the field's 38, each beep and change nothing; the name is kept
+// with its blanks trimmed and made single, so --once knows it again.
+TEST_F(TakeEndToEnd, TheNameFieldBeepsAtWhatItCannotTakeAndBlanksAreMadeSingle) {
+  const std::vector<std::string> args = {"--test", "3", "--ask-name", "--once", "--results-db", "r.db"};
+  {
+    const auto s = take(args);
+    ASSERT_TRUE(s->waitForText(NamePrompt)) << s->dump();
+    s->send(" Иванова   Анна ");
+    s->send("Ґ");   // U+0490
+    s->send("😀");  // U+1F600
+    ASSERT_TRUE(s->waitFor([&] { return bells(*s) == 2; })) << s->output();
+    EXPECT_EQ(s->text(33, 12, 17), " Иванова   Анна  ") << s->dump();
+    s->send(keys::Enter);
+    answerTheCapitals(*s);
+    if (HasFatalFailure()) return;
+    s->send(keys::Esc);
+    expectExit(*s, 0);
+  }
+  ASSERT_EQ(stored().size(), 1u);
+  EXPECT_EQ(stored()[0].header.respondent, "Иванова Анна");
+  {
+    const auto again = take(args);
+    ASSERT_TRUE(again->waitForText(NamePrompt)) << again->dump();
+    again->send("Иванова Анна");
+    again->send(keys::Enter);
+    ASSERT_TRUE(again->waitForText(OnceRefusal)) << again->dump();
+    again->send(" ");
+    expectExit(*again, 172);
+  }
+  {
+    const auto full = take(args);
+    ASSERT_TRUE(full->waitForText(NamePrompt)) << full->dump();
+    std::string forty;
+    for (int i = 0; i < 40; ++i) forty += "я";
+    full->send(forty);
+    ASSERT_TRUE(full->waitFor([&] { return bells(*full) == 2; })) << full->output();
+    EXPECT_EQ(full->text(33, 12, 39), forty.substr(0, 38 * 2) + " ") << full->dump();
+    full->send(keys::Esc);
+    expectExit(*full, 171);
+  }
+}
+
 // A missing library, a test not in it and a bad option: status 2, the reason
 // on standard error, and not one control sequence on the terminal.
 TEST_F(TakeEndToEnd, RefusalsComeBeforeTheTerminalIsTouched) {
@@ -292,7 +381,7 @@ TEST_F(TakeEndToEnd, RefusalsComeBeforeTheTerminalIsTouched) {
   const Case cases[] = {
       {{"--take", "missing.bib", "--test", "1"}, "tst: cannot open the library 'missing.bib': no such file\n"},
       {{"--take", "adir", "--test", "1"}, "tst: cannot open the library 'adir'"},
-      {{"--take", "tst.bib", "--test", "6"}, "tst: the library 'tst.bib' holds no test '6' (it holds 5)\n"},
+      {{"--take", "tst.bib", "--test", "7"}, "tst: the library 'tst.bib' holds no test '7' (it holds 6)\n"},
       {{"--take", "tst.bib", "--test", "0"}, "tst: the library 'tst.bib' holds no test '0'"},
       {{"--take", "tst.bib", "--test", "Столица"}, "tst: the library 'tst.bib' holds no test 'Столица'"},
       {{"--take", "tst.bib"}, "tst: option '--take' needs '--test N' or '--test TITLE'\n"},
