@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
+#include <climits>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
@@ -78,7 +79,10 @@ std::optional<SpaceInfo> RealFileSystem::space(const std::string& path) const {
 std::string RealFileSystem::currentDirectory() const {
   std::error_code error;
   const fs::path here = fs::current_path(error);
-  return error ? std::string("/") : here.string();
+  // A directory deeper than PATH_MAX has no absolute name the system takes
+  // back (ENAMETOOLONG): names taken against "." still reach its files.
+  if (error || here.native().size() >= PATH_MAX) return ".";
+  return here.string();
 }
 
 }  // namespace files

@@ -59,9 +59,9 @@ bool directoryWritable(const std::string& file) { return ::access(directoryOf(fi
 
 std::string matchTypedCase(const FileSystem& files, const std::string& path) {
   if (files.stat(path)) return path;
-  std::string built = "/";
   const fs::path whole{path};
-  for (auto part = std::next(whole.begin()); part != whole.end(); ++part) {
+  std::string built = whole.is_absolute() ? "/" : ".";
+  for (auto part = whole.is_absolute() ? std::next(whole.begin()) : whole.begin(); part != whole.end(); ++part) {
     const std::string name = part->string();
     std::string next = fullPath(name, built);
     if (!files.stat(next)) {
