@@ -62,7 +62,7 @@ void reportStore(benchmark::State& state) {
                       1000.0);
     html.push_back(bench::timeMicros([&] {
                      std::ostringstream out;
-                     tstres::report::writePage(out, tests, {db, "", {}});
+                     tstres::report::writePage(out, tests, {}, {db, "", "", {}});
                      benchmark::DoNotOptimize(out.str().size());
                    }) /
                    1000.0);

@@ -8,6 +8,12 @@ void Store::forEachRun(const RunFilter& filter, const RunVisit& visit) {
   forEachRun(filter, visit, [](const BadRun& bad) { throw StoreError(badRunText(bad)); });
 }
 
+ChangeMark Store::forEachChangedRun(const RunFilter& filter, ChangeMark, const RunVisit& visit,
+                                   const BadRunVisit& skipped) {
+  forEachRun(filter, visit, skipped);
+  return {};
+}
+
 std::vector<bool> Store::insertRuns(const std::vector<RunRecord>& runs) {
   std::vector<bool> added;
   added.reserve(runs.size());
@@ -28,5 +34,6 @@ bool Store::hasCompletedRun(const std::string& librarySha256, int testNumber, co
   }, [](const BadRun&) {});
   return found;
 }
+
 
 }  // namespace results

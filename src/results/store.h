@@ -42,6 +42,13 @@ struct BadRun {
 using RunVisit = std::function<void(const RunRecord&)>;
 using BadRunVisit = std::function<void(const BadRun&)>;
 
+// Where a reader of changes left off; what the value counts is the
+// engine's own (0: nothing read yet).
+struct ChangeMark {
+  std::int64_t value = 0;
+  friend bool operator==(const ChangeMark&, const ChangeMark&) = default;
+};
+
 // --once at the start of a run: which earlier runs of the same test (the
 // library's digest and the test's number) by the same login keep it from
 // starting. A run counts as taken when it ended `end` or `time_limit`, or
@@ -88,6 +95,13 @@ class Store {
   void forEachRun(const RunFilter& filter, const RunVisit& visit);
   // A run that cannot be read is a StoreError naming it.
   virtual std::optional<RunRecord> loadRun(const std::string& runId) = 0;
+
+  // The runs that match and changed (began, were answered, ended) after
+  // `since`, each whole (or to `skipped`), in no set order; returns the
+  // mark to give next time. From ChangeMark{} every run that matches. A run
+  // may come again unchanged. The default reads every match each time.
+  virtual ChangeMark forEachChangedRun(const RunFilter& filter, ChangeMark since, const RunVisit& visit,
+                                       const BadRunVisit& skipped);
 
   // Whether the store holds a completed run (ended `end` or `time_limit`)
   // of test `testNumber` of the library with that digest, by `login` and,

@@ -141,7 +141,7 @@ READ_PAGE = r"""
       })),
       order: [...t.querySelectorAll('tr.run')].map(r => r.dataset.runId),
       respondents: [...t.querySelectorAll('tr.run td:nth-child(2)')].map(c => c.textContent),
-      injected: t.querySelectorAll('tr.run td *').length,
+      injected: t.querySelectorAll('tr.run td:nth-child(2) *, tr.run td:nth-child(3) *').length,
       // What a reader sees must say what the attributes say.
       shownAsText: [
         [...summary.querySelectorAll('tbody td')].map(c => c.textContent).join(' ') ===
@@ -159,7 +159,7 @@ READ_PAGE = r"""
 """
 
 SECTIONS = r"""
-[...document.querySelectorAll('header, section.summary, section.scale, section.questions, section.runs')].map(e => {
+[...document.querySelectorAll('header, section.summary, section.scale, section.questions, section.stats, section.norms, section.runs')].map(e => {
   const r = e.getBoundingClientRect();
   return {id: e.id, x: r.left + scrollX, y: r.top + scrollY, width: r.width, height: r.height};
 })
@@ -220,6 +220,61 @@ def compare(page, expected):
               f"{where}: respondents shown {sorted(set(t['respondents']))}, stored {sorted(map(str, e['respondents']))}")
         check(t["injected"] == 0, f"{where}: a stored text became markup in the run list")
         check(t["shownAsText"], f"{where}: a number shown differs from the page's data")
+
+
+READ_MEASURES = r"""
+(() => {
+  const num = (e, a) => e.getAttribute(a) === '' ? null : Number(e.getAttribute(a));
+  return [...document.querySelectorAll('section.test')].map(t => ({
+    key: [t.dataset.sha256, Number(t.dataset.testNumber), Number(t.dataset.randomCount) || null],
+    scales: [...t.querySelectorAll('tr.scale-stats')].map(r => ({scale: Number(r.dataset.scale), n: Number(r.dataset.n),
+      ...Object.fromEntries(['mean', 'sd', 'median', 'min', 'max', 'skewness', 'kurtosis', 'alpha', 'sem'].map(k => [k, num(r, 'data-' + k)])),
+      alpha_n: Number(r.dataset.alphaN)})),
+    questions: [...t.querySelectorAll('tbody.item')].map(q => ({question: Number(q.dataset.question),
+      shown: Number(q.dataset.shown), text: q.querySelector('.qtext') ? q.querySelector('.qtext').textContent : null,
+      item_rest: Object.fromEntries([...q.querySelectorAll('.item-rest')].map(e => [e.dataset.scale, num(e, 'data-value')])),
+      answers: [...q.querySelectorAll('tr.answer')].map(a => [Number(a.dataset.answer), Number(a.dataset.count), num(a, 'data-share')])})),
+    norms: [...t.querySelectorAll('table.norms')].map(n => ({scale: Number(n.dataset.scale),
+      table: [...n.querySelectorAll('tr.norm')].map(r => [Number(r.dataset.total), Number(r.dataset.count),
+        num(r, 'data-percentile'), num(r, 'data-t'), Number(r.dataset.stanine)])})),
+    percentiles: Object.fromEntries([...t.querySelectorAll('tr.run')].map(r => [r.dataset.runId,
+      [...r.querySelectorAll('td[data-percentile]')].map(c => Number(c.dataset.percentile))])),
+    bidi: [...t.querySelectorAll('bdi')].length,
+  }));
+})()
+"""
+
+
+def compare_measures(page, stats, norms, exported):
+    """The page's new sections against stats and norms of the same store, and
+    the run list's percentiles against export --norms: one computation."""
+    by_key = {(t["library_sha256"], t["test_number"], t["random_count"]): t for t in stats["tests"]}
+    norms_by_key = {(t["library_sha256"], t["test_number"], t["random_count"]): t for t in norms["tests"]}
+    check(len(page) == len(by_key), f"{len(page)} test sections, stats has {len(by_key)} groups")
+    for t in page:
+        key = tuple(t["key"])
+        where = f"test {key[1]} random {key[2]}"
+        s, n = by_key.get(key), norms_by_key.get(key)
+        if s is None or n is None:
+            failures.append(f"{where}: not in stats or norms")
+            continue
+        for got, want in zip(t["scales"], s["scales"]):
+            for k, v in got.items():
+                check(same(v, want[k]) if isinstance(v, float) else v == want[k], f"{where} scale {got['scale']} {k}: {v}, stats {want[k]}")
+        check(len(t["scales"]) == len(s["scales"]), f"{where}: scales {len(t['scales'])}, stats {len(s['scales'])}")
+        check(len(t["questions"]) == len(s["questions"]), f"{where}: questions differ from stats")
+        for got, want in zip(t["questions"], s["questions"]):
+            check(got["question"] == want["question"] and got["shown"] == want["shown"] and got["text"] == want["text"],
+                  f"{where} question {got['question']}: {got['shown']}/{got['text']!r}, stats {want['shown']}/{want['text']!r}")
+            check(got["answers"] == [[a["answer"], a["count"], a["share"]] for a in want["answers"]],
+                  f"{where} question {got['question']}: answers {got['answers']}")
+            check(got["item_rest"] == want["item_rest"], f"{where} question {got['question']}: item_rest {got['item_rest']}")
+        check([x["table"] for x in t["norms"]] == [[[r["total"], r["count"], r["percentile"], r["t"], r["stanine"]]
+                                                   for r in x["table"]] for x in n["scales"]], f"{where}: norms differ")
+        for run_id, shown in t["percentiles"].items():
+            want = [v for _, v in sorted(exported.get(run_id, {}).items())]
+            check(shown == want, f"{where} run {run_id}: percentiles {shown}, export --norms {want}")
+        check(any(q["text"] for q in t["questions"]), f"{where}: no question text although the library is there")
 
 
 def open_report(browser, report, width=1280, height=900):
@@ -285,6 +340,14 @@ def main():
             expected = expected_figures(db)
             page = open_report(browser, report)
             compare(page.evaluate(READ_PAGE), expected)
+            figures = {name: json.loads(subprocess.run([args.tstres, name, str(db)], check=True, capture_output=True).stdout)
+                       for name in ("stats", "norms")}
+            exported = {}
+            for line in subprocess.run([args.tstres, "export", str(db), "--format", "jsonl", "--norms"], check=True,
+                                       capture_output=True).stdout.decode().splitlines():
+                run = json.loads(line)
+                exported[run["run_id"]] = run["percentiles"]
+            compare_measures(page.evaluate(READ_MEASURES), figures["stats"], figures["norms"], exported)
             check(page.evaluate("document.documentElement.scrollWidth <= innerWidth"), "the page is wider than 1280 px")
             check(page.evaluate("[...document.querySelectorAll('svg.chart')].every(s => s.getBoundingClientRect().width > 600)"),
                   "a chart is not drawn at a readable size")

@@ -116,8 +116,8 @@ TEST_F(ReportFigures, ShowsNamedScalesAndScaleOneWithRangesAndCountsOverlapsInEa
   EXPECT_EQ((std::vector<int>{s.bands[0].runs, s.bands[1].runs}), (std::vector<int>{2, 1}));
   EXPECT_EQ(s.bands[1].text, "Средне");
   EXPECT_EQ(s.inNoRange, 1);  // the total of 40
-  // Totals 2, 4, 40 and the bands from 0: the axis spans 0..40 in bins of two.
-  EXPECT_EQ(std::tie(s.axisLow, s.axisHigh), std::make_tuple(0, 40));
+  // Totals 2, 4, 40 and the bands from 0: 0..40 in bins of two, the last 40-41.
+  EXPECT_EQ(std::tie(s.axisLow, s.axisHigh), std::make_tuple(0, 41));
   EXPECT_EQ(s.bins.size(), 21u);
   int inBins = 0;
   for (const auto& b : s.bins) inBins += b.runs;
@@ -159,12 +159,31 @@ struct AxisCase {
   int low, high, binWidth;
 };
 
+TEST(ReportFiguresRandom, ATestsRandomRunsAreAGroupPerQuestionCount) {
+  FigureBuilder builder;
+  for (const int count : {0, 2, 3, 2}) {
+    auto r = ended(run("r" + std::to_string(count), "A", 1, count), Ending::End, 10, {1, 0, 0, 0, 0}, {});
+    r.header.randomised = count != 0;
+    r.header.randomCount = count;
+    r.header.timeLimitS = 90;
+    builder.add(r);
+  }
+  const auto tests = builder.finish();
+  ASSERT_EQ(tests.size(), 3u);
+  EXPECT_EQ((std::vector<int>{tests[0].randomCount, tests[1].randomCount, tests[2].randomCount}),
+            (std::vector<int>{0, 2, 3}));
+  EXPECT_EQ(tests[1].runs, 2);
+  EXPECT_EQ(tests[1].runList[0].randomCount, 2);
+  EXPECT_EQ(tests[1].runList[0].timeLimitS, 90);
+}
+
 TEST(ReportScaleAxis, SpansTotalsAndBandsButCutsFarBounds) {
   const AxisCase cases[] = {
       {{3, 4, 5}, {{0, 2}, {3, 65535}}, 0, 10, 1},  // the open range cut 5 beyond the highest total
       {{2}, {{0, 10}}, 0, 7, 1},
-      {{0, 1000, 500}, {}, 0, 1000, 26},  // 1001 totals in at most 40 bins
-      {{60000, 65535}, {{60000, 65535}}, 60000, 65535, 139},
+      {{0, 1000, 500}, {}, 0, 1013, 26},  // 1001 totals in 39 bins of 26, the last as wide as the rest
+      {{60000, 65535}, {{60000, 65535}}, 60000, 65559, 139},
+      {{0, 100}, {}, 0, 101, 3},          // not 0-2 ... 96-98 and then 99-100
   };
   for (const auto& c : cases) {
     std::vector<Band> bands;
@@ -174,7 +193,7 @@ TEST(ReportScaleAxis, SpansTotalsAndBandsButCutsFarBounds) {
     EXPECT_EQ(std::tie(s.axisLow, s.axisHigh), std::tie(c.low, c.high));
     ASSERT_FALSE(s.bins.empty());
     EXPECT_LE(s.bins.size(), 40u);
-    EXPECT_EQ(s.bins.front().high - s.bins.front().low + 1, c.binWidth);
+    for (const auto& b : s.bins) EXPECT_EQ(b.high - b.low + 1, c.binWidth) << "bin " << b.low;
     EXPECT_EQ(s.bins.front().low, c.low);
     EXPECT_EQ(s.bins.back().high, c.high);
     int counted = 0;
@@ -214,18 +233,22 @@ TEST(ReportPage, EscapesEveryStoredText) {
   r.end->totals[1].name = evil;
   FigureBuilder builder;
   builder.add(r);
+  stats::StatsBuilder measures;
+  measures.add(r);
+  stats::KeySource keys(std::nullopt);
   std::ostringstream page;
-  writePage(page, builder.finish(), {evil, evil, {}});
+  writePage(page, builder.finish(), measures.finish(keys), {evil, evil, evil, {}});
   const std::string html = page.str();
   EXPECT_EQ(html.find("<script"), std::string::npos);
   EXPECT_EQ(html.find("'x'"), std::string::npos);
   EXPECT_NE(html.find("&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt; &amp; &quot;q&quot;"), std::string::npos);
   EXPECT_NE(html.find("data-run-id=\"&lt;id&gt;\""), std::string::npos);
+  EXPECT_NE(html.find("id=\"test-1-stats\""), std::string::npos);
 }
 
 TEST(ReportPage, SaysSoWhenNoRunMatches) {
   std::ostringstream page;
-  writePage(page, {}, {"r.db", "--login nobody", {}});
+  writePage(page, {}, {}, {"r.db", "--login nobody", "", {}});
   EXPECT_NE(page.str().find("id=\"empty\""), std::string::npos);
   EXPECT_NE(page.str().find("</html>"), std::string::npos);
 }

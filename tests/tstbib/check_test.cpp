@@ -38,7 +38,16 @@ struct Case {
   std::string source;  // after the title "T"
   std::vector<std::string> expected;  // after the test's name
   std::string listedAs = "T";
+  bool questionsWithoutText = false;  // the fixture's "question" lines stay as written
 };
+
+// Questions of the fixtures get a text, unless the case is about its lack.
+std::string withTexts(std::string source) {
+  const std::string bare = "question\n", texted = "question \"q\"\n";
+  for (std::size_t at = source.find(bare); at != std::string::npos; at = source.find(bare, at + texted.size()))
+    source.replace(at, bare.size(), texted);
+  return source;
+}
 
 TEST(Check, EveryWarningOnItsOwnFixture) {
   const std::string yesNo = "  answer \"Да\"\n";
@@ -48,6 +57,7 @@ TEST(Check, EveryWarningOnItsOwnFixture) {
        "labels " + repeat("\"a\" \"1\" ", 11) + "\npoints " + repeat("0 1 ", 11) + "\nquestion\nend\n",
        {"question 1: the answers record has 11 entries; the program keeps 10",
         "question 1: the points record has 11 entries; the program keeps 10",
+        "question 1: the answer bar shows answers 1-10 alike, as \"a\" (it shows 9 characters of a label)",
         "question 1, answer 2 has the key of answer 1 (\"1\"); that key chooses answer 1",
         "question 1, answer 3 has the key of answer 1 (\"1\"); that key chooses answer 1",
         "question 1, answer 4 has the key of answer 1 (\"1\"); that key chooses answer 1",
@@ -78,7 +88,8 @@ TEST(Check, EveryWarningOnItsOwnFixture) {
       {"more than 350 questions", repeat("question\n" + yesNo, 351) + "end\n",
        {"the test has 351 questions; the program keeps the first 350"}},
       {"more than 100 ranges", "scale 2 \"s\"\n" + ranges(101) + "question\n" + yesNo + "end\n",
-       {"scale 2 has more than 100 ranges; the program drops the rest"}},
+       {"scale 2 has more than 100 ranges; the program drops the rest",
+        "scale 2 \"s\": ranges 2-100 are never shown: no run ends with a total in them (the highest total a run ends with is 0)"}},
       {"scale numbers outside 1..5", "bytes 02 06\nscalename \"x\"\nlabels \"a\" \"1\"\npoints 1 7\nquestion\nend\n",
        {"a scale record names scale 6; there are scales 1..5, and what follows it up to the next scale record is dropped",
         "question 1, answer 1 scores on scale 7; there are scales 1..5"}},
@@ -90,8 +101,8 @@ TEST(Check, EveryWarningOnItsOwnFixture) {
       {"next naming no question", "question\n  answer \"a\" next 9\n  answer \"b\" next end\nend\n",
        {"question 1, answer 1 leads to question 9, which does not exist; the run ends there"}},
       {"unknown code and a cut record", "question\n" + yesNo + "end\nbytes 0A 02\n",
-       {"byte 18: record code 10 is not known; the program skips it",
-        "the last record (code 2, byte 19) is cut off by the end of the test",
+       {"byte 19: record code 10 is not known; the program skips it",
+        "the last record (code 2, byte 20) is cut off by the end of the test",
         "a scale record names scale 0; there are scales 1..5, and what follows it up to the next scale record is dropped"}},
       {"unreachable and stuck questions",
        "question\n  answer \"a\" next 3\nquestion\n" + yesNo + "question\n  answer \"a\" next 3\nend\n",
@@ -102,12 +113,30 @@ TEST(Check, EveryWarningOnItsOwnFixture) {
       {"no answers", "question\nend\n",
        {"question 1 has no answers; Enter there ends the run (answer 0 in --answers)"}},
       {"no questions", "", {"the test has no questions"}},
+      {"a question without text", "question Q\n" + yesNo + "question\n" + yesNo + "end\n",
+       {"question 1 has no text; the respondent sees only its answers",
+        "question 2 has no text; the respondent sees only its answers"},
+       "T", true},
+      {"labels alike on the answer bar",
+       "question\n  answer \"Ответ00001\"\n  answer \"Ответ00002\"\n  answer \"Да\" key \"3\"\n  answer \"Да\"\nend\n",
+       {"question 1, answer 1: the label \"Ответ00001\" has 10 characters; the answer bar shows 9",
+        "question 1, answer 2: the label \"Ответ00002\" has 10 characters; the answer bar shows 9",
+        "question 1: the answer bar shows answers 3-4 alike, as \"Да\" (it shows 9 characters of a label)",
+        "question 1: the answer bar shows answers 1-2 alike, as \"Ответ0000\" (it shows 9 characters of a label)"}},
+      // The highest total is 18: a range 14-20 is shown, one of 30-40 never.
+      {"ranges no run ends in",
+       "scale 1 \"S\"\nrange 0 13 \"a\"\nrange 14 20 \"b\"\nrange 30 40 \"c\"\n"
+       "scale 2 \"R\"\nrange 0 0 \"a\"\nrange 5 6 \"b\"\nrange 7 9 \"c\"\n"
+       "question\n  answer \"a\" points 18\n  answer \"b\"\nend\n",
+       {"scale 1 \"S\": range 3 (30-40) is never shown: no run ends with a total in it (the highest total a run ends with is 18)",
+        "scale 2 \"R\": ranges 2-3 are never shown: no run ends with a total in them (the highest total a run ends with is 0)"}},
   };
   for (const Case& c : cases) {
     std::vector<std::string> expected;
     for (const std::string& e : c.expected) expected.push_back("test 1 \"" + c.listedAs + "\": " + e);
     const std::string title = c.source.starts_with("title") ? "" : "title \"T\"\n";
-    EXPECT_EQ(warnings(compileSource(title + c.source)), expected) << c.name;
+    const std::string source = c.questionsWithoutText ? c.source : withTexts(c.source);
+    EXPECT_EQ(warnings(compileSource(title + source)), expected) << c.name;
   }
 }
 
@@ -148,6 +177,7 @@ const std::string GapsAndOverlaps =
 TEST(Check, GapsAndOverlapsWithAPathThatReachesThem) {
   EXPECT_EQ(warnings(compileSource(GapsAndOverlaps)),
             (std::vector<std::string>{
+                "test 1 \"T\": scale 1 \"S\": range 1 (0-1) is never shown: no run ends with a total in it (the highest total a run ends with is 6)",
                 "test 1 \"T\": scale 1 \"S\": total 3 matches no range; e.g. --answers 1,1 ends with 3",
                 "test 1 \"T\": scale 1 \"S\": total 6 falls in several ranges (6 in ranges 2, 3); e.g. --answers 2,2 ends with 6"}));
   // A random run of three is a, b, a or b, a, b: totals 4..10, not the 3
@@ -155,11 +185,11 @@ TEST(Check, GapsAndOverlapsWithAPathThatReachesThem) {
   CheckOptions random;
   random.randomRun = 3;
   const auto found = warnings(compileSource(GapsAndOverlaps), random);
-  ASSERT_EQ(found.size(), 4u);
-  EXPECT_EQ(found[2],
+  ASSERT_EQ(found.size(), 5u);
+  EXPECT_EQ(found[3],
             "test 1 \"T\": scale 1 \"S\": total 10 of a random run of 3 matches no range; "
             "e.g. --questions 2,1,2 --answers 2*3 ends with 10");
-  EXPECT_EQ(found[3],
+  EXPECT_EQ(found[4],
             "test 1 \"T\": scale 1 \"S\": total 6 of a random run of 3 falls in several ranges "
             "(6 in ranges 2, 3); e.g. --questions 1,2,1 --answers 1,2,1 ends with 6");
 }
@@ -169,7 +199,7 @@ TEST(Check, ARandomRunOfAOneQuestionTestSumsItsAnswers) {
   CheckOptions random;
   random.randomRun = 3;
   EXPECT_EQ(warnings(compileSource("title \"T\"\nscale 1 \"S\"\nrange 0 4 \"x\"\n"
-                                   "question\n  answer \"a\" points 1\n  answer \"b\" points 2\nend\n"),
+                                   "question \"q\"\n  answer \"a\" points 1\n  answer \"b\" points 2\nend\n"),
                      random),
             std::vector<std::string>{"test 1 \"T\": scale 1 \"S\": totals 5-6 of a random run of 3 match no range; "
                                      "e.g. --questions 1*3 --answers 2,2,1 ends with 5"});
@@ -177,7 +207,7 @@ TEST(Check, ARandomRunOfAOneQuestionTestSumsItsAnswers) {
 
 TEST(Check, AGrowingLoopIsReportedAsSuch) {
   const auto found = warnings(compileSource("title \"T\"\nscale 1 \"S\"\nrange 0 100 \"x\"\n"
-                                       "question\n  answer \"again\" points 3 next 1\n  answer \"stop\" next end\nend\n"));
+                                       "question \"q\"\n  answer \"again\" points 3 next 1\n  answer \"stop\" next end\nend\n"));
   ASSERT_EQ(found.size(), 2u);
   EXPECT_EQ(found[0], "test 1 \"T\": scale 1 \"S\": the loop through question 1 can add points without bound; totals wrap at 65536");
   // 101, the smallest of the line, takes 21879 rounds of 3 points, wrapped.
@@ -192,7 +222,7 @@ TEST(Check, AnExampleBeyondTheSearchBoundIsSaidToBe) {
   std::string source = "title \"T\"\nscale 1 \"S\"\nrange 0 999 \"x\"\nrange 500 999 \"y\"\n"
                        "question\n  answer \"lap\" points 1\n  answer \"stop\" next end\n";
   source += repeat("question\n  answer \"on\"\n", 8) + "question\n  answer \"back\" next 1\nend\n";
-  const auto found = warnings(compileSource(source));
+  const auto found = warnings(compileSource(withTexts(source)));
   ASSERT_EQ(found.size(), 3u);
   EXPECT_EQ(found[1], "test 1 \"T\": scale 1 \"S\": totals 1000-65535 match no range; no example within the bound");
   EXPECT_EQ(found[2], "test 1 \"T\": scale 1 \"S\": totals 500-999 fall in several ranges "

@@ -31,6 +31,14 @@ TEST_F(ToolFixture, BuildThenDumpOneTestThenListAgain) {
   EXPECT_EQ(read("two.bib"), lib.substr(25));
   EXPECT_EQ(tool({"dump", path("lib.bib"), "-t", "3"}), Errors);
   EXPECT_NE(err().find("lists no test 3"), std::string::npos);
+  // A whole library dumps clean; one the program refuses still dumps, with a note.
+  EXPECT_EQ(tool({"dump", path("lib.bib")}), Clean);
+  EXPECT_EQ(err(), "");
+  write("short.bib", "\x01");
+  EXPECT_EQ(tool({"dump", path("short.bib")}), Clean);
+  EXPECT_EQ(out().rfind("tail 01", 0), 0u) << out();
+  EXPECT_EQ(err(), "tstbib dump: " + path("short.bib") + ": the program does not load this library; its message: " +
+                       "\"Неверный размер файла " + path("short.bib") + "\"\n");
 }
 
 TEST_F(ToolFixture, AFailedBuildLeavesTheOldLibrary) {
@@ -218,7 +226,14 @@ TEST_F(ToolFixture, CheckExitStatusCleanWarningsErrors) {
   EXPECT_EQ(tool({"check", path("loose.tst")}), Warnings);
   EXPECT_EQ(out(), path("loose.tst") + ":3:2: test 1 \"T\": question 1, answer 1: the label \"Очень длинный\" has 13 " +
                        "characters; the program keeps 10\n" +
-                       path("loose.tst") + ":1:1: test 1 \"T\": no end mark after the last question\n2 warnings\n");
+                       path("loose.tst") + ":1:1: test 1 \"T\": no end mark after the last question\n" +
+                       path("loose.tst") + ":2:1: test 1 \"T\": question 1 has no text; the respondent sees only its answers\n" +
+                       "3 warnings\n");
+  // A range no run ends in, at its own line.
+  write("unshown.tst", "title \"T\"\nscale 1 \"S\"\nrange 0 5 \"a\"\nrange 30 40 \"b\"\nquestion \"q\"\n answer \"a\"\nend\n");
+  EXPECT_EQ(tool({"check", path("unshown.tst")}), Warnings);
+  EXPECT_EQ(out(), path("unshown.tst") + ":4:1: test 1 \"T\": scale 1 \"S\": range 2 (30-40) is never shown: no run " +
+                       "ends with a total in it (the highest total a run ends with is 0)\n1 warning\n");
 
   write("bad.tst", "title \"T\n");
   EXPECT_EQ(tool({"check", path("bad.tst")}), Errors);

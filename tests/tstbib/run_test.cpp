@@ -172,7 +172,18 @@ TEST_F(ToolFixture, PreviewShowsTheScreenOfAQuestionOrOfAResult) {
   EXPECT_NE(out().find("ВНИМАНИЕ! РЕЗУЛЬТАТ!"), std::string::npos) << out();
   EXPECT_NE(out().find("││Отлично!  "), std::string::npos) << out();
 
+  // On a source, -q takes a question's name: the traveller's "mountains" is its third.
+  const std::string traveller = std::string(TST_SOURCE_DIR) + "/examples/04_traveller.tst";
+  ASSERT_EQ(tool({"preview", Sample, "-t", "4", "-q", "3"}), Clean) << err();
+  const std::string third = out();
+  ASSERT_EQ(tool({"preview", traveller, "-t", "1", "-q", "mountains"}), Clean) << err();
+  EXPECT_EQ(out(), third);
+  EXPECT_EQ(tool({"preview", traveller, "-t", "1", "-q", "nowhere"}), Errors);
+  EXPECT_EQ(err(), "tstbib preview: test 1 has no question named 'nowhere'\n");
+
   const std::vector<std::pair<std::vector<std::string>, std::string>> refused{
+      {{"-t", "3", "-q", "start"},
+       "tstbib preview: -q takes a question number 1..350; a library keeps no question names (give the test's source for a name)\n"},
       {{"-t", "3", "-q", "9"}, "tstbib preview: " + Sample + ": the test has no question 9\n"},
       {{"-t", "3", "--result", "--answers", "2,1"},
        "tstbib preview: " + Sample + ": the run asks for more than the 2 answers given\n"},

@@ -155,6 +155,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadSource{"question\n answer \"a\" points 256\n",
                   "bad.tst:2:20: expected a number from 0 to 255 here, not '256'"},
         BadSource{"question\n answer \"a\" points\n", "bad.tst:2:20: expected a number from 0 to 255 here"},
+        // A scale's number is asked for as what it is, not as any byte.
+        BadSource{"scale\n", "bad.tst:1:7: expected a scale number from 1 to 5 here"},
+        BadSource{"scale x\n", "bad.tst:1:7: expected a scale number from 1 to 5 here, not 'x'"},
+        BadSource{"question\n answer \"a\" scale\n", "bad.tst:2:19: expected a scale number from 0 to 5 here"},
+        BadSource{"answerset yn\n answer \"a\"\nquestion\n answers yn scale\n",
+                  "bad.tst:4:19: expected a scale number from 0 to 5 here"},
         BadSource{"question\n answer \"a\" key \"ab\"\n", "bad.tst:2:17: a key is exactly one character"},
         BadSource{"question\n answer \"a\" colour 2\n",
                   "bad.tst:2:13: expected key, points, scale or next here, not 'colour'"},

@@ -2,6 +2,8 @@
 // command takes, one attempt per person (respondent, else login) and test.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "cli.h"
@@ -25,6 +27,7 @@ results::RunRecord runOf(const std::string& id, int day, const std::string& resp
   } else {
     r.end->endedAt.unixCs += day * 8640000LL;
     r.end->ending = *ending;
+    r.end->totals[0].total = 10 + day;
     if (*ending == results::Ending::Interrupted) r.end->totals.clear(), r.end->ranges.clear(), r.end->resultLines.clear();
   }
   return r;
@@ -96,6 +99,40 @@ TEST_F(SelectionTest, EveryReadingCommandTakesThemAndRefusesOtherWords) {
       EXPECT_NE(e.str().find(option), std::string::npos) << e.str();
     }
   }
+}
+
+TEST_F(SelectionTest, ExportNormsGivesEachRunsPercentileWithinTheChosenRunsOfItsTest) {
+  // Per run (the last digit of its id) its percentiles on scales 1 and 2.
+  const auto percentiles = [&](std::vector<std::string> options) {
+    options.insert(options.begin(), {"export", db(), "--format", "jsonl", "--norms"});
+    std::ostringstream out, err;
+    EXPECT_EQ(runTool(options, out, err), 0) << err.str();
+    std::map<char, std::string> byRun;
+    std::istringstream lines(out.str());
+    for (std::string line; std::getline(lines, line);) {
+      const auto run = nlohmann::json::parse(line);
+      const auto& p = run.at("percentiles");
+      byRun[run.at("run_id").get<std::string>().back()] =
+          (p.contains("1") ? p["1"].dump() : "") + "/" + (p.contains("2") ? p["2"].dump() : "");
+    }
+    return byRun;
+  };
+  // Test 2's runs with a result: 1 and 4 with 11, 3 with 13; every other scale 0.
+  const auto all = percentiles({});
+  EXPECT_EQ(all.at('1'), "33.33333333333333/50.0");
+  EXPECT_EQ(all.at('3'), "83.33333333333334/50.0");
+  EXPECT_EQ(all.at('2'), "/");      // interrupted: no totals
+  EXPECT_EQ(all.at('6'), "50.0/50.0");  // alone in its test
+  // Among the last completed attempts only run 3 is left of test 2.
+  const auto last = percentiles({"--attempt", "last", "--ending", "end"});
+  EXPECT_EQ(last.size(), 2u);
+  EXPECT_EQ(last.at('3'), "50.0/50.0");
+
+  std::ostringstream out, err;
+  ASSERT_EQ(runTool({"export", db(), "--format", "csv", "--norms"}, out, err), 0);
+  EXPECT_NE(out.str().find(",answers,percentile_1,percentile_2,percentile_3,percentile_4,percentile_5\n"),
+            std::string::npos);
+  EXPECT_NE(out.str().find(",83.33333333333334,50,50,50,50\n"), std::string::npos);
 }
 
 }  // namespace

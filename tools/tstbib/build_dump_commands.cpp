@@ -1,6 +1,7 @@
 #include <charconv>
 
 #include "commands.h"
+#include "source_input.h"
 #include "decompiler.h"
 #include "files.h"
 #include "help.h"
@@ -69,31 +70,14 @@ int buildCommand(const Args& args, std::ostream&, std::ostream& err) {
     err << helpText("build");
     return Errors;
   }
-  std::vector<SourceFile> files;
-  for (const std::string& path : sources) {
-    const auto text = readWholeFile(path);
-    if (!text) {
-      err << "tstbib: cannot read " << path << "\n";
-      return Errors;
-    }
-    ReadResult r = readSource(*text, path);
-    if (r.error) {
-      err << r.error->describe() << "\n";
-      return Errors;
-    }
-    files.push_back(std::move(*r.file));
-  }
-  const CompileResult c = compileLibrary(files);
-  if (c.error) {
-    err << c.error->describe() << "\n";
-    return Errors;
-  }
-  if (const auto refused = refusedLibrary(c.library, output)) {
+  const auto c = compileSources(sources, err);
+  if (!c) return Errors;
+  if (const auto refused = refusedLibrary(c->library, output)) {
     err << "tstbib build: " << *refused << ", so nothing is written\n";
     return Errors;
   }
   std::string why;
-  if (!writeWholeFile(output, c.library, why)) {
+  if (!writeWholeFile(output, c->library, why)) {
     err << "tstbib: cannot write " << output << ": " << why << "\n";
     return Errors;
   }
@@ -121,11 +105,17 @@ int dumpCommand(const Args& args, std::ostream& out, std::ostream& err) {
   }
   const auto file = readLibraryFile(path, err);
   if (!file) return Errors;
+  const Listing listing = scanListing(*file, path);
   if (!test) {
+    // Any bytes dump, but a library the program refuses is worth a word.
+    if (!listing.loaded) {
+      const auto lines = logLines(listing.log);
+      err << "tstbib dump: " << path << ": the program does not load this library; its message: \""
+          << (lines.empty() ? std::string() : lines.back()) << "\"\n";
+    }
     out << dumpLibrary(*file);
     return Clean;
   }
-  const Listing listing = scanListing(*file, path);
   if (!listing.loaded || *test > listing.table->count) {
     err << "tstbib dump: " << path << " lists no test " << *test << "\n";
     return Errors;

@@ -4,15 +4,10 @@
 #include "commands.h"
 #include "files.h"
 #include "help.h"
-#include "source_reader.h"
+#include "source_input.h"
 
 namespace tstbib {
 namespace {
-
-bool isLibraryName(std::string name) {
-  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-  return name.ends_with(".bib");
-}
 
 // Where each statement of each test stands in the sources and which bytes
 // of the test's body it wrote, so a warning points at its own statement.
@@ -94,30 +89,15 @@ SourcePlaces placesOf(const std::vector<SourceFile>& files) {
 // The sources built into one library in memory; errors are reported.
 std::optional<Bytes> buildSources(const std::vector<std::string>& paths, std::vector<SourceFile>& files,
                                   SourcePlaces& places, std::ostream& err) {
-  for (const std::string& path : paths) {
-    const auto text = readWholeFile(path);
-    if (!text) {
-      err << "tstbib: cannot read " << path << "\n";
-      return std::nullopt;
-    }
-    ReadResult r = readSource(*text, path);
-    if (r.error) {
-      err << r.error->describe() << "\n";
-      return std::nullopt;
-    }
-    files.push_back(std::move(*r.file));
-  }
-  CompileResult c = compileLibrary(files);
-  if (c.error) {
-    err << c.error->describe() << "\n";
-    return std::nullopt;
-  }
-  if (c.library.empty()) {
+  auto built = compileSources(paths, err);
+  if (!built) return std::nullopt;
+  if (built->library.empty()) {
     err << "tstbib check: the sources hold no test; there is nothing to check\n";
     return std::nullopt;
   }
+  files = std::move(built->files);
   places = placesOf(files);
-  return std::move(c.library);
+  return std::move(built->library);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "answer_list.h"
+#include "body_records.h"
 #include "kit/cp866.h"
 #include "library/test_builder.h"
 #include "library/test_image.h"
@@ -42,6 +43,29 @@ SearchBound searchBound(std::size_t bodyBytes, int questions) {
 
 using Intervals = std::vector<std::pair<std::uint16_t, std::uint16_t>>;
 
+// Per scale, where each range the structure keeps was written, as the
+// builder files them: a scale record starts its list again.
+using RangeOffsets = std::array<std::vector<std::size_t>, library::ScaleCount>;
+
+RangeOffsets rangeOffsets(std::span<const kit::Byte> body) {
+  RangeOffsets at;
+  int scale = 1;
+  for (const BodyRecord& r : splitBody(body)) {
+    if (r.cut) break;
+    const bool known = scale >= 1 && scale <= static_cast<int>(library::ScaleCount);
+    if (r.code == library::record::Scale) {
+      scale = r.count;
+      if (scale >= 1 && scale <= static_cast<int>(library::ScaleCount)) at[scale - 1].clear();
+    } else if (r.code == library::record::Range && known && at[scale - 1].size() < library::MaxRanges) {
+      at[scale - 1].push_back(r.offset);
+    }
+  }
+  return at;
+}
+
+// What the answer bar shows of a label: its first characters.
+constexpr std::size_t ShownLabel = 9;
+
 // Totals against the ranges of one scale: those in no range, those in several.
 struct Coverage {
   Intervals gaps, overlaps;
@@ -67,9 +91,15 @@ std::string scaleName(const TestStructure& t, int s) {
 
 class Checker {
  public:
-  Checker(const TestStructure& test, std::size_t bodyBytes, const CheckOptions& options, Searches& searches,
-          std::vector<Finding>& out)
-      : test_(test), bodyBytes_(bodyBytes), options_(options), searches_(searches), out_(out), graph_(test) {}
+  Checker(const TestStructure& test, std::span<const kit::Byte> body, const CheckOptions& options,
+          Searches& searches, std::vector<Finding>& out)
+      : test_(test),
+        bodyBytes_(body.size()),
+        rangesAt_(rangeOffsets(body)),
+        options_(options),
+        searches_(searches),
+        out_(out),
+        graph_(test) {}
 
   void run(bool endMarkMissing) {
     if (test_.questionCount == 0) {
@@ -103,6 +133,7 @@ class Checker {
     }
     if (test_.scale(s).rangeCount == 0) return out;
     const Coverage c = coverage(s, totals.atEnd);
+    unshownRanges(out, s, totals.atEnd);
     std::vector<std::uint16_t> targets;
     for (const Intervals* list : {&c.gaps, &c.overlaps})
       if (!list->empty()) targets.push_back(list->front().first);
@@ -122,6 +153,35 @@ class Checker {
     return out;
   }
 
+  // Ranges no run ends in: their text is never shown. One line a scale, at
+  // the range's own statement when it is one.
+  void unshownRanges(std::vector<Finding>& out, int s, const TotalSet& atEnd) const {
+    const library::ScaleRecord& scale = test_.scale(s);
+    std::vector<int> never;
+    for (int r = 0; r < scale.rangeCount; ++r) {
+      const library::ScaleRange& range = scale.ranges[r];
+      if (range.low > range.high) continue;  // an empty range has its own warning
+      const auto first = atEnd.next(range.low);
+      if (!first || *first > range.high) never.push_back(r + 1);
+    }
+    if (never.empty()) return;
+    std::optional<std::uint16_t> highest;
+    atEnd.forEach([&](std::uint16_t t) { highest = t; });
+    const bool one = never.size() == 1;
+    std::string text = scaleName(test_, s) + ": ";
+    if (one) {
+      const library::ScaleRange& range = scale.ranges[never[0] - 1];
+      text += "range " + std::to_string(never[0]) + " (" + std::to_string(range.low) + "-" + std::to_string(range.high) +
+              ") is never shown: no run ends with a total in it";
+    } else {
+      text += "ranges " + questionsPhrase(never).substr(10) + " are never shown: no run ends with a total in them";
+    }
+    if (highest) text += " (the highest total a run ends with is " + std::to_string(*highest) + ")";
+    Finding f{std::move(text), 0, 0, s, std::nullopt};
+    if (one && static_cast<std::size_t>(never[0]) <= rangesAt_[s - 1].size()) f.offset = rangesAt_[s - 1][never[0] - 1];
+    out.push_back(std::move(f));
+  }
+
   static void addTo(std::vector<Finding>& out, std::string text, int scale) {
     out.push_back(Finding{std::move(text), 0, 0, scale, std::nullopt});
   }
@@ -139,6 +199,9 @@ class Checker {
       const library::QuestionRecord& rec = test_.question(q);
       if (rec.answerCount == 0)
         add("question " + std::to_string(q) + " has no answers; Enter there ends the run (answer 0 in --answers)", q);
+      if (rec.text.find_first_not_of(" \r") == kit::Text::npos)
+        add("question " + std::to_string(q) + " has no text; the respondent sees only its answers", q);
+      labelsAlike(q, rec);
       std::map<kit::Byte, int> keys;
       for (int a = 1; a <= rec.answerCount; ++a) {
         const int s = rec.scaleOf[a - 1];
@@ -157,6 +220,19 @@ class Checker {
                       "\"); that key chooses answer " + std::to_string(it->second));
         }
       }
+    }
+  }
+
+  // Answers the bar shows alike once their labels are cut to its width.
+  void labelsAlike(int q, const library::QuestionRecord& rec) {
+    std::map<kit::Text, std::vector<int>> shown;
+    for (int a = 1; a <= rec.answerCount; ++a) shown[rec.answers[a - 1].label.substr(0, ShownLabel)].push_back(a);
+    for (const auto& [label, answers] : shown) {
+      if (answers.size() < 2) continue;
+      add("question " + std::to_string(q) + ": the answer bar shows answers " + questionsPhrase(answers).substr(10) +
+              " alike, as \"" + kit::cp866::toUtf8(label) + "\" (it shows " + std::to_string(ShownLabel) +
+              " characters of a label)",
+          q);
     }
   }
 
@@ -267,6 +343,7 @@ class Checker {
 
   const TestStructure& test_;
   std::size_t bodyBytes_;
+  RangeOffsets rangesAt_;
   const CheckOptions& options_;
   Searches& searches_;
   std::vector<Finding>& out_;
@@ -316,7 +393,7 @@ std::vector<Finding> checkBody(std::span<const kit::Byte> body, const CheckOptio
   library::WorkBuffer work;
   NullConsole quiet;
   library::buildTestStructure(image, work, *test, quiet);
-  Checker(*test, body.size(), options, searches, found).run(records.endMarkMissing);
+  Checker(*test, body, options, searches, found).run(records.endMarkMissing);
   return found;
 }
 

@@ -72,11 +72,12 @@ std::string helpText(const std::string& command) {
        "                  lines and the random draw, as one JSON object\n"
        "Exit status: 0 done, 2 errors.\n"},
       {"preview",
-       "usage: tstbib preview LIBRARY.bib -t N [-q Q | --answers A,B,...]\n"
-       "       tstbib preview LIBRARY.bib -t N --result --answers A,B,...\n"
+       "usage: tstbib preview LIBRARY.bib|SOURCE -t N [-q Q | --answers A,B,...]\n"
+       "       tstbib preview LIBRARY.bib|SOURCE -t N --result --answers A,B,...\n"
        "Prints the 80 x 25 screen (UTF-8) that the program shows at question Q of\n"
        "test N (1 when not given), reached by a shortest path of answers; or where\n"
        "the given answers end; or, with --result, the result screen of the path.\n"
+       "Q is a question's number, or on a source its name.\n"
        "Exit status: 0 printed, 2 errors.\n"},
       {"help", "usage: tstbib help [COMMAND]\n"},
   };

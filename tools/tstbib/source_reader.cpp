@@ -63,8 +63,8 @@ class Parser {
     throw errorAt(peek().at, "unexpected '" + peek().text + "' at the end of the line");
   }
 
-  long number(long max) {
-    const std::string what = "a number from 0 to " + std::to_string(max);
+  long number(long max, std::string what = "") {
+    if (what.empty()) what = "a number from 0 to " + std::to_string(max);
     const Token& t = word(what);
     long value = 0;
     const auto [end, ec] = std::from_chars(t.text.data(), t.text.data() + t.text.size(), value);
@@ -74,6 +74,11 @@ class Parser {
   }
   kit::Byte byteNumber() { return static_cast<kit::Byte>(number(255)); }
   std::uint16_t wordNumber() { return static_cast<std::uint16_t>(number(65535)); }
+  // A scale's number, read as a byte (the compiler names one out of range);
+  // said as what is meant: a scale statement 1..5, an answer's scale 0..5.
+  kit::Byte scaleNumber(int least) {
+    return static_cast<kit::Byte>(number(255, "a scale number from " + std::to_string(least) + " to 5"));
+  }
 
   kit::Byte hexByte() {
     const Token& t = word("a byte in two hex digits");
@@ -187,7 +192,7 @@ class Parser {
   void scale(Position at) {
     ScaleStmt s;
     s.numberAt = more() ? peek().at : endOfLine();
-    s.number = byteNumber();
+    s.number = scaleNumber(1);
     if (nextIsString()) s.name = string("the scale's name");
     add(std::move(s), at);
   }
@@ -273,7 +278,7 @@ class Parser {
       const Token& c = word("scale");
       if (c.text != "scale") throw errorAt(c.at, "expected scale here, not '" + c.text + "'");
       scaleAt = more() ? peek().at : endOfLine();
-      scale = byteNumber();
+      scale = scaleNumber(0);
     }
     for (AnswerLine a : it->second) {
       a.at = at;
@@ -307,7 +312,7 @@ class Parser {
       else if (c.text == "points") a.points = byteNumber();
       else if (c.text == "scale") {
         a.scaleAt = more() ? peek().at : endOfLine();
-        a.scale = byteNumber();
+        a.scale = scaleNumber(0);
       }
       else if (c.text == "next") a.next = nextRef();
       else throw errorAt(c.at, "expected " + options + " here, not '" + c.text + "'");

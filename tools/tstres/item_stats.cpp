@@ -237,7 +237,7 @@ void StatsBuilder::add(const results::RunRecord& run) {
   }
   ++g.runs;
   if (!run.end || run.end->totals.empty()) return;
-  Run r{h.runId, {}, {}, report::median(report::answerTimes(run.answers))};
+  Run r{h.runId, {}, {}, keepAnswers_ ? report::median(report::answerTimes(run.answers)) : std::nullopt};
   for (const auto& t : run.end->totals) {
     r.totals[t.scale] = t.total;
     const auto at = g.nameAt.find(t.scale);
@@ -247,8 +247,23 @@ void StatsBuilder::add(const results::RunRecord& run) {
     }
   }
   for (const auto& m : run.end->ranges) g.scale1Ranged = g.scale1Ranged || m.scale == 1;
-  for (const auto& a : run.answers) r.answers.push_back({a.question, a.answer, a.scored, a.label});
+  if (keepAnswers_) {
+    for (const auto& a : run.answers) r.answers.push_back({a.question, a.answer, a.scored, a.label});
+  }
   g.withResult.push_back(std::move(r));
+}
+
+std::map<GroupKey, std::map<int, std::vector<NormRow>>> StatsBuilder::normTables() const {
+  std::map<GroupKey, std::map<int, std::vector<NormRow>>> tables;
+  for (const auto& [key, g] : groups_) {
+    for (int scale = 1; scale <= 5; ++scale) {
+      if (!shownScale(g, scale)) continue;
+      const auto totals = totalsOf(g, scale);
+      const auto x = asDoubles(totals);
+      tables[key][scale] = normTable(totals, mean(x), standardDeviation(x));
+    }
+  }
+  return tables;
 }
 
 std::vector<TestStats> StatsBuilder::finish(KeySource& keys) const {

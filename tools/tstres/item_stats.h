@@ -76,9 +76,14 @@ struct TestStats {
 // Takes the runs one at a time and keeps of each only its totals and answers.
 class StatsBuilder {
  public:
+  // Without answers, for the norms alone (export --norms): memory grows
+  // with the totals only.
+  explicit StatsBuilder(bool keepAnswers = true) : keepAnswers_(keepAnswers) {}
   void add(const results::RunRecord& run);
   // Groups ordered by title, library, number, then whole runs before random ones by count.
   std::vector<TestStats> finish(KeySource& keys) const;
+  // The norm table of each group's shown scales, without the library.
+  std::map<GroupKey, std::map<int, std::vector<NormRow>>> normTables() const;
 
   struct Answer {
     int question = 0, answer = 0;
@@ -103,6 +108,7 @@ class StatsBuilder {
   };
 
  private:
+  bool keepAnswers_ = true;
   std::map<GroupKey, Group> groups_;
 };
 

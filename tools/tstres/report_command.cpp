@@ -4,13 +4,14 @@
 #include "run_selection.h"
 #include "report_figures.h"
 #include "report_html.h"
+#include "test_key.h"
 #include "results/local_time.h"
 
 namespace tstres {
 namespace {
 
 const char* const help =
-    "usage: tstres report DB [FILTERS] [-o FILE]\n"
+    "usage: tstres report DB [FILTERS] [--library FILE] [-o FILE]\n"
     "Writes one self-contained HTML page (UTF-8, inline CSS and SVG, nothing\n"
     "fetched, no script) to the standard output or to FILE (replaced only once\n"
     "written whole). Per test: the runs by ending, the dates, the median and\n"
@@ -18,6 +19,11 @@ const char* const help =
     "score ranges, and how many runs fell in each range; per question how often\n"
     "each answer was chosen and the median time to answer; the runs, newest\n"
     "first. The page prints on A4.\n"
+    "The figures of the test as a measure and its norms are those of stats and\n"
+    "norms; a test's random runs are a group of their own per question count.\n"
+    "  --library FILE  the library the runs were taken from, when it is no longer\n"
+    "                  at their path (its words are used only when its SHA-256 is\n"
+    "                  theirs)\n"
     "  -o FILE         write FILE instead of the standard output (- for it)\n"
     "FILTERS are those of list: --test, --respondent, --login, --since, --until,\n"
     "--incomplete, --attempt, --ending.\n"
@@ -36,10 +42,40 @@ std::string filterWords(const Options& options) {
   return words;
 }
 
+// Which runs counted, in the page's words.
+std::string selectionWords(const RunSelection& selection) {
+  std::string words = selection.attempt == Attempt::First  ? "Учтена первая попытка каждого человека в каждом тесте"
+                      : selection.attempt == Attempt::Last ? "Учтена последняя попытка каждого человека в каждом тесте"
+                                                           : "Учтены все попытки";
+  if (!selection.endings) return words + ", с любым окончанием.";
+  words += ", с окончанием:";
+  for (const auto& e : *selection.endings) words += " " + e;
+  return words + ".";
+}
+
+// The library's labels for the answer bars, and the answers it offers that
+// nobody chose, where the library of the runs was found.
+void lendLabels(std::vector<report::TestFigures>& tests, const std::vector<stats::TestStats>& measured) {
+  for (auto& t : tests) {
+    for (const auto& m : measured) {
+      if (m.key != stats::GroupKey{t.librarySha256, t.testNumber, t.randomCount} || !m.keyWhyNot.empty()) continue;
+      for (auto& q : t.questions) {
+        for (const auto& mq : m.questions) {
+          if (mq.question != q.question) continue;
+          for (const auto& a : mq.answers) {
+            if (a.answer > static_cast<int>(q.choices.size())) q.choices.push_back({a.answer, "", 0});
+            q.choices[static_cast<std::size_t>(a.answer - 1)].label = a.label;
+          }
+        }
+      }
+    }
+  }
+}
+
 int run(const Args& args, std::ostream& out, std::ostream& err) {
   std::string error;
   auto valueOptions = filterValueOptions;
-  valueOptions.insert("-o");
+  valueOptions.insert({"-o", "--library"});
   const auto options = readOptions(args, {valueOptions, filterFlags}, error);
   if (!options) return usageError(reportCommand, error, err);
   if (options->operands.size() != 1) return usageError(reportCommand, "give one store", err);
@@ -51,11 +87,20 @@ int run(const Args& args, std::ostream& out, std::ostream& err) {
   if (!store) return Errors;
 
   report::FigureBuilder figures;
+  stats::StatsBuilder measures;
   const int skipped =
-      readSelected(*store, *filter, *selection, [&](const results::RunRecord& r) { figures.add(r); }, "report", options->operands[0], err);
-  const report::PageContext context{options->operands[0], filterWords(*options), results::localNow()};
+      readSelected(*store, *filter, *selection, [&](const results::RunRecord& r) {
+        figures.add(r);
+        measures.add(r);
+      }, "report", options->operands[0], err);
+  const report::PageContext context{options->operands[0], filterWords(*options), selectionWords(*selection),
+                                    results::localNow()};
+  stats::KeySource keys(options->value("--library"));
+  const auto measured = measures.finish(keys);
+  auto tests = figures.finish();
+  lendLabels(tests, measured);
   writeOutput(options->value("-o"), out,
-              [&](std::ostream& text) { report::writePage(text, figures.finish(), context); });
+              [&](std::ostream& text) { report::writePage(text, tests, measured, context); });
   return skipped > 0 ? Warnings : Clean;
 }
 

@@ -56,12 +56,14 @@ std::vector<double> answerTimes(const std::vector<results::AnswerRecord>& answer
 
 void FigureBuilder::add(const results::RunRecord& run) {
   const auto& h = run.header;
-  auto [it, fresh] = tests_.try_emplace({h.librarySha256, h.testNumber});
+  const int randomCount = h.randomised ? h.randomCount : 0;
+  auto [it, fresh] = tests_.try_emplace({h.librarySha256, h.testNumber, randomCount});
   TestAcc& acc = it->second;
   TestFigures& f = acc.head;
   if (fresh) {
     f.librarySha256 = h.librarySha256;
     f.testNumber = h.testNumber;
+    f.randomCount = randomCount;
     f.firstStart = f.lastStart = h.startedAt;
   }
   if (fresh || !later(acc.titleAt, h.startedAt)) {
@@ -83,7 +85,7 @@ void FigureBuilder::add(const results::RunRecord& run) {
     q.times.push_back(times[i]);
   }
 
-  RunRow row{h.runId, h.startedAt, std::nullopt, h.respondent, h.login, std::nullopt, {}};
+  RunRow row{h.runId, h.startedAt, std::nullopt, h.respondent, h.login, randomCount, h.timeLimitS, std::nullopt, {}};
   if (!run.end) {
     ++f.unfinished;
     acc.rowTotals.emplace_back();
@@ -173,7 +175,8 @@ std::vector<TestFigures> FigureBuilder::finish() const {
   std::vector<TestFigures> out;
   for (const auto& [key, acc] : tests_) out.push_back(finishTest(acc));
   std::stable_sort(out.begin(), out.end(), [](const TestFigures& a, const TestFigures& b) {
-    return std::tie(a.title, a.librarySha256, a.testNumber) < std::tie(b.title, b.librarySha256, b.testNumber);
+    return std::tie(a.title, a.librarySha256, a.testNumber, a.randomCount) <
+           std::tie(b.title, b.librarySha256, b.testNumber, b.randomCount);
   });
   return out;
 }
@@ -192,9 +195,11 @@ ScaleFigures scaleFigures(int scale, const std::string& name, const std::vector<
   }
   const int span = s.axisHigh - s.axisLow + 1;
   const int width = (span + maxBins - 1) / maxBins;
-  for (int low = s.axisLow; low <= s.axisHigh; low += width) {
-    s.bins.push_back({low, std::min(low + width - 1, s.axisHigh), 0});
-  }
+  // Every bin as wide as the rest: the axis runs on to the end of the last
+  // one, as a narrower last bin would look like a dip at the top.
+  const int count = (span + width - 1) / width;
+  s.axisHigh = s.axisLow + count * width - 1;
+  for (int low = s.axisLow; low <= s.axisHigh; low += width) s.bins.push_back({low, low + width - 1, 0});
   for (const int t : totals) ++s.bins[static_cast<std::size_t>((t - s.axisLow) / width)].runs;
   return s;
 }

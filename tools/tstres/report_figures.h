@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -67,6 +68,8 @@ struct RunRow {
   results::Timestamp startedAt;
   std::optional<results::RunEnd> end;  // without its result lines
   std::string respondent, login;
+  int randomCount = 0;  // 0: the whole test
+  int timeLimitS = 0;   // 0: none
   std::optional<double> durationCs;
   std::vector<std::optional<int>> totals;  // one per shown scale, as TestFigures::scales
 };
@@ -74,6 +77,7 @@ struct RunRow {
 struct TestFigures {
   std::string librarySha256, libraryPath;
   int testNumber = 0;
+  int randomCount = 0;  // the question count of random runs, a group of their own; 0: whole runs
   std::string title;  // the newest run's
   int runs = 0, completed = 0, timeLimit = 0, interrupted = 0, unfinished = 0;
   results::Timestamp firstStart, lastStart;
@@ -89,11 +93,12 @@ struct TestFigures {
 // the order given.
 std::vector<double> answerTimes(const std::vector<results::AnswerRecord>& answers);
 
-// Takes runs one at a time, in any order, and keeps only what the figures need.
+// Takes runs one at a time, in any order, and keeps only what the figures
+// need. A test's random runs are a group of their own per question count.
 class FigureBuilder {
  public:
   void add(const results::RunRecord& run);
-  // Tests ordered by title, then library, then number.
+  // Tests ordered by title, then library, number and random count.
   std::vector<TestFigures> finish() const;
 
  private:
@@ -124,7 +129,7 @@ class FigureBuilder {
   static void addEnd(TestAcc& acc, const results::RunRecord& run);
   static TestFigures finishTest(const TestAcc& acc);
 
-  std::map<std::pair<std::string, int>, TestAcc> tests_;
+  std::map<std::tuple<std::string, int, int>, TestAcc> tests_;
 };
 
 // The totals one scale's axis spans: all the totals seen and the ranges'

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "report_charts.h"
+#include "report_stats_html.h"
 #include "report_text.h"
 
 namespace tstres::report {
@@ -12,7 +13,7 @@ namespace {
 // per page, figures and table rows never split, the contents left out.
 const char* const style = R"(
 *{box-sizing:border-box}
-body{font:15px/1.45 "DejaVu Sans","Liberation Sans",Arial,sans-serif;color:#111;background:#fff;margin:0;padding:16px 24px}
+body{font:15px/1.45 "DejaVu Sans","Liberation Sans",Arial,sans-serif;color:#111;background:#fff;margin:0;padding:16px 24px;overflow-wrap:anywhere}
 main,header,footer{max-width:1200px;margin:0 auto}
 h1{font-size:26px;margin:8px 0}
 h2{font-size:22px;margin:32px 0 8px;padding-top:8px;border-top:3px solid #111}
@@ -22,9 +23,15 @@ nav ul{margin:4px 0 16px;padding-left:20px}
 table{border-collapse:collapse;margin:8px 0}
 caption{text-align:left;padding:2px 0}
 th,td{border:1px solid #888;padding:3px 8px;text-align:left;vertical-align:top}
+th{overflow-wrap:normal;word-break:normal;hyphens:manual}
 th{background:#e8e8e8}
 td.n,th.n{text-align:right;font-variant-numeric:tabular-nums}
-td.text{white-space:pre-line;max-width:560px}
+td.text{white-space:pre-line;max-width:560px;overflow-wrap:anywhere}
+table.scale-stats,table.item-stats{table-layout:fixed;width:100%}
+table.item-stats th,table.item-stats td{font-size:13px}
+.qtext{white-space:pre-line;display:block}
+.item-figures{display:block;font-weight:normal}
+small.pr{color:#444}
 figure{margin:8px 0 16px;break-inside:avoid}
 figcaption{font-weight:bold;margin-bottom:4px}
 svg.chart{display:block;width:100%;max-width:1000px;height:auto}
@@ -42,7 +49,7 @@ svg .count{font-size:13px}
 svg .label{font-size:14px}
 table.runs{table-layout:fixed;width:100%;margin:0;border-top:0}
 table.runs td{font-size:13px;padding:2px 6px}
-table.runs th,table.runs td{overflow-wrap:break-word;hyphens:auto}
+table.runs td{overflow-wrap:anywhere}
 table.runs th{font-size:13px}
 div.chunk{content-visibility:auto;contain-intrinsic-size:auto 4800px}
 .durations b{font-variant-numeric:tabular-nums}
@@ -59,6 +66,8 @@ footer{margin-top:40px;border-top:1px solid #888;font-size:13px;color:#333}
   div.chunk{content-visibility:visible}
   table.runs th,table.runs td{font-size:8pt;padding:1px 3px;line-height:1.25}
   table.runs th{font-size:7.5pt}
+  table.scale-stats th,table.scale-stats td,table.item-stats th,table.item-stats td{font-size:8pt;padding:1px 3px}
+  table.scale-stats th{font-size:7.5pt}
   td.text{max-width:none}
   svg.chart{max-width:100%}
 }
@@ -78,9 +87,33 @@ std::string scaleTitle(const ScaleFigures& s) {
   return "Шкала " + std::to_string(s.scale) + (s.name.empty() ? "" : ": " + s.name);
 }
 
+// A random run's question count and the time limit, as the run list shows them.
+std::string conditionsText(const RunRow& r) {
+  std::string text = r.randomCount ? std::to_string(r.randomCount) + " случ." : "все";
+  if (r.timeLimitS) text += ", " + durationText(r.timeLimitS * 100.0);
+  return text;
+}
+
+const stats::NormRow* normOf(const stats::TestStats* measure, int scale, int total) {
+  if (!measure) return nullptr;
+  for (const auto& s : measure->scales) {
+    if (s.scale == scale) return stats::normRowOf(s.norms, total);
+  }
+  return nullptr;
+}
+
+std::optional<std::string> questionText(const stats::TestStats* measure, int question) {
+  if (!measure) return std::nullopt;
+  for (const auto& q : measure->questions) {
+    if (q.question == question) return q.text;
+  }
+  return std::nullopt;
+}
+
 class Page {
  public:
-  Page(std::ostream& out, const PageContext& context) : out_(out), context_(context) {}
+  Page(std::ostream& out, const std::vector<stats::TestStats>& measures, const PageContext& context)
+      : out_(out), measures_(measures), context_(context) {}
 
   void write(const std::vector<TestFigures>& tests) {
     out_ << "<!DOCTYPE html>\n<html lang=\"ru\"><head><meta charset=\"utf-8\">"
@@ -103,7 +136,8 @@ class Page {
     for (const auto& t : tests) runs += t.runs;
     out_ << "<header id=\"top\"><h1>Результаты тестирования</h1>"
          << "<p class=\"meta\">База: <b>" << escapeHtml(context_.store) << "</b>. "
-         << (context_.filter.empty() ? "Все прохождения." : "Отбор: " + escapeHtml(context_.filter) + ".")
+         << (context_.filter.empty() ? "Все прохождения." : "Отбор: " + escapeHtml(context_.filter) + ".") << " "
+         << escapeHtml(context_.selection)
          << " Составлен " << dateTimeText(context_.made) << " (UTC" << offsetText(context_.made.utcOffsetMinutes)
          << ").</p><p class=\"meta\" id=\"totals\" data-runs=\"" << runs << "\" data-tests=\"" << tests.size()
          << "\">Прохождений: " << runs << ", тестов: " << tests.size() << ".</p>\n";
@@ -120,6 +154,7 @@ class Page {
         out_ << ", <a href=\"#" << id << "-scale-" << s.scale << "\">шкала " << s.scale << "</a>";
       }
       out_ << ", <a href=\"#" << id << "-questions\">вопросы</a>, <a href=\"#" << id
+           << "-stats\">измерение</a>, <a href=\"#" << id << "-norms\">нормы</a>, <a href=\"#" << id
            << "-runs\">прохождения</a></li>";
     }
     out_ << "</ul></nav></header>\n";
@@ -127,13 +162,22 @@ class Page {
 
   void test(const TestFigures& t, const std::string& id) {
     out_ << "<section class=\"test\" id=\"" << id << "\" data-sha256=\"" << escapeHtml(t.librarySha256)
-         << "\" data-test-number=\"" << t.testNumber << "\"><h2>" << escapeHtml(t.title) << "</h2>"
+         << "\" data-test-number=\"" << t.testNumber << "\" data-random-count=\"" << t.randomCount << "\"><h2>" << escapeHtml(t.title) << "</h2>"
          << "<p class=\"meta\">Тест № " << t.testNumber << " библиотеки " << escapeHtml(t.libraryPath)
-         << " (SHA-256 <code>" << escapeHtml(t.librarySha256.substr(0, 16)) << "…</code>)</p>\n";
+         << " (SHA-256 <code>" << escapeHtml(t.librarySha256.substr(0, 16)) << "…</code>)"
+         << (t.randomCount ? "; вопросы в случайном порядке, по " + std::to_string(t.randomCount) +
+                                 " (отдельно от прохождений всего теста)"
+                           : "")
+         << "</p>\n";
+    const stats::TestStats* measure = measureOf(t);
     summary(t, id);
     for (const auto& s : t.scales) scale(s, id);
-    questions(t, id);
-    runList(t, id);
+    questions(t, measure, id);
+    if (measure) {
+      writeStatsSection(out_, *measure, id);
+      writeNormsSection(out_, *measure, id);
+    }
+    runList(t, measure, id);
     out_ << "</section>\n";
   }
 
@@ -183,7 +227,7 @@ class Page {
          << percentText(s.inNoRange, s.runs) << "</td></tr></tbody></table></section>\n";
   }
 
-  void questions(const TestFigures& t, const std::string& testId) {
+  void questions(const TestFigures& t, const stats::TestStats* measure, const std::string& testId) {
     out_ << "<section class=\"questions\" id=\"" << testId << "-questions\"><h3>Ответы на вопросы</h3>";
     if (t.questions.empty()) out_ << "<p class=\"note\">Ни одного ответа.</p>";
     for (const auto& q : t.questions) {
@@ -193,24 +237,29 @@ class Page {
       if (q.medianTimeCs) out_ << " data-median-time-cs=\"" << numberAttr(*q.medianTimeCs) << "\"";
       out_ << "><figcaption>Вопрос " << q.question << ": ответов " << q.answers;
       if (q.medianTimeCs) out_ << ", медиана времени ответа " << secondsText(*q.medianTimeCs) << " с";
-      out_ << "</figcaption>" << choicesSvg(q, id + "-chart") << "</figure>\n";
+      out_ << "</figcaption>";
+      if (const auto text = questionText(measure, q.question)) {
+        out_ << "<p class=\"qtext\">" << escapeHtml(*text) << "</p>";
+      }
+      out_ << choicesSvg(q, id + "-chart") << "</figure>\n";
     }
     out_ << "</section>\n";
   }
 
-  void runList(const TestFigures& t, const std::string& testId) {
+  void runList(const TestFigures& t, const stats::TestStats* measure, const std::string& testId) {
     out_ << "<section class=\"runs\" id=\"" << testId << "-runs\"><h3>Прохождения</h3>"
-         << "<p class=\"note\">Сначала новые; время местное, со сдвигом от UTC</p>";
+         << "<p class=\"note\">Сначала новые; время местное, со сдвигом от UTC; у итога по шкале в скобках — "
+            "его процентильный ранг в этой группе прохождений</p>";
     // Rows in blocks, each its own table of fixed column widths, that the
     // browser lays out only when they come into view (table parts cannot
     // be contained, a block around a table can): a list of 100,000 runs
     // still opens. The header row heads the first block.
     // Shares of the width, so that the columns fit a screen and A4 alike;
     // the respondent takes what is left (at least 16 %).
-    const double totalShare = t.scales.empty() ? 0 : std::min(12.0, 40.0 / static_cast<double>(t.scales.size()));
+    const double totalShare = t.scales.empty() ? 0 : std::min(12.0, 34.0 / static_cast<double>(t.scales.size()));
     std::string columns =
         "<colgroup><col style=\"width:18%\"><col><col style=\"width:10%\"><col style=\"width:10%\">"
-        "<col style=\"width:6%\">";
+        "<col style=\"width:6%\"><col style=\"width:8%\">";
     for (std::size_t i = 0; i < t.scales.size(); ++i) columns += "<col style=\"width:" + numberAttr(totalShare) + "%\">";
     columns += "</colgroup>";
     constexpr std::size_t block = 200;
@@ -218,25 +267,33 @@ class Page {
       out_ << "<div class=\"chunk\"><table class=\"runs\">" << columns;
       if (i == 0) {
         out_ << "<thead><tr><th>Начало</th><th>Респондент</th><th>Логин</th><th>Окончание</th>"
-                "<th class=\"n\">Длит.</th>";
-        for (const auto& s : t.scales) out_ << "<th class=\"n\">" << escapeHtml(scaleTitle(s)) << "</th>";
+                "<th class=\"n\">Длит.</th><th>Условия</th>";
+        for (const auto& s : t.scales) {
+          // The name is in the scale's own section: a long one would not fit the column.
+          out_ << "<th class=\"n\" title=\"" << escapeHtml(scaleTitle(s)) << "\">Шкала " << s.scale << "</th>";
+        }
         out_ << "</tr></thead>";
       }
       out_ << "<tbody>\n";
-      for (std::size_t j = i; j < std::min(i + block, t.runList.size()); ++j) runRow(t.runList[j]);
+      for (std::size_t j = i; j < std::min(i + block, t.runList.size()); ++j) runRow(t.runList[j], t, measure);
       out_ << "</tbody></table></div>\n";
     }
     out_ << "</section>\n";
   }
 
-  void runRow(const RunRow& r) {
+  void runRow(const RunRow& r, const TestFigures& t, const stats::TestStats* measure) {
     out_ << "<tr class=\"run\" data-run-id=\"" << escapeHtml(r.runId) << "\"><td>" << dateTimeText(r.startedAt)
          << ' ' << offsetText(r.startedAt.utcOffsetMinutes) << "</td><td>" << escapeHtml(r.respondent) << "</td><td>"
          << escapeHtml(r.login) << "</td><td>" << endingText(r) << "</td><td class=\"n\">"
-         << (r.durationCs ? durationText(*r.durationCs) : "") << "</td>";
-    for (const auto& total : r.totals) {
-      out_ << "<td class=\"n\">";
+         << (r.durationCs ? durationText(*r.durationCs) : "") << "</td><td>" << conditionsText(r) << "</td>";
+    for (std::size_t i = 0; i < r.totals.size(); ++i) {
+      const auto& total = r.totals[i];
+      const stats::NormRow* norm = total ? normOf(measure, t.scales[i].scale, *total) : nullptr;
+      out_ << "<td class=\"n\"";
+      if (norm) out_ << " data-percentile=\"" << numberAttr(norm->percentile) << "\"";
+      out_ << ">";
       if (total) out_ << *total;
+      if (norm) out_ << " <small class=\"pr\">(" << decimalText(norm->percentile, 0) << ")</small>";
       out_ << "</td>";
     }
     out_ << "</tr>\n";
@@ -256,14 +313,23 @@ class Page {
             "после истечения времени.</li></ul></footer>\n";
   }
 
+  const stats::TestStats* measureOf(const TestFigures& t) const {
+    for (const auto& m : measures_) {
+      if (m.key == stats::GroupKey{t.librarySha256, t.testNumber, t.randomCount}) return &m;
+    }
+    return nullptr;
+  }
+
   std::ostream& out_;
+  const std::vector<stats::TestStats>& measures_;
   const PageContext& context_;
 };
 
 }  // namespace
 
-void writePage(std::ostream& out, const std::vector<TestFigures>& tests, const PageContext& context) {
-  Page(out, context).write(tests);
+void writePage(std::ostream& out, const std::vector<TestFigures>& tests,
+               const std::vector<stats::TestStats>& measures, const PageContext& context) {
+  Page(out, measures, context).write(tests);
 }
 
 }  // namespace tstres::report

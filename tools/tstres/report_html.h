@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "item_stats.h"
 #include "report_figures.h"
 
 namespace tstres::report {
@@ -13,9 +14,12 @@ namespace tstres::report {
 struct PageContext {
   std::string store;        // as the user named it
   std::string filter;       // the filters in words; empty for all runs
+  std::string selection;    // which attempts and endings counted, a sentence
   results::Timestamp made;  // when the report was made
 };
 
-void writePage(std::ostream& out, const std::vector<TestFigures>& tests, const PageContext& context);
+// `measures` are the same runs' figures as a measure, a group per test.
+void writePage(std::ostream& out, const std::vector<TestFigures>& tests,
+               const std::vector<stats::TestStats>& measures, const PageContext& context);
 
 }  // namespace tstres::report

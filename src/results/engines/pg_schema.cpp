@@ -148,6 +148,21 @@ $$;
 REVOKE ALL ON FUNCTION tst.begin_run_once(text, text, bigint, text, text, text, text, text, text, text, integer,
                                           text, integer, integer, integer, boolean, bigint) FROM PUBLIC;
 )sql",
+      // 4: for readers that follow a store live (tstres watch): each row
+      // keeps the id of the transaction that wrote it, so the rows written
+      // since a reader's last snapshot are index ranges. The writer sets
+      // nothing (a default); rows from before the step have none.
+      R"sql(
+ALTER TABLE tst.run_starts ADD COLUMN changed_xid xid8;
+ALTER TABLE tst.run_starts ALTER COLUMN changed_xid SET DEFAULT pg_current_xact_id();
+ALTER TABLE tst.answers ADD COLUMN changed_xid xid8;
+ALTER TABLE tst.answers ALTER COLUMN changed_xid SET DEFAULT pg_current_xact_id();
+ALTER TABLE tst.run_ends ADD COLUMN changed_xid xid8;
+ALTER TABLE tst.run_ends ALTER COLUMN changed_xid SET DEFAULT pg_current_xact_id();
+CREATE INDEX run_starts_by_change ON tst.run_starts (changed_xid);
+CREATE INDEX answers_by_change ON tst.answers (changed_xid);
+CREATE INDEX run_ends_by_change ON tst.run_ends (changed_xid);
+)sql",
   };
   return steps;
 }
@@ -194,7 +209,7 @@ void migrate(Connection& db) {
 
 int latestSchemaVersion() { return static_cast<int>(migrationSteps().size()); }
 
-void prepareSchema(Connection& db, OpenMode mode) {
+int prepareSchema(Connection& db, OpenMode mode) {
   int version = 0;
   try {
     version = readVersion(db);
@@ -203,14 +218,20 @@ void prepareSchema(Connection& db, OpenMode mode) {
     throw;
   }
   refuseNewer(version);
-  if (version == latestSchemaVersion()) return;
-  if (mode == OpenMode::ReadOnly) throw StoreError(version == 0 ? "на сервере нет базы результатов" : "база старой версии");
+  if (version == latestSchemaVersion()) return version;
+  if (mode == OpenMode::ReadOnly) {
+    if (version == 0) throw StoreError("на сервере нет базы результатов");
+    // An older store is read as it is: a reader may not bring it up to
+    // date, and what it lacks the reading does without.
+    return version;
+  }
   try {
     migrate(db);
   } catch (const PgError& e) {
     if (e.sqlstate() == "42501") throw StoreError("нет базы результатов (её создаёт tstres init)");
     throw;
   }
+  return latestSchemaVersion();
 }
 
 void initialise(Connection& db, const Roles& roles) {

@@ -24,10 +24,35 @@ constexpr const char* Again = " ON CONFLICT DO NOTHING";
 // runs, whatever the store holds.
 constexpr int FetchRuns = 1000;
 
+// The filter as " AND ..." conditions on run_starts s and run_ends e, its
+// values added to params.
+std::string filterConditions(const RunFilter& filter, Params& params) {
+  std::string sql;
+  const auto add = [&](const std::string& condition, std::string value) {
+    params.emplace_back(std::move(value));
+    sql += " AND " + condition + " $" + std::to_string(params.size());
+  };
+  if (filter.testTitle) add("s.test_title =", *filter.testTitle);
+  if (filter.respondent) {
+    if (filter.respondent->empty())
+      sql += " AND s.respondent IS NULL";
+    else
+      add("s.respondent =", *filter.respondent);
+  }
+  if (filter.login) add("s.login =", *filter.login);
+  if (filter.since) add("s.started_cs >=", num(filter.since->unixCs));
+  if (filter.until) add("s.started_cs <", num(filter.until->unixCs));
+  if (filter.incompleteOnly) sql += " AND e.run_id IS NULL";
+  return sql;
+}
+
+// The schema step that gave the rows their writers' transaction ids.
+constexpr int ChangeXidVersion = 4;
+
 class PostgresStore final : public Store {
  public:
   PostgresStore(const std::string& target, OpenMode mode) : db_(target) {
-    pg::prepareSchema(db_, mode);
+    version_ = pg::prepareSchema(db_, mode);
     if (mode == OpenMode::ReadOnly) db_.exec("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY");
   }
 
@@ -60,24 +85,8 @@ class PostgresStore final : public Store {
   }
 
   void forEachRun(const RunFilter& filter, const RunVisit& visit, const BadRunVisit& skipped) override {
-    std::string sql = pg::runQuery();
     Params params;
-    const auto add = [&](const std::string& condition, std::string value) {
-      params.emplace_back(std::move(value));
-      sql += " AND " + condition + " $" + std::to_string(params.size());
-    };
-    if (filter.testTitle) add("s.test_title =", *filter.testTitle);
-    if (filter.respondent) {
-      if (filter.respondent->empty())
-        sql += " AND s.respondent IS NULL";
-      else
-        add("s.respondent =", *filter.respondent);
-    }
-    if (filter.login) add("s.login =", *filter.login);
-    if (filter.since) add("s.started_cs >=", num(filter.since->unixCs));
-    if (filter.until) add("s.started_cs <", num(filter.until->unixCs));
-    if (filter.incompleteOnly) sql += " AND e.run_id IS NULL";
-    sql += " ORDER BY s.started_cs, s.run_id";
+    const std::string sql = pg::runQuery() + filterConditions(filter, params) + " ORDER BY s.started_cs, s.run_id";
     // One snapshot for the rows and their parts; a visit may query the same
     // store between fetches (a run loaded), so a cursor rather than one
     // streamed result holding the connection.
@@ -92,6 +101,36 @@ class PostgresStore final : public Store {
     }
     db_.exec("CLOSE " + cursor);
     tx.commit();
+  }
+
+  // Each row carries the id of the transaction that wrote it (schema step
+  // 4). The mark is the oldest transaction still running when the last
+  // read's snapshot was taken: every row that read could not see was
+  // written by that one or a later one, so nothing committed late is
+  // missed; a row may be read twice. A store of an older schema: every match.
+  ChangeMark forEachChangedRun(const RunFilter& filter, ChangeMark since, const RunVisit& visit,
+                               const BadRunVisit& skipped) override {
+    if (version_ < ChangeXidVersion) {
+      forEachRun(filter, visit, skipped);
+      return {};
+    }
+    Transaction tx(db_, "BEGIN ISOLATION LEVEL REPEATABLE READ");
+    const ChangeMark next{db_.exec("SELECT pg_snapshot_xmin(pg_current_snapshot())::text::bigint").integer(0, 0)};
+    if (since.value == 0) {
+      forEachRun(filter, visit, skipped);
+    } else {
+      Params params{num(since.value)};
+      const std::string sql = pg::runQuery() +
+                              " AND s.run_id IN ("
+                              "SELECT run_id FROM tst.run_starts WHERE changed_xid >= $1::text::xid8 "
+                              "UNION SELECT run_id FROM tst.answers WHERE changed_xid >= $1::text::xid8 "
+                              "UNION SELECT run_id FROM tst.run_ends WHERE changed_xid >= $1::text::xid8)" +
+                              filterConditions(filter, params);
+      const Result rows = db_.exec(sql, params);
+      for (int i = 0; i < rows.rows(); ++i) visitRow(rows, i, visit, skipped);
+    }
+    tx.commit();
+    return next;
   }
 
   // Through tst.has_completed_run: the writer may not read the tables.
@@ -198,6 +237,7 @@ class PostgresStore final : public Store {
   }
 
   Connection db_;
+  int version_ = 0;
   int cursors_ = 0;  // names a cursor per walk, so a walk inside a visit has its own
 };
 

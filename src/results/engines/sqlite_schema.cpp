@@ -97,6 +97,24 @@ CREATE TABLE retakes (
 ) STRICT, WITHOUT ROWID;
 CREATE INDEX runs_by_attempt ON runs (login, library_sha256, test_number);
 )sql",
+      // 3: a change count for readers that follow a store live (tstres
+      // watch): each start, answer and end gives its run the next number,
+      // so the runs changed since a reader last looked are one index range.
+      // Writers are serialised (BEGIN IMMEDIATE), so the numbers grow in
+      // the order the changes are committed.
+      R"sql(
+ALTER TABLE runs ADD COLUMN changed INTEGER NOT NULL DEFAULT 0;
+CREATE INDEX runs_by_change ON runs (changed);
+CREATE TRIGGER runs_changed_at_start AFTER INSERT ON runs BEGIN
+  UPDATE runs SET changed = (SELECT max(changed) FROM runs) + 1 WHERE run_id = NEW.run_id;
+END;
+CREATE TRIGGER runs_changed_at_answer AFTER INSERT ON answers BEGIN
+  UPDATE runs SET changed = (SELECT max(changed) FROM runs) + 1 WHERE run_id = NEW.run_id;
+END;
+CREATE TRIGGER runs_changed_at_end AFTER UPDATE OF ending ON runs BEGIN
+  UPDATE runs SET changed = (SELECT max(changed) FROM runs) + 1 WHERE run_id = NEW.run_id;
+END;
+)sql",
   };
   return steps;
 }
@@ -197,7 +215,9 @@ bool prepareSchema(Connection& db, OpenMode mode) {
     // A store being made by its first writer (an empty file, or WAL set and
     // no table yet) holds no runs yet; it is not a foreign file.
     if (marks.objects == 0 && marks.version == 0) return false;
-    if (marks.version != latestSchemaVersion()) throw StoreError("файл не является базой результатов");
+    // An older store is read as it is (a read-only file cannot be brought
+    // up to date); what it lacks, the reading does without.
+    if (marks.version == 0) throw StoreError("файл не является базой результатов");
     requireTables(db);
     return true;
   }

@@ -16,6 +16,10 @@ using sqlite::RunColumns;
 using sqlite::Statement;
 using sqlite::WriteTransaction;
 
+// RunColumns' count, and the schema step that gave runs their change count.
+constexpr int RunColumnCount = 16;
+constexpr std::int64_t ChangeCountVersion = 3;
+
 #define InsertHeader                                                                             \
   "INSERT INTO runs (run_id, started_at, respondent, login, host, terminal, program_version, "    \
   "library_path, library_sha256, test_number, test_title, randomised, random_count, time_limit_s) " \
@@ -114,34 +118,45 @@ class SqliteStore final : public Store {
 
   void forEachRun(const RunFilter& filter, const RunVisit& visit, const BadRunVisit& skipped) override {
     if (!hasTables_) return;
-    std::string sql = std::string("SELECT ") + RunColumns + " FROM runs WHERE 1";
-    if (filter.testTitle) sql += " AND test_title = :title";
-    // No respondent is stored as NULL: an empty name asks for those runs.
-    if (filter.respondent) sql += filter.respondent->empty() ? " AND respondent IS NULL" : " AND respondent = :respondent";
-    if (filter.login) sql += " AND login = :login";
-    if (filter.since) sql += " AND julianday(started_at) >= julianday(:since)";
-    if (filter.until) sql += " AND julianday(started_at) < julianday(:until)";
-    if (filter.incompleteOnly) sql += " AND ending IS NULL";
-    sql += " ORDER BY julianday(started_at), run_id";
-
+    const std::string sql = std::string("SELECT ") + RunColumns + " FROM runs WHERE " + filterCondition(filter) +
+                            " ORDER BY julianday(started_at), run_id";
     ReadTransaction tx(db_);
     Statement rows(db_, sql);
-    bindNamed(rows, ":title", filter.testTitle);
-    if (filter.respondent && !filter.respondent->empty()) bindNamed(rows, ":respondent", filter.respondent);
-    bindNamed(rows, ":login", filter.login);
-    if (filter.since) bindNamed(rows, ":since", toIso(*filter.since));
-    if (filter.until) bindNamed(rows, ":until", toIso(*filter.until));
+    bindFilter(rows, filter);
     PartReaders parts(db_);
-    while (rows.step()) {
-      std::optional<RunRecord> run;
-      try {
-        run = sqlite::readRun(rows, parts);
-      } catch (const BadValue& e) {
-        skipped({rows.text(0), e.reason});
-        continue;
-      }
-      visit(*run);
+    while (rows.step()) visitRow(rows, parts, visit, skipped);
+  }
+
+  // The change count (schema step 3) finds them: one range of its index,
+  // every changed run read once whatever the filter, so the mark moves past
+  // the runs the filter leaves out too. The first read is the filter's own
+  // query beside the count's top. A store of an older schema (a read-only
+  // file no writer has brought up to date) has no count: every match, every
+  // time. A store still being made is looked at again each time.
+  ChangeMark forEachChangedRun(const RunFilter& filter, ChangeMark since, const RunVisit& visit,
+                               const BadRunVisit& skipped) override {
+    if (!hasTables_ && !(hasTables_ = sqlite::prepareSchema(db_, OpenMode::ReadOnly))) return {};
+    ReadTransaction tx(db_);
+    if (pragmaInteger("PRAGMA user_version") < ChangeCountVersion) {
+      forEachRun(filter, visit, skipped);
+      return {};
     }
+    if (since.value == 0) {
+      const ChangeMark next{pragmaInteger("SELECT coalesce(max(changed), 0) FROM runs")};
+      forEachRun(filter, visit, skipped);
+      return next;
+    }
+    Statement rows(db_, std::string("SELECT ") + RunColumns + ", changed, " + filterCondition(filter) +
+                            " FROM runs INDEXED BY runs_by_change WHERE changed > :mark ORDER BY changed");
+    bindFilter(rows, filter);
+    rows.bindNamed(":mark", since.value);
+    PartReaders parts(db_);
+    ChangeMark next = since;
+    while (rows.step()) {
+      next.value = rows.integer(RunColumnCount);
+      if (rows.integer(RunColumnCount + 1) != 0) visitRow(rows, parts, visit, skipped);
+    }
+    return next;
   }
 
   bool hasCompletedRun(const std::string& librarySha256, int testNumber, const std::string& login,
@@ -198,6 +213,43 @@ class SqliteStore final : public Store {
  private:
   static void bindNamed(Statement& st, const char* name, const std::optional<std::string>& value) {
     if (value) st.bindNamed(name, *value);
+  }
+
+  static void visitRow(const Statement& rows, PartReaders& parts, const RunVisit& visit, const BadRunVisit& skipped) {
+    std::optional<RunRecord> run;
+    try {
+      run = sqlite::readRun(rows, parts);
+    } catch (const BadValue& e) {
+      skipped({rows.text(0), e.reason});
+      return;
+    }
+    visit(*run);
+  }
+
+  // The filter as one SQL condition over runs, its values named parameters.
+  static std::string filterCondition(const RunFilter& filter) {
+    std::string sql = "(1";
+    if (filter.testTitle) sql += " AND test_title = :title";
+    // No respondent is stored as NULL: an empty name asks for those runs.
+    if (filter.respondent) sql += filter.respondent->empty() ? " AND respondent IS NULL" : " AND respondent = :respondent";
+    if (filter.login) sql += " AND login = :login";
+    if (filter.since) sql += " AND julianday(started_at) >= julianday(:since)";
+    if (filter.until) sql += " AND julianday(started_at) < julianday(:until)";
+    if (filter.incompleteOnly) sql += " AND ending IS NULL";
+    return sql + ")";
+  }
+
+  static void bindFilter(Statement& st, const RunFilter& filter) {
+    bindNamed(st, ":title", filter.testTitle);
+    if (filter.respondent && !filter.respondent->empty()) bindNamed(st, ":respondent", filter.respondent);
+    bindNamed(st, ":login", filter.login);
+    if (filter.since) bindNamed(st, ":since", toIso(*filter.since));
+    if (filter.until) bindNamed(st, ":until", toIso(*filter.until));
+  }
+
+  std::int64_t pragmaInteger(const char* sql) {
+    Statement st(db_, sql);
+    return st.step() ? st.integer(0) : 0;
   }
 
   // Adds what of the run is missing, inside the caller's transaction; true
