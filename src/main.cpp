@@ -26,9 +26,13 @@
 #include "shell/commands.h"
 #include "shell/program.h"
 #include "shell/results_wiring.h"
+#include "shell/line_mode_backend.h"
 #include "shell/take_mode.h"
 #include "terminal/terminal_backend.h"
+#include "terminal/plain_terminal.h"
+#include "terminal/terminal_charset.h"
 #include "terminal/terminal_check.h"
+#include "testing/plain_front_end.h"
 #include "files/file_system.h"
 
 namespace {
@@ -61,29 +65,67 @@ struct Take {
   shell::TakePlan plan;
 };
 
+// The shell over a device, to its ending; in plain line mode the run's lines
+// are `plain`.
+shell::Ending runShell(kit::Backend& backend, const shell::ResultsSetup& setup, const std::optional<Take>& take,
+                       testrun::PlainFrontEnd* plain) {
+  kit::SystemClock clock;
+  kit::SystemMemory memory;
+  kit::SilentSound sound;
+  const files::RealFileSystem files;
+  auto tk = std::make_unique<kit::Kit>(kit::KitServices{backend, clock, memory, sound});
+  auto ctx = std::make_unique<shell::AppContext>(*tk, files);
+  ctx->results = setup;
+  ctx->results.spoolDir = results::spoolDirectory(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
+  ctx->plain = plain;
+  // Runs kept locally by an earlier start go to their stores meanwhile.
+  const results::SpoolDelivery delivery(ctx->results.spoolDir);
+  shell::installCommands(*ctx);
+  forceRunTimeErrorIfAsked(*ctx);
+  return take ? shell::runTake(*ctx, take->options, take->plan) : shell::runProgram(*ctx);
+}
+
 int run(const shell::ResultsSetup& setup, const std::optional<Take>& take) {
   terminal::TerminalBackend backend;
   try {
-    kit::SystemClock clock;
-    kit::SystemMemory memory;
-    kit::SilentSound sound;
-    const files::RealFileSystem files;
-    auto tk = std::make_unique<kit::Kit>(kit::KitServices{backend, clock, memory, sound});
-    auto ctx = std::make_unique<shell::AppContext>(*tk, files);
-    ctx->results = setup;
-    ctx->results.spoolDir = results::spoolDirectory(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
-    // Runs kept locally by an earlier start go to their stores meanwhile.
-    const results::SpoolDelivery delivery(ctx->results.spoolDir);
-    shell::installCommands(*ctx);
-    forceRunTimeErrorIfAsked(*ctx);
-    const shell::Ending ending =
-        take ? shell::runTake(*ctx, take->options, take->plan) : shell::runProgram(*ctx);
+    const shell::Ending ending = runShell(backend, setup, take, nullptr);
     showEnding(backend, ending);
     return ending.status;
   } catch (const terminal::TerminalSignal& signal) {
     backend.end();
     signal.reraise();
   }
+}
+
+class TerminalLines final : public testrun::PlainLines {
+ public:
+  explicit TerminalLines(terminal::PlainTerminal& terminal) : terminal_(terminal) {}
+  void write(std::string_view text) override { terminal_.write(text); }
+  std::optional<kit::Text> readLine() override { return terminal_.readLine(); }
+
+ private:
+  terminal::PlainTerminal& terminal_;
+};
+
+// Take mode in plain lines on standard input and output, whatever they are;
+// only the locale's character set must show Russian text. Everything the
+// program says, its closing lines included, has gone out as lines.
+int runPlain(const shell::ResultsSetup& setup, const Take& take) {
+  const std::string codeset = terminal::environmentCodeset();
+  const auto charset = terminal::TerminalCharset::forCodeset(codeset);
+  if (!charset) {
+    std::cerr << "tst: the locale's character set (" << codeset << ") cannot show Russian text\n"
+              << "tst: use a UTF-8 locale, or one of KOI8-R, KOI8-U, CP1251 or CP866\n";
+    return shell::NoTerminalStatus;
+  }
+  terminal::PlainTerminal terminal(STDIN_FILENO, STDOUT_FILENO, *charset);
+  TerminalLines lines(terminal);
+  testrun::PlainFrontEnd front(lines);
+  shell::LineModeBackend backend;
+  const shell::Ending ending = runShell(backend, setup, take, &front);
+  front.close();
+  if (ending.complaint) std::cerr << "tst: " << *ending.complaint << '\n';
+  return ending.status;
 }
 
 // Each line of text after the program's name, as the tools of the system do.
@@ -145,9 +187,19 @@ int main(int argc, char** argv) {
   std::optional<Take> take;
   if (line.take)
     if (const auto status = checkTake(*line.take, setup, take)) return *status;
+  if (take && take->options.plain) {
+    try {
+      return runPlain(setup, *take);
+    } catch (const kit::RunTimeError& error) {
+      std::cerr << "tst: " << error.what() << '\n';
+      return error.code();
+    }
+  }
   const char* term = std::getenv("TERM");
   if (const auto problem = terminal::unusableTerminal(STDIN_FILENO, STDOUT_FILENO, term ? term : "")) {
     writeLines(std::cerr, *problem);
+    // The terminal never chooses plain lines itself: the operator's wrapper does.
+    if (take) std::cerr << "tst: to take the test in plain lines, without the screen, add --plain\n";
     return shell::NoTerminalStatus;
   }
   try {

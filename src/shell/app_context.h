@@ -12,6 +12,7 @@
 #include "library/test_structure.h"
 #include "shell/commands.h"
 #include "shell/results_wiring.h"
+#include "testing/plain_front_end.h"
 #include "testing/random_source.h"
 #include "testing/result_lines.h"
 #include "testing/run_state.h"
@@ -40,8 +41,9 @@ struct AppContext {
   AppContext& operator=(const AppContext&) = delete;
 
   kit::Screen& screen() { return kit.screen; }
-  // Where every command writes its messages (the active text window).
-  kit::Console& log() { return kit.screen; }
+  // Where every command writes its messages (the active text window, or in
+  // plain line mode the lines).
+  kit::Console& log() { return plain != nullptr ? plain->log() : static_cast<kit::Console&>(kit.screen); }
 
   kit::Kit& kit;
   const files::FileSystem& files;
@@ -60,6 +62,7 @@ struct AppContext {
   ui::BrowseState browse;
   kit::LocalTime today;                  // taken once at start-up
   ResultsSetup results;                  // the store runs are recorded in, if any
+  testrun::PlainFrontEnd* plain = nullptr;  // plain line mode: the run's lines (owned by main)
   LoadedTest loadedTest;                 // where the loaded test came from (with a store)
 
   // The shell's own state.

@@ -36,11 +36,11 @@ CommandLine usage(std::string_view offending, std::string problem) {
 // The options that take a value, and the flags.
 constexpr std::string_view ValueOptions[] = {"--results-db", "--respondent", "--take",       "--test",
                                              "--random",     "--time-limit", "--results-file"};
-constexpr std::string_view Flags[] = {"--no-clear", "--no-screen", "--overwrite", "--ask-name", "--once"};
+constexpr std::string_view Flags[] = {"--no-clear", "--no-screen", "--overwrite", "--ask-name", "--once", "--plain"};
 // Options that mean something in take mode only.
 constexpr std::string_view TakeOnly[] = {"--test",      "--random",    "--time-limit", "--results-file",
                                          "--no-clear",  "--no-screen", "--overwrite",  "--ask-name",
-                                         "--once"};
+                                         "--once",      "--plain"};
 
 bool among(std::string_view name, std::span<const std::string_view> names) {
   return std::find(names.begin(), names.end(), name) != names.end();
@@ -95,6 +95,7 @@ void setFlag(TakeOptions& take, std::string_view name) {
   if (name == "--overwrite") take.overwrite = true;
   if (name == "--ask-name") take.askName = true;
   if (name == "--once") take.once = true;
+  if (name == "--plain") take.plain = true;
 }
 
 // What the options given together do not allow.
@@ -176,6 +177,9 @@ std::string helpText() {
          "  --ask-name         ask the respondent's name before the run\n"
          "  --once             refuse a second completed run of this test by this\n"
          "                     login (and respondent) recorded in the results store\n"
+         "  --plain            plain lines instead of the screen, for a screen reader,\n"
+         "                     a braille display, TERM=dumb or a script: the answer is\n"
+         "                     its number and Enter, ? repeats the question\n"
          "\n"
          "Its texts and files are in code page 866; to read the results in a UTF-8\n"
          "terminal or editor: iconv -f CP866 tstout.txt\n"

@@ -36,6 +36,7 @@ struct TakeOptions {
   bool overwrite = false;                  // the overwrite form instead of appending
   bool askName = false;                    // the respondent types the name first
   bool once = false;                       // no second completed run in the store
+  bool plain = false;                      // plain lines, no screen control at all
 };
 
 struct CommandLine {

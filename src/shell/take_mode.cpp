@@ -125,7 +125,7 @@ int takeTheTest(AppContext& ctx, const TakeOptions& take, const TakePlan& plan,
   }
   kit::Text name = kit::cp866::fromUtf8(ctx.results.respondent);
   if (take.askName) {
-    const auto typed = askRespondentName(ctx);
+    const auto typed = ctx.plain != nullptr ? askNameInLines(ctx.plain->lines()) : askRespondentName(ctx);
     if (!typed) return NoNameStatus;
     name = *typed;
     ctx.results.respondent = kit::cp866::toUtf8(name);
@@ -137,9 +137,9 @@ int takeTheTest(AppContext& ctx, const TakeOptions& take, const TakePlan& plan,
   if (!outcome.ending) return UsageStatus;
   if (*outcome.ending == testrun::RunEnding::Interrupted) return TakeInterruptedStatus;
   // What the outputs said stays until a key: the results file's line, the
-  // store's failure, or that the result went nowhere.
+  // store's failure, or that the result went nowhere. Lines stay anyway.
   const config::Settings& s = ctx.settings;
-  if (s.fileOutput || !s.screenOutput || outcome.notRecorded) pauseForKey(ctx.kit);
+  if (ctx.plain == nullptr && (s.fileOutput || !s.screenOutput || outcome.notRecorded)) pauseForKey(ctx.kit);
   return 0;
 }
 
@@ -192,6 +192,17 @@ std::optional<kit::Text> askRespondentName(AppContext& ctx) {
     if (escaped) return std::nullopt;
     if (!name.empty()) return name;
     ctx.screen().write("\a");
+  }
+}
+
+std::optional<kit::Text> askNameInLines(testrun::PlainLines& lines) {
+  for (;;) {
+    lines.write("Введите фамилию и имя: "_866);
+    const auto reply = lines.readLine();
+    if (!reply || reply->find('\x1b') != kit::Text::npos) return std::nullopt;
+    const kit::Text name = kit::trim(kit::trim(*reply).substr(0, NameLength));
+    if (!name.empty()) return name;
+    lines.write("Фамилия и имя не введены.\n"_866);
   }
 }
 

@@ -26,6 +26,11 @@ void waitForKeyOrTime(kit::Keyboard& keyboard) {
 }  // namespace
 
 void showRefusal(AppContext& ctx, const std::vector<kit::Text>& lines) {
+  // Plain lines stay where they were written: nothing to wait for.
+  if (ctx.plain != nullptr) {
+    for (const kit::Text& line : lines) ctx.log().writeLine(line);
+    return;
+  }
   const config::Settings& s = ctx.settings;
   kit::WindowLayout layout;
   layout.frame = RefusalFrame;

@@ -56,7 +56,7 @@ RunOutcome runLoadedTest(AppContext& ctx, const kit::Text& nameLine, std::option
                                   pauseForKey,
                                   static_cast<int>(pausePrompt().size())});
   testrun::RunContext run{ctx.kit,
-                          screen,
+                          ctx.plain != nullptr ? static_cast<testrun::RunFrontEnd&>(*ctx.plain) : screen,
                           ctx.settings,
                           ctx.testStructure,
                           ctx.resultLines,

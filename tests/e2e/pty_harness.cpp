@@ -18,6 +18,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "exec_image.h"
+
 #include "kit/cp866.h"
 
 namespace e2e {
@@ -119,14 +121,7 @@ std::string mousePress(int x, int y, int button) {
 PtySession::PtySession(const std::string& program, const std::vector<std::string>& args,
                        const PtyOptions& options)
     : columns_(options.columns), rows_(options.rows) {
-  std::vector<std::string> env;
-  for (const auto& [k, v] : options.environment) env.push_back(k + "=" + v);
-  std::vector<char*> argv{const_cast<char*>(program.c_str())};
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
+  ExecImage image(program, args, options.environment);
 
   winsize ws{};
   ws.ws_row = static_cast<unsigned short>(rows_);
@@ -148,7 +143,7 @@ PtySession::PtySession(const std::string& program, const std::vector<std::string
     if (!options.workingDirectory.empty() && ::chdir(options.workingDirectory.c_str()) != 0) {
       ::_exit(126);
     }
-    ::execve(program.c_str(), argv.data(), envp.data());
+    ::execve(program.c_str(), image.argv(), image.envp());
     ::_exit(127);
   }
   ::close(slave);

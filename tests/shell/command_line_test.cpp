@@ -98,7 +98,7 @@ TEST(CommandLine, UsageErrorSaysWhatIsWrongAndPointsToHelp) {
 TEST(CommandLine, TakeModeTakesItsSettingsAsTheMenuWould) {
   const std::string_view args[] = {"--take=lib/tst.bib", "--test", "Столицы", "--random", "99",
                                    "--time-limit=600", "--no-clear", "--no-screen", "--results-file",
-                                   "класс.txt", "--overwrite", "--ask-name", "--once", "--results-db", "r.db"};
+                                   "класс.txt", "--overwrite", "--ask-name", "--once", "--plain", "--results-db", "r.db"};
   const CommandLine line = parseCommandLine(args);
   ASSERT_EQ(line.action, CommandLineAction::Run);
   ASSERT_TRUE(line.take.has_value());
@@ -107,7 +107,7 @@ TEST(CommandLine, TakeModeTakesItsSettingsAsTheMenuWould) {
   EXPECT_EQ(t.test, "Столицы");
   EXPECT_EQ(t.randomCount, 99);
   EXPECT_EQ(t.timeLimit, 600);
-  EXPECT_TRUE(t.noClear && t.noScreen && t.overwrite && t.askName && t.once);
+  EXPECT_TRUE(t.noClear && t.noScreen && t.overwrite && t.askName && t.once && t.plain);
   EXPECT_EQ(t.resultsFile, "класс.txt");
   EXPECT_EQ(line.resultsDb, "r.db");
 
@@ -115,7 +115,8 @@ TEST(CommandLine, TakeModeTakesItsSettingsAsTheMenuWould) {
   const CommandLine bare = parseCommandLine(plain);
   ASSERT_TRUE(bare.take.has_value());
   EXPECT_FALSE(bare.take->randomCount || bare.take->timeLimit || bare.take->resultsFile);
-  EXPECT_FALSE(bare.take->noClear || bare.take->noScreen || bare.take->askName || bare.take->once);
+  EXPECT_FALSE(bare.take->noClear || bare.take->noScreen || bare.take->askName || bare.take->once ||
+               bare.take->plain);
   EXPECT_FALSE(parseCommandLine(std::span<const std::string_view>{}).take.has_value());
 }
 
@@ -128,6 +129,7 @@ TEST(CommandLine, TakeModeRefusesWhatTheMenuWouldNotTake) {
       {{"--take", "t.bib"}, "tst: option '--take' needs '--test N' or '--test TITLE'\n"},
       {{"--test", "3"}, "tst: option '--test' needs '--take'\n"},
       {{"--ask-name"}, "tst: option '--ask-name' needs '--take'\n"},
+      {{"--plain"}, "tst: option '--plain' needs '--take'\n"},
       {{"--take", "t.bib", "--test", "3", "--random", "0"}, "tst: option '--random' takes a number from 1 to 99\n"},
       {{"--take", "t.bib", "--test", "3", "--random", "1x"}, "tst: option '--random' takes a number from 1 to 99\n"},
       {{"--take", "t.bib", "--test", "3", "--time-limit", "601"}, "tst: option '--time-limit' takes seconds from 0 to 600\n"},
@@ -165,7 +167,7 @@ TEST(CommandLine, HelpNamesTheOptionsTheStatusesAndTheManual) {
                                   std::string("TST_RESULTS_DB"), std::string("--respondent NAME"),
                                   std::string("iconv -f CP866"), usage, terminal, std::string("tst(1)"),
                                   std::string("--take LIBRARY"), std::string("--test N|TITLE"),
-                                  std::string("--ask-name"), std::string("--once"), std::string("170"),
+                                  std::string("--ask-name"), std::string("--once"), std::string("--plain"), std::string("170"),
                                   std::string("171"), std::string("172")}) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
   }

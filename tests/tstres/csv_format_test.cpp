@@ -65,5 +65,18 @@ TEST(CsvRows, SpreadsheetFormHasMarkSemicolonsCrlfDecimalCommaAndNoFormulas) {
   EXPECT_NE(rows(spreadsheetCsv(), {wholeRun()}).find(";12;0;0;0;0;\"1:2;3:1\";1:2 3:1\r\n"), std::string::npos);
 }
 
+// The byte order mark says UTF-8, and readers decode it strictly: bytes of a
+// store written elsewhere that are not UTF-8 become U+FFFD, as in JSON Lines.
+TEST(CsvField, TextThatIsNotUtf8IsWrittenWithReplacementCharacters) {
+  const std::string fffd = "\xEF\xBF\xBD";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"Bad\xff\xfe byte", "Bad" + fffd + fffd + " byte"},
+      {"\xD0\x98\xD0", "\xD0\x98" + fffd},                    // cut off at the end
+      {"\xC0\xAF;", "\"" + fffd + fffd + ";\""},              // an overlong "/", then quoted for the ';'
+      {"\xED\xA0\x80", fffd + fffd + fffd},                    // a surrogate
+      {"Иванова", "Иванова"}};
+  for (const auto& [text, written] : cases) EXPECT_EQ(csvField(text, spreadsheetCsv()), written) << text;
+}
+
 }  // namespace
 }  // namespace tstres

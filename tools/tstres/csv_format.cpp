@@ -21,7 +21,12 @@ bool mustGuard(const std::string& text, const CsvStyle& style) {
   return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r';
 }
 
-void appendField(std::string& out, std::string_view text, const CsvStyle& style) {
+// The byte order mark (and any reader) takes the file as UTF-8: a text of a
+// store written elsewhere that is not is written with U+FFFD, as JSON does.
+void appendField(std::string& out, std::string_view raw, const CsvStyle& style) {
+  std::string repaired;
+  std::string_view text = raw;
+  if (!isUtf8(raw)) text = repaired = validUtf8(raw);
   const char special[] = {style.separator, '"', '\r', '\n'};
   if (text.find_first_of(std::string_view(special, sizeof special)) == std::string_view::npos) {
     out += text;

@@ -2,7 +2,36 @@
 
 #include <cstdio>
 
+#include "kit/utf8.h"
+
 namespace tstres {
+
+bool isUtf8(std::string_view text) {
+  while (!text.empty()) {
+    if (static_cast<unsigned char>(text.front()) < 0x80) {
+      text.remove_prefix(1);
+      continue;
+    }
+    const kit::utf8::Decoded d = kit::utf8::decode(text);
+    if (d.kind != kit::utf8::Decoded::Char) return false;
+    text.remove_prefix(d.length);
+  }
+  return true;
+}
+
+std::string validUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  while (!text.empty()) {
+    const kit::utf8::Decoded d = kit::utf8::decode(text);
+    if (d.kind == kit::utf8::Decoded::Char)
+      out += text.substr(0, d.length);
+    else
+      out += "\xEF\xBF\xBD";
+    text.remove_prefix(d.length);
+  }
+  return out;
+}
 
 std::optional<std::int64_t> durationCs(const results::RunRecord& run) {
   if (!run.end) return std::nullopt;

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "results/run_record.h"
 
@@ -14,5 +15,9 @@ std::optional<std::int64_t> durationCs(const results::RunRecord& run);
 std::string secondsText(std::int64_t cs, char decimalPoint = '.');
 // A text on one line: tabs, line breaks and other control characters become blanks.
 std::string oneLine(const std::string& text);
+// The text as UTF-8: each byte that starts no well-formed sequence (and a
+// sequence cut off at the end) becomes U+FFFD, as the JSON export writes it.
+std::string validUtf8(std::string_view text);
+bool isUtf8(std::string_view text);
 
 }  // namespace tstres

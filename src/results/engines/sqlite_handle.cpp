@@ -1,7 +1,10 @@
 #include "results/engines/sqlite_handle.h"
 
+#include <sys/resource.h>
+
 #include <cerrno>
 #include <optional>
+#include <utility>
 
 #include "results/store.h"
 
@@ -40,8 +43,15 @@ std::optional<std::string> systemReason(int rc, sqlite3* db) {
     case EACCES:
     case EPERM: return "нет доступа к файлу базы";
     case EROFS: return "файловая система только для чтения";
-    default: return std::nullopt;
+    default: break;
   }
+  // A write cut short by a file-size limit fails with EFBIG, but SQLite asks
+  // errno again only later, when other calls have reset it: a failed write
+  // under a limit is the limit.
+  rlimit limit{};
+  if (rc == SQLITE_IOERR_WRITE && ::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+    return "нет места на диске";
+  return std::nullopt;
 }
 
 }  // namespace
@@ -61,6 +71,8 @@ Connection::Connection(const std::string& path, int flags) {
   }
   sqlite3_extended_result_codes(db_, 1);
 }
+
+Connection::Connection(Connection&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
 
 Connection::~Connection() { sqlite3_close_v2(db_); }
 

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "results/engines/sqlite_handle.h"
+#include "results/engines/sqlite_read_open.h"
 #include "results/engines/sqlite_run_reader.h"
 #include "results/engines/sqlite_schema.h"
 
@@ -56,10 +57,10 @@ class ReadTransaction {
 
 class SqliteStore final : public Store {
  public:
-  SqliteStore(const std::string& path, OpenMode mode)
-      : db_(path, mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) {
-    sqlite::check(sqlite3_busy_timeout(db_.get(), SqliteBusyTimeoutMs), db_.get());
-    hasTables_ = sqlite::prepareSchema(db_, mode);
+  SqliteStore(const std::string& path, OpenMode mode) : SqliteStore(path, sqlite::openStoreFile(path, mode), mode) {}
+
+  SqliteStore(const std::string& path, sqlite::OpenedStore opened, OpenMode mode)
+      : path_(path), db_(std::move(opened.db)), hasTables_(opened.hasTables), mustStayAs_(opened.mustStayAs) {
     db_.exec("PRAGMA foreign_keys = ON");
     // A reader walks every part of many runs: pages are read in place, not
     // copied, and more of them kept. Not for writing: a writer in the
@@ -125,6 +126,7 @@ class SqliteStore final : public Store {
     bindFilter(rows, filter);
     PartReaders parts(db_);
     while (rows.step()) visitRow(rows, parts, visit, skipped);
+    requireUnchanged();
   }
 
   // The change count (schema step 3) finds them: one range of its index,
@@ -204,7 +206,9 @@ class SqliteStore final : public Store {
     if (!row.step()) return std::nullopt;
     PartReaders parts(db_);
     try {
-      return sqlite::readRun(row, parts);
+      RunRecord run = sqlite::readRun(row, parts);
+      requireUnchanged();
+      return run;
     } catch (const BadValue& e) {
       throw StoreError(badRunText({runId, e.reason}));
     }
@@ -342,8 +346,15 @@ class SqliteStore final : public Store {
     return *slot;
   }
 
+  // The store read as immutable must not change while it is read.
+  void requireUnchanged() const {
+    if (mustStayAs_) sqlite::requireUnchanged(path_, *mustStayAs_);
+  }
+
+  std::string path_;
   Connection db_;
   bool hasTables_ = true;
+  std::optional<sqlite::FileState> mustStayAs_;
   std::unordered_map<const char*, std::unique_ptr<Statement>> writes_;
 };
 
