@@ -1,6 +1,7 @@
 #include "config/config_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -60,6 +61,14 @@ bool loadConfig(Settings& settings, kit::Screen& screen, const files::FileSystem
     screen.write("\r\n");
     screen.writeLine("Файла кофигурации не обнаружено."_866);
     return true;
+  }
+  // Read a byte at a time, a file of gigabytes would hold the start for
+  // many seconds; it is told by its size before any byte is read.
+  struct stat st {};
+  if (::fstat(::fileno(file.get()), &st) == 0 && st.st_size > MaxConfigFileBytes) {
+    screen.write("\r\n");
+    screen.writeLine("Файл конфигурации больше 64 Кбайт: он не прочитан."_866);
+    return false;
   }
   const bool ok = readConfigLines(file.get(), path, settings, screen);
   file.reset();  // closed before the outcome line, as designed

@@ -12,6 +12,9 @@ namespace config {
 // Loads the file named by ConfigFileName into the colour slots. False when
 // a line was rejected; true otherwise, also when the file does not exist.
 // A file that exists but cannot be read (a directory) is a run-time error.
+// A file above MaxConfigFileBytes is no configuration (a save writes some
+// 170 bytes): it is not read, a line says so, and the load returns false.
+inline constexpr long long MaxConfigFileBytes = 64 * 1024;
 bool loadConfig(Settings& settings, kit::Screen& screen, const files::FileSystem& files);
 // Writes the seven lines to the file named by ConfigFileName; the old file
 // stays whole when anything fails (a run-time error).

@@ -144,13 +144,13 @@ Ending runTakeMode(AppContext& ctx, const std::function<int(AppContext&, std::op
     ending.complaint = std::move(complaint);
     return ending;
   } catch (const kit::ExitRequested&) {
-    // Left through the small terminal's own question: the run did not
-    // reach its end (and its store row has no ending, as after a kill).
-    return endNormally(ctx, TakeInterruptedStatus);
+    // Left through the small terminal's own question. A run that reached
+    // its result is done: it is in the store and the file already.
+    return endNormally(ctx, ctx.run.reachedResult ? 0 : TakeInterruptedStatus);
   } catch (const kit::RunTimeError& error) {
     return endAfterError(ctx, error);
   } catch (const kit::BreakRequested&) {
-    return endNormally(ctx, BreakExitStatus);
+    return endNormally(ctx, ctx.run.reachedResult ? 0 : BreakExitStatus);
   }
 }
 

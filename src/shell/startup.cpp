@@ -4,6 +4,7 @@
 #include "shell/menu_codes.h"
 #include "shell/shell_screens.h"
 #include "shell/shell_windows.h"
+#include "shell/take_config.h"
 
 namespace shell {
 
@@ -25,8 +26,11 @@ bool enoughMemory(AppContext& ctx) {
   return false;
 }
 
-void loadConfigAtStart(AppContext& ctx) {
+// Take mode's passes over a file it cannot use, with a line for the log.
+std::optional<kit::Text> loadConfigAtStart(AppContext& ctx, StartForm form) {
+  if (form == StartForm::Take) return loadConfigForTake(ctx);
   if (ctx.commands.loadConfig && !ctx.commands.loadConfig(ctx)) pauseForKey(ctx.kit);
+  return std::nullopt;
 }
 
 void showLogWindow(AppContext& ctx) {
@@ -56,7 +60,7 @@ bool startUp(AppContext& ctx, StartForm form) {
   if (!enoughMemory(ctx)) return false;
   // The question slots were taken with the test structure itself.
   library::clearTestStructure(ctx.testStructure);
-  loadConfigAtStart(ctx);
+  const std::optional<kit::Text> configNote = loadConfigAtStart(ctx, form);
   ctx.savedAttr = ctx.screen().currentAttr();
   ctx.screen().setCurrentAttr(ctx.settings.textbodycolor);
   ctx.exitProcedureInstalled = true;
@@ -64,6 +68,7 @@ bool startUp(AppContext& ctx, StartForm form) {
   makeLogWindow(ctx);
   makeTestingWindows(ctx);
   showLogWindow(ctx);
+  if (configNote) ctx.log().writeLine(*configNote);
   if (!menu) {
     // The style the about window leaves for every later window.
     auto& style = ctx.kit.windows.style;

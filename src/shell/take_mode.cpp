@@ -133,7 +133,7 @@ int takeTheTest(AppContext& ctx, const TakeOptions& take, const TakePlan& plan,
   std::optional<BegunRun> begun;
   if (take.once && !onceAllows(ctx, begun, complaint)) return OnceRefusedStatus;
   const RunOutcome outcome =
-      runLoadedTest(ctx, name.empty() ? kit::Text{} : respondentLine(name), std::move(begun));
+      runLoadedTest(ctx, name.empty() ? kit::Text{} : respondentLine(name), std::move(begun), true);
   if (!outcome.ending) return UsageStatus;
   if (*outcome.ending == testrun::RunEnding::Interrupted) return TakeInterruptedStatus;
   // What the outputs said stays until a key: the results file's line, the

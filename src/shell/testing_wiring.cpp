@@ -46,7 +46,8 @@ void viewLastResult(AppContext& ctx) {
 
 }  // namespace
 
-RunOutcome runLoadedTest(AppContext& ctx, const kit::Text& nameLine, std::optional<BegunRun> begun) {
+RunOutcome runLoadedTest(AppContext& ctx, const kit::Text& nameLine, std::optional<BegunRun> begun,
+                         bool fileAtResult) {
   std::optional<StoreRecorder> store;
   if (ctx.results.target) store.emplace(ctx.results, ctx.loadedTest, results::localNow, std::move(begun));
   EndingWatch watch(store ? static_cast<testrun::RunRecorder&>(*store) : testrun::noRecorder());
@@ -65,7 +66,8 @@ RunOutcome runLoadedTest(AppContext& ctx, const kit::Text& nameLine, std::option
                           ctx.today,
                           bannerLines()[0],
                           watch,
-                          nameLine};
+                          nameLine,
+                          fileAtResult};
   testrun::RunTest(run);
   if (!store) return {watch.ending, false};
   const auto reason = store->finish();

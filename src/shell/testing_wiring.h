@@ -17,8 +17,10 @@ struct RunOutcome {
 
 // The run of the loaded test, recorded when a store is named. `nameLine`
 // goes into the results file before the result (empty: none).
-// `begun`: the run's start, recorded already (--once).
-RunOutcome runLoadedTest(AppContext& ctx, const kit::Text& nameLine, std::optional<BegunRun> begun = std::nullopt);
+// `begun`: the run's start, recorded already (--once). `fileAtResult`: the
+// results file is written as soon as the result is built (take mode).
+RunOutcome runLoadedTest(AppContext& ctx, const kit::Text& nameLine, std::optional<BegunRun> begun = std::nullopt,
+                         bool fileAtResult = false);
 
 void installTestingCommands(Commands& commands);
 

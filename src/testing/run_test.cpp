@@ -1,6 +1,12 @@
 #include "testing/run_test.h"
 
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
 #include "kit/cp866.h"
+#include "kit/runtime_error.h"
 #include "kit/rounding.h"
 #include "kit/strings.h"
 #include "library/test_structure.h"
@@ -122,25 +128,61 @@ std::uint16_t firstQuestion(RunContext& ctx) {
   return static_cast<std::uint16_t>(ctx.random.draw(ctx.test.questionCount));
 }
 
-void showResult(RunContext& ctx, RunEnding ending) {
+// The results file written before its place in the run (take mode at the
+// result, or an end request while the result is on the screen): its
+// messages are held, as the log is covered by the run's windows then.
+class HeldMessages final : public kit::Console {
+ public:
+  void write(std::string_view text) override { bytes += text; }
+  std::string bytes;
+};
+
+// `pause`: how a wait for another copy's lock passes.
+void writeResultsFile(RunContext& ctx, kit::Console& log, std::function<void(int)> pause) {
+  const config::Settings& s = ctx.settings;
+  WriteResultsFile({log, s.resultsFileName, s.appendResults != 0, ctx.startDate, ctx.bannerLine, ctx.resultLines,
+                    std::move(pause), files::writeAll, ctx.nameLine});
+}
+
+// The result built, then shown. A finished result is never lost to the way
+// the program ends: when the viewer is left other than by Esc (a hangup, an
+// end signal, the small terminal's way out), the file is written first.
+void showResult(RunContext& ctx, RunEnding ending, std::optional<HeldMessages>& early) {
   ctx.frontEnd.resultComing();
   BuildResultLines(ctx.test, ctx.resultLines);
   ctx.recorder.ended(finishedRun(ending, ctx.test, ctx.resultLines));
-  if (ctx.settings.screenOutput) ctx.frontEnd.showResult(ctx.resultLines);
+  ctx.state.reachedResult = true;
+  const bool file = ctx.settings.fileOutput != 0;
+  // A wait for another copy's lock passes through the keyboard's delay, so
+  // an end request is answered there too.
+  kit::Keyboard& keyboard = ctx.kit.keyboard;
+  if (file && ctx.fileAtResult) writeResultsFile(ctx, early.emplace(), [&keyboard](int ms) { keyboard.delayMs(ms); });
+  if (!ctx.settings.screenOutput) return;
+  try {
+    ctx.frontEnd.showResult(ctx.resultLines);
+  } catch (const kit::RunTimeError&) {
+    throw;
+  } catch (...) {
+    if (file && !early) {
+      try {
+        writeResultsFile(ctx, early.emplace(), {});  // a plain sleep: the program is ending
+      } catch (...) {
+        // The end that is under way wins; a file that cannot be written is lost either way.
+      }
+    }
+    throw;
+  }
 }
 
-void outputToFile(RunContext& ctx) {
+void outputToFile(RunContext& ctx, const std::optional<HeldMessages>& early) {
   const config::Settings& s = ctx.settings;
   if (!s.screenOutput && !s.fileOutput) {
     ctx.frontEnd.log().writeLine("Результаты никуда не выведены"_866);
   }
   if (!s.fileOutput) return;
-  // A wait for another copy's lock passes through the keyboard's delay, so
-  // an end request is answered there too.
+  if (early) return ctx.frontEnd.log().write(early->bytes);
   kit::Keyboard& keyboard = ctx.kit.keyboard;
-  WriteResultsFile({ctx.frontEnd.log(), s.resultsFileName, s.appendResults != 0, ctx.startDate,
-                    ctx.bannerLine, ctx.resultLines, [&keyboard](int ms) { keyboard.delayMs(ms); },
-                    files::writeAll, ctx.nameLine});
+  writeResultsFile(ctx, ctx.frontEnd.log(), [&keyboard](int ms) { keyboard.delayMs(ms); });
 }
 
 }  // namespace
@@ -162,6 +204,7 @@ void RunTest(RunContext& ctx) {
   WorkBufferScope work(ctx.state);
   ctx.test.scaleTotals = {};
   ctx.state.startTime = clockOf(ctx.kit.clock.localTime());
+  ctx.state.reachedResult = false;
   ctx.recorder.began(begun);
 
   const LoopEnd end = Run(ctx).askQuestions();
@@ -172,10 +215,11 @@ void RunTest(RunContext& ctx) {
     ctx.recorder.ended({RunEnding::Interrupted, {}, {}, {}, {}});
     return;
   }
-  showResult(ctx, end == LoopEnd::Overtime ? RunEnding::TimeLimit : RunEnding::End);
+  std::optional<HeldMessages> early;
+  showResult(ctx, end == LoopEnd::Overtime ? RunEnding::TimeLimit : RunEnding::End, early);
   work.release();
   ctx.frontEnd.close();
-  outputToFile(ctx);
+  outputToFile(ctx, early);
 }
 
 }  // namespace testrun

@@ -30,6 +30,9 @@ struct RunContext {
   RunRecorder& recorder;
   // The results file's respondent line (take mode with a name); empty: none.
   kit::Text nameLine{};
+  // Take mode: the results file is written as soon as the result is built,
+  // before it is shown, as the store's end is.
+  bool fileAtResult = false;
 };
 
 void RunTest(RunContext& ctx);

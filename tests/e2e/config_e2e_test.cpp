@@ -88,4 +88,20 @@ TEST_F(ConfigEndToEnd, AFileSizeLimitMetByTheSaveAtExitIsTheDiskWriteErrorAndKee
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1) << "config.tst alone";
 }
 
+// A file of gigabytes is no configuration: told by its size at once (not
+// read a byte at a time for many seconds), said so, and the start pauses as
+// for a rejected line; the colours keep their defaults.
+TEST_F(ConfigEndToEnd, AHugeFileIsNotReadAndTheStartSaysSo) {
+  const std::string config = dir + "/config.tst";
+  std::ofstream(config, std::ios::binary) << "TEXTBODYCOLOR= 7/ 1/ 0\r\n";
+  std::filesystem::resize_file(config, 2LL << 30);  // sparse
+  e2e::PtySession s(e2e::binPath("tst"), {}, options);
+  ASSERT_TRUE(s.waitForText("Файл конфигурации больше 64 Кбайт: он не прочитан.")) << s.dump();
+  ASSERT_TRUE(s.waitForText("Для продолжения нажмите любую клавишу...")) << s.dump();
+  s.send(" ");
+  startToMenu(s);
+  if (HasFatalFailure()) return;
+  EXPECT_NE(s.cell(40, 20).bg, AnsiBlue);
+}
+
 }  // namespace

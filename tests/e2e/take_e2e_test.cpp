@@ -3,10 +3,15 @@
 // refused, and every refusal before the terminal is touched.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -279,6 +284,47 @@ TEST_F(TakeEndToEnd, OnceCountsARunInProgressSoOverlappingSessionsRunOnce) {
   ASSERT_EQ(runs.size(), 2u);
   EXPECT_EQ(runs[0].header.respondent, "Петров");
   EXPECT_EQ(runs[1].header.respondent, "Сидоров");
+}
+
+// config.tst that take mode cannot use never stops the class: it is passed
+// over (the default colours), the log says so, and the name window comes.
+// The unreadable one is the teacher's 0600 file met by a student's program.
+TEST_F(TakeEndToEnd, AConfigFileThatCannotBeUsedIsPassedOverAndTheLogSaysWhy) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> make;
+    bool asStudent;
+    std::string why;
+  };
+  const Case cases[] = {
+      {"unreadable", [](const std::string& p) { std::ofstream(p) << "TEXTBODYCOLOR= 7/ 1/ 0\r\n"; fs::permissions(p, fs::perms::owner_read | fs::perms::owner_write); },
+       true, "нет доступа на чтение"},
+      {"a directory", [](const std::string& p) { fs::create_directory(p); }, false, "нет доступа на чтение"},
+      {"damaged", [](const std::string& p) { std::ofstream(p) << "TEXTBODYCOLOR= 7/ 1/ 0\r\ncolour=7/0/0\r\n"; }, false,
+       "он повреждён или слишком велик"},
+      {"2 GB, sparse", [](const std::string& p) { std::ofstream(p) << "x"; fs::resize_file(p, 2LL << 30); }, false,
+       "он повреждён или слишком велик"},
+  };
+  ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string config = dir + "/config.tst";
+    fs::remove_all(config);
+    c.make(config);
+    std::vector<std::string> args = {"--take", "tst.bib", "--test", "3", "--ask-name"};
+    std::unique_ptr<PtySession> s;
+    if (c.asStudent && ::geteuid() == 0) {
+      args.insert(args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", "--", e2e::binPath("tst")});
+      s = std::make_unique<PtySession>("/usr/bin/setpriv", args, options);
+    } else {
+      s = std::make_unique<PtySession>(e2e::binPath("tst"), args, options);
+    }
+    ASSERT_TRUE(s->waitForText(NamePrompt)) << s->dump();
+    EXPECT_TRUE(s->contains("Файл config.tst не использован: " + c.why)) << s->dump();
+    EXPECT_NE(s->cell(40, 20).bg, 4) << "the default colours, not the file's blue";
+    s->send(keys::Esc);
+    expectExit(*s, 171);
+  }
 }
 
 // A missing library, a test not in it and a bad option: status 2, the reason
