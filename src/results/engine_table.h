@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 
 #include "results/pg_roles.h"
@@ -14,7 +15,7 @@ namespace results {
 
 // Raised when the table's layout changes, so a stale module is refused
 // instead of being called through the wrong pointers.
-constexpr int EngineTableVersion = 2;
+constexpr int EngineTableVersion = 3;
 
 struct EngineTable {
   int version;
@@ -23,8 +24,10 @@ struct EngineTable {
   const char* build;
   // nullptr for an engine the module was built without.
   std::unique_ptr<Store> (*openSqlite)(const std::string& path, OpenMode mode);
-  std::unique_ptr<Store> (*openPostgres)(const std::string& connection, OpenMode mode);
+  std::unique_ptr<Store> (*openPostgres)(const std::string& connection, OpenMode mode, std::stop_token stop);
   void (*initialisePostgres)(const std::string& connection, const pg::Roles& roles);
+  // The connection string as it may be shown: a password in it masked.
+  std::string (*shownPostgres)(const std::string& connection);
   std::string (*newRunId)();
   std::optional<std::string> (*fileSha256)(const std::string& path);
 };

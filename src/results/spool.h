@@ -5,9 +5,11 @@
 
 #include <filesystem>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
+#include "files/descriptor.h"
 #include "results/run_record.h"
 
 namespace results {
@@ -37,19 +39,26 @@ class SpoolEntry {
  private:
   std::filesystem::path dir_;
   std::string runId_;
-  int lock_ = -1;
+  files::Descriptor lock_;
 };
 
 struct FlushReport {
   int sent = 0;     // delivered now
   int already = 0;  // the store had them whole already: a repeat recognised
-  int kept = 0;     // could not be sent; still in the spool
-  std::vector<std::string> problems;  // "target: reason", once per target
+  int kept = 0;     // could not be sent, or refused by their store; still in the spool
+  // "target: reason" once per target that could not be reached, and
+  // "RUN_ID.refused: отказано: reason" for each run a store refused.
+  std::vector<std::string> problems;
 };
 
 // Sends every spooled run to its target (or to `target` when given) and
-// removes what landed. Runs whose writer is still at work are left alone.
-FlushReport flushSpool(const std::filesystem::path& dir, const std::optional<std::string>& target);
+// removes what landed. Runs whose writer is still at work are left alone. A
+// run its store refuses is set aside (RUN_ID.refused, with the reason) and
+// the others go on. A spool directory that is not the user's own, or that
+// others may write, is refused. A stop request ends the flush at once; what
+// is not sent stays.
+FlushReport flushSpool(const std::filesystem::path& dir, const std::optional<std::string>& target,
+                       std::stop_token stop = {});
 
 // The target as the spool keeps it: an SQLite path made absolute, so that
 // a flush from another directory finds the same file.

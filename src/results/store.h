@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,15 @@ namespace results {
 class StoreError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// The store could be reached, and it refuses this one run for what the run
+// holds (a name the server's encoding cannot keep, a row that contradicts
+// the store): sending it again would be refused again, and other runs for
+// the same store are not held up by it.
+class RunRefused : public StoreError {
+ public:
+  using StoreError::StoreError;
 };
 
 // Which runs a query returns; every field left empty matches all.
@@ -126,7 +136,9 @@ std::string badRunText(const BadRun& bad);
 enum class OpenMode { ReadWrite, ReadOnly };
 
 // A target names the store: an SQLite file path (created on first use when
-// writing). Throws StoreError.
-std::unique_ptr<Store> openStore(const std::string& target, OpenMode mode);
+// writing). Throws StoreError. A stop request makes a server store give up
+// whatever it waits for at once (an SQLite file's waits are bounded by its
+// busy timeout).
+std::unique_ptr<Store> openStore(const std::string& target, OpenMode mode, std::stop_token stop = {});
 
 }  // namespace results

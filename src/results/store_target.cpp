@@ -31,12 +31,26 @@ StoreTarget parseTarget(const std::string& target) {
   return {EngineKind::Sqlite, target};
 }
 
-std::unique_ptr<Store> openStore(const std::string& target, OpenMode mode) {
+std::unique_ptr<Store> openStore(const std::string& target, OpenMode mode, std::stop_token stop) {
   const StoreTarget t = parseTarget(target);
   const EngineTable& table = engines();
-  const auto open = t.engine == EngineKind::Sqlite ? table.openSqlite : table.openPostgres;
-  if (!open) throw StoreError("неизвестный вид базы");
-  return open(t.location, mode);
+  if (t.engine == EngineKind::Sqlite) {
+    if (!table.openSqlite) throw StoreError("неизвестный вид базы");
+    return table.openSqlite(t.location, mode);
+  }
+  if (!table.openPostgres) throw StoreError("неизвестный вид базы");
+  return table.openPostgres(t.location, mode, std::move(stop));
+}
+
+std::string shownTarget(const std::string& target) {
+  try {
+    if (parseTarget(target).engine == EngineKind::Sqlite) return target;
+    const EngineTable& table = engines();
+    if (table.shownPostgres) return table.shownPostgres(target);
+  } catch (const StoreError&) {
+    if (target.empty()) return target;
+  }
+  return "(строка подключения скрыта)";
 }
 
 void initialisePostgresStore(const std::string& target, const pg::Roles& roles) {

@@ -18,4 +18,9 @@ struct StoreTarget {
 // anything else is a file path. Throws StoreError for an empty target.
 StoreTarget parseTarget(const std::string& target);
 
+// The target as a message may show it: a server's password masked (a
+// server target is not shown at all when the engine module cannot be
+// loaded to read it).
+std::string shownTarget(const std::string& target);
+
 }  // namespace results

@@ -26,11 +26,12 @@ std::string reasonOf(const std::exception_ptr& thrown) {
 }  // namespace
 
 StoreWriter::StoreWriter(std::string target, RunHeader header, std::optional<std::filesystem::path> spoolDir)
-    : StoreWriter(std::move(target), std::move(header), nullptr, std::move(spoolDir)) {}
+    : StoreWriter(std::move(target), std::move(header), nullptr, {}, std::move(spoolDir)) {}
 
 StoreWriter::StoreWriter(std::string target, RunHeader header, std::unique_ptr<Store> begun,
-                         std::optional<std::filesystem::path> spoolDir)
-    : spoolDir_(std::move(spoolDir)),
+                         std::stop_source stopsBegun, std::optional<std::filesystem::path> spoolDir)
+    : stop_(std::move(stopsBegun)),
+      spoolDir_(std::move(spoolDir)),
       runId_(header.runId),
       target_(std::move(target)),
       run_{std::move(header), {}, std::nullopt},
@@ -42,7 +43,10 @@ StoreWriter::StoreWriter(std::string target, RunHeader header, std::unique_ptr<S
   }
 }
 
-StoreWriter::~StoreWriter() { finish(); }
+StoreWriter::~StoreWriter() {
+  if (std::uncaught_exceptions() > 0) stop_.request_stop();
+  finish();
+}
 
 void StoreWriter::addAnswer(AnswerRecord answer) {
   post(std::move(answer));
@@ -72,17 +76,37 @@ void StoreWriter::post(Task task) {
   wake_.notify_one();
 }
 
-std::optional<std::string> StoreWriter::finish() {
+std::optional<std::string> StoreWriter::finish(const Pause& pause, std::chrono::milliseconds patience) {
   {
     const std::lock_guard lock(mutex_);
     closing_ = true;
   }
   wake_.notify_one();
+  if (!thread_.started()) return failure_;
+  constexpr int SliceMs = 50;
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  try {
+    while (!doneWithin(SliceMs) && std::chrono::steady_clock::now() < deadline)
+      if (pause) pause(SliceMs);
+  } catch (...) {
+    giveUpAndJoin();
+    throw;
+  }
+  giveUpAndJoin();
+  return failure_;
+}
+
+bool StoreWriter::doneWithin(int ms) {
+  std::unique_lock lock(mutex_);
+  return doneCv_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return done_; });
+}
+
+void StoreWriter::giveUpAndJoin() {
+  if (!doneWithin(0)) stop_.request_stop();
   if (const std::exception_ptr thrown = thread_.join()) {
     fail(reasonOf(thrown));
     keepLocally();
   }
-  return failure_;
 }
 
 void StoreWriter::fail(std::string reason) {
@@ -116,6 +140,15 @@ void StoreWriter::handle(Task task, Store* store, bool failedBefore) {
 }
 
 void StoreWriter::work() {
+  // However the body ends, finish() learns it at once.
+  struct Done {
+    StoreWriter& w;
+    ~Done() {
+      const std::lock_guard lock(w.mutex_);
+      w.done_ = true;
+      w.doneCv_.notify_all();
+    }
+  } const done{*this};
   std::unique_ptr<Store> store = std::move(begun_);
   // A failure of the store, or of anything else here (memory running out):
   // the run goes to the spool from then on.
@@ -131,7 +164,7 @@ void StoreWriter::work() {
     }
   };
   if (!store) attempt([&] {
-    store = openStore(target_, OpenMode::ReadWrite);
+    store = openStore(target_, OpenMode::ReadWrite, stop_.get_token());
     store->beginRun(run_.header);
   });
   for (;;) {

@@ -5,9 +5,11 @@
 // finish() reports the failure and where the run went. A writer thread that
 // cannot start, and any exception on it (memory running out among them),
 // is such a failure; without the thread the run is kept in the spool by
-// the caller's own thread.
+// the caller's own thread. finish() waits a bounded time: past it, or on an
+// end request, the store is given up on and the run goes to the spool.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -16,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 
 #include "results/results_thread.h"
@@ -32,10 +35,12 @@ class StoreWriter {
   StoreWriter(std::string target, RunHeader header,
               std::optional<std::filesystem::path> spoolDir = std::nullopt);
   // A run whose header `begun` has recorded already (--once's start, made
-  // before the run): its answers and its end go there.
-  StoreWriter(std::string target, RunHeader header, std::unique_ptr<Store> begun,
+  // before the run): its answers and its end go there. `begun` was opened
+  // with the token of `stopsBegun`, so giving up on it ends its waits too.
+  StoreWriter(std::string target, RunHeader header, std::unique_ptr<Store> begun, std::stop_source stopsBegun,
               std::optional<std::filesystem::path> spoolDir);
-  // Waits for what was handed over.
+  // Waits for what was handed over, as finish() does; while an exception
+  // unwinds (an end request) the store is given up on at once.
   ~StoreWriter();
   StoreWriter(const StoreWriter&) = delete;
   StoreWriter& operator=(const StoreWriter&) = delete;
@@ -43,9 +48,18 @@ class StoreWriter {
   void addAnswer(AnswerRecord answer);
   void endRun(RunEnd end);
 
-  // Waits until everything handed over is written or has failed; the
-  // failure's reason in a few words, or nothing when all landed.
-  std::optional<std::string> finish();
+  // How long finish() waits for the store: a write's own bound, so a run's
+  // end is given up on no later than any one statement would be.
+  static constexpr std::chrono::milliseconds Patience{5000};
+  // How finish() passes the time between looks at the writer: the program's
+  // passes through the screen, so an end request is answered there (it
+  // throws; the run is then spooled and the exception goes on).
+  using Pause = std::function<void(int ms)>;
+
+  // Waits until everything handed over is written or has failed, at most
+  // `patience`; the failure's reason in a few words, or nothing when all
+  // landed.
+  std::optional<std::string> finish(const Pause& pause = {}, std::chrono::milliseconds patience = Patience);
   // After a failure: whether the run is kept whole in the spool, as far as
   // it got, for a later delivery.
   bool keptLocally() const { return keptLocally_; }
@@ -59,11 +73,19 @@ class StoreWriter {
   void handle(Task task, Store* store, bool failedBefore);
   void fail(std::string reason);
   void keepLocally();
+  // Whether the thread is done, waiting for it at most `ms`.
+  bool doneWithin(int ms);
+  // Stops a store still at work (its wait ends at the stop request), then
+  // joins the thread.
+  void giveUpAndJoin();
 
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<Task> tasks_;
   bool closing_ = false;
+  bool done_ = false;  // the thread's body has ended
+  std::condition_variable doneCv_;
+  std::stop_source stop_;  // every store of this writer waits with its token
   std::optional<std::string> failure_;
   std::optional<std::filesystem::path> spoolDir_;
   std::unique_ptr<SpoolEntry> spooled_;  // once the run is being kept locally

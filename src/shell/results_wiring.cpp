@@ -117,7 +117,7 @@ void StoreRecorder::began(const testrun::RunBegun& run) {
   failure_.reset();
   if (begun_) {
     writer_ = std::make_unique<results::StoreWriter>(*setup_.target, std::move(begun_->header),
-                                                     std::move(begun_->store), setup_.spoolDir);
+                                                     std::move(begun_->store), begun_->stop, setup_.spoolDir);
     begun_.reset();
     return;
   }
@@ -140,9 +140,9 @@ void StoreRecorder::ended(const testrun::RunFinished& end) {
   if (writer_) writer_->endRun(runEnd(end, now_()));
 }
 
-std::optional<std::string> StoreRecorder::finish() {
+std::optional<std::string> StoreRecorder::finish(const results::StoreWriter::Pause& pause) {
   if (!writer_) return failure_;
-  return writer_->finish();
+  return writer_->finish(pause);
 }
 
 }  // namespace shell

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 
 #include "results/run_record.h"
@@ -51,6 +52,7 @@ results::RunEnd runEnd(const testrun::RunFinished& end, results::Timestamp ended
 struct BegunRun {
   results::RunHeader header;
   std::unique_ptr<results::Store> store;
+  std::stop_source stop;  // the store was opened with its token: the writer gives up through it
 };
 
 // Records one run into the store of `setup`. Code page 866 becomes UTF-8
@@ -66,8 +68,9 @@ class StoreRecorder final : public testrun::RunRecorder {
   void answered(const testrun::AnswerGiven& answer) override;
   void ended(const testrun::RunFinished& end) override;
 
-  // Waits for the writes; the reason none or not all of them landed.
-  std::optional<std::string> finish();
+  // Waits for the writes (a bounded time, passed through `pause`); the
+  // reason none or not all of them landed.
+  std::optional<std::string> finish(const results::StoreWriter::Pause& pause = {});
   // After a failure: whether the run waits in the local spool.
   bool keptLocally() const { return writer_ && writer_->keptLocally(); }
 

@@ -70,7 +70,14 @@ RunOutcome runLoadedTest(AppContext& ctx, const kit::Text& nameLine, std::option
                           fileAtResult};
   testrun::RunTest(run);
   if (!store) return {watch.ending, false};
-  const auto reason = store->finish();
+  // The wait for the store answers an end request (it throws; the run is
+  // then kept in the spool) and keeps the keys typed meanwhile.
+  const auto reason = store->finish([&kit = ctx.kit](int ms) {
+    const bool checking = kit.keyboard.breakCheck();
+    kit.keyboard.setBreakCheck(false);
+    kit.keyboard.delayMs(ms);
+    kit.keyboard.setBreakCheck(checking);
+  });
   if (reason) {
     ctx.log().writeLine("Результат не записан в базу данных: "_866 + kit::cp866::fromUtf8(*reason));
     // Its own line: with the reason it would not fit the log's width.

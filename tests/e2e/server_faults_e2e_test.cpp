@@ -9,9 +9,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -19,8 +22,10 @@
 #include "results/pg_store.h"
 #include "results/spool.h"
 #include "results/store.h"
+#include "results/store_writer.h"
 #include "results_e2e_fixture.h"
 #include "sample_run.h"
+#include "support/pg_relay.h"
 #include "support/postgres.h"
 
 namespace {
@@ -134,10 +139,21 @@ class ServerFaults : public ResultsEndToEnd, public ::testing::WithParamInterfac
     return s.row(1);
   }
 
+  // A session of the administrator's that locks the run's later tables.
+  void lockTables() {
+    lock = std::make_unique<test_support::HeldLock>(admin(), "LOCK TABLE tst.answers, tst.run_ends IN ACCESS EXCLUSIVE MODE");
+  }
+
   test_support::PrivateServer server;
   std::string target;
   SilentPort silent;
+  test_support::PgRelay relay{server.dir()};
+  std::unique_ptr<test_support::HeldLock> lock;
 };
+
+// How long the program may wait for the store after the result: the
+// writer's bound, and what a busy machine adds.
+constexpr auto AfterTheResult = results::StoreWriter::Patience + std::chrono::seconds(2);
 
 const Fault Faults[] = {
     {"the server down at the start", [](ServerFaults& f) { ASSERT_TRUE(f.server.stop()); }, nullptr,
@@ -161,6 +177,11 @@ const Fault Faults[] = {
      },
      nullptr, [](ServerFaults& f) { ASSERT_TRUE(f.server.restart()); },
      "сервер недоступен", false, true},
+    {"a relay that holds every reply after the login",
+     [](ServerFaults& f) { f.target = "host=127.0.0.1 port=" + std::to_string(f.relay.port()) + " dbname=results user=student"; },
+     [](ServerFaults& f) { f.relay.hold(); }, nullptr, "сервер не ответил вовремя", true, false},
+    {"a table locked by another session", nullptr, [](ServerFaults& f) { f.lockTables(); },
+     [](ServerFaults& f) { f.lock.reset(); }, "сервер не ответил вовремя", true, true},
 };
 
 TEST_P(ServerFaults, TheRunCompletesIsKeptLocallyAndLandsOnceLater) {
@@ -182,9 +203,11 @@ TEST_P(ServerFaults, TheRunCompletesIsKeptLocallyAndLandsOnceLater) {
     ASSERT_TRUE(s.waitFor([&] { return resultShown(s); })) << s.dump();
     s.send(e2e::keys::Esc);
     ASSERT_TRUE(s.waitForText("Результаты успешно выведены в файл tstout.txt")) << s.dump();
+    const auto result = std::chrono::steady_clock::now();
     ASSERT_TRUE(s.waitForText(std::string("Результат не записан в базу данных: ") + f.reason,
                               std::chrono::seconds(20)))
         << s.dump();
+    EXPECT_LT(std::chrono::steady_clock::now() - result, AfterTheResult) << "the store is waited for a bounded time";
     // The line after it, which may be drawn a moment later.
     ASSERT_TRUE(s.waitForText(f.kept ? "Результат сохранён локально и будет отправлен позже"
                                      : "Результат не сохранён и локально"))
@@ -227,16 +250,57 @@ TEST_P(ServerFaults, TheRunCompletesIsKeptLocallyAndLandsOnceLater) {
   EXPECT_EQ(runs[0], kept->run);
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, ServerFaults, ::testing::ValuesIn(Faults),
-                         [](const ::testing::TestParamInfo<Fault>& param) {
-                           std::string name;
-                           bool upper = true;
-                           for (const char* c = param.param.name; *c; ++c) {
-                             const auto ch = static_cast<unsigned char>(*c);
-                             if (std::isalnum(ch)) name += static_cast<char>(upper ? std::toupper(ch) : ch);
-                             upper = !std::isalnum(ch);
-                           }
-                           return name;
-                         });
+// An end request while the program waits for a stalled store ends it at
+// once, the terminal given back and the run kept whole for a later flush.
+class StoreStalls : public ServerFaults {};
+const Fault Stalls[] = {Faults[5], Faults[6]};
+
+TEST_P(StoreStalls, AnEndRequestWhileTheStoreStallsEndsTheProgramAtOnceWithTheRunKept) {
+  const Fault& f = GetParam();
+  if (f.before) f.before(*this);
+  {
+    e2e::PtySession s(e2e::binPath("tst"), {"--results-db", target, "--respondent", "Иванова Анна"}, options);
+    startTheRun(s);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(s.waitFor([&] { return landed("SELECT count(*) FROM tst.runs"); })) << s.dump();
+    f.midRun(*this);
+    answerEveryQuestion(s);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(s.waitFor([&] { return resultShown(s); })) << s.dump();
+    s.send(e2e::keys::Esc);
+    ASSERT_TRUE(s.waitForText("Результаты успешно выведены в файл tstout.txt")) << s.dump();
+    s.signal(SIGTERM);
+    const auto status = s.waitExit(std::chrono::seconds(1));
+    ASSERT_TRUE(status.has_value()) << "ended within a second of SIGTERM\n" << s.dump();
+    EXPECT_TRUE(s.ttyModesRestored());
+  }
+  const auto files = spooled();
+  ASSERT_EQ(files.size(), 1u);
+  const auto kept = results::parseSpoolText(bytesOf(files[0]));
+  ASSERT_TRUE(kept);
+  ASSERT_TRUE(kept->run.end) << "kept whole, to its end";
+  if (f.mend) f.mend(*this);
+  relay.release();
+  EXPECT_EQ(flush({"host=" + server.dir() + " port=5432 dbname=results user=student"}),
+            "1 runs sent, 0 already there, 0 kept");
+  const auto runs = onServer();
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0], kept->run);
+}
+
+// The test's name from the fault's.
+std::string nameOf(const ::testing::TestParamInfo<Fault>& param) {
+  std::string name;
+  bool upper = true;
+  for (const char* c = param.param.name; *c; ++c) {
+    const auto ch = static_cast<unsigned char>(*c);
+    if (std::isalnum(ch)) name += static_cast<char>(upper ? std::toupper(ch) : ch);
+    upper = !std::isalnum(ch);
+  }
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, ServerFaults, ::testing::ValuesIn(Faults), nameOf);
+INSTANTIATE_TEST_SUITE_P(Stalls, StoreStalls, ::testing::ValuesIn(Stalls), nameOf);
 
 }  // namespace

@@ -14,6 +14,10 @@ std::unique_ptr<results::Store> openFaulting(const std::string&, results::OpenMo
   return nullptr;
 }
 
+std::unique_ptr<results::Store> openFaultingServer(const std::string& target, results::OpenMode mode, std::stop_token) {
+  return openFaulting(target, mode);
+}
+
 std::string fixedRunId() { return "0f3c2a9e-1b7d-4c55-9a61-3e8f0d2b7c14"; }
 
 std::optional<std::string> noDigest(const std::string&) { return std::nullopt; }
@@ -23,10 +27,10 @@ std::optional<std::string> noDigest(const std::string&) { return std::nullopt; }
 extern "C" __attribute__((visibility("default"))) const results::EngineTable* TST_RESULTS_ENGINE_ENTRY() {
 #ifdef STAND_IN_OTHER_BUILD
   static const results::EngineTable Table{results::EngineTableVersion, "1.0 another build", &openFaulting,
-                                          &openFaulting, nullptr, &fixedRunId, &noDigest};
+                                          &openFaultingServer, nullptr, nullptr, &fixedRunId, &noDigest};
 #else
   static const results::EngineTable Table{results::EngineTableVersion, version::buildIdentity().data(),
-                                          &openFaulting, &openFaulting, nullptr, &fixedRunId, &noDigest};
+                                          &openFaulting, &openFaultingServer, nullptr, nullptr, &fixedRunId, &noDigest};
 #endif
   return &Table;
 }

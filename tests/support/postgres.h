@@ -125,6 +125,29 @@ class PgLogin {
   std::string name_, password_;
 };
 
+// A session that holds a lock (the statement that takes it, in an open
+// transaction) until it is released or gone: another session's ALTER TABLE,
+// VACUUM FULL or stalled init.
+class HeldLock {
+ public:
+  HeldLock(const std::string& target, const std::string& lock) : c_(PQconnectdb(target.c_str())) {
+    PQclear(PQexec(c_, "BEGIN"));
+    PGresult* r = PQexec(c_, lock.c_str());
+    EXPECT_TRUE(PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK) << PQerrorMessage(c_);
+    PQclear(r);
+  }
+  ~HeldLock() { release(); }
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+  void release() {
+    if (c_) PQfinish(c_);
+    c_ = nullptr;
+  }
+
+ private:
+  PGconn* c_;
+};
+
 // A server of the test's own, for stopping and starting it.
 class PrivateServer {
  public:

@@ -1,3 +1,4 @@
+#include "results/store_target.h"
 #include "commands.h"
 
 namespace tstres {
@@ -7,7 +8,7 @@ std::unique_ptr<results::Store> openForReading(const std::string& command, const
   try {
     return results::openStore(target, results::OpenMode::ReadOnly);
   } catch (const results::StoreError& e) {
-    err << "tstres " << command << ": " << target << ": " << e.what() << "\n";
+    err << "tstres " << command << ": " << results::shownTarget(target) << ": " << e.what() << "\n";
     return nullptr;
   }
 }

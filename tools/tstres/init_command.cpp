@@ -26,7 +26,7 @@ int run(const Args& args, std::ostream& out, std::ostream& err) {
   if (options->operands.size() != 1) return usageError(initCommand, "give one server target", err);
   const std::string& target = options->operands[0];
   if (results::parseTarget(target).engine != results::EngineKind::Postgres)
-    return usageError(initCommand, target + " is not a server target (an SQLite file needs no init)", err);
+    return usageError(initCommand, results::shownTarget(target) + " is not a server target (an SQLite file needs no init)", err);
   results::pg::Roles roles;
   if (const auto w = options->value("--writer")) roles.writer = *w;
   if (const auto r = options->value("--reader")) roles.reader = *r;

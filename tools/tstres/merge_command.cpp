@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "results/store_target.h"
 #include "commands.h"
 
 namespace tstres {
@@ -93,7 +94,7 @@ int run(const Args& args, std::ostream& out, std::ostream& err) {
   std::vector<std::unique_ptr<results::Store>> sources;
   for (const std::string& name : options->operands) {
     if (sameFile(name, *destName)) {
-      err << "tstres merge: " << name << " is DEST itself\n";
+      err << "tstres merge: " << results::shownTarget(name) << " is DEST itself\n";
       return Errors;
     }
     sources.push_back(openForReading("merge", name, err));
@@ -103,14 +104,15 @@ int run(const Args& args, std::ostream& out, std::ostream& err) {
   try {
     dest = results::openStore(*destName, results::OpenMode::ReadWrite);
   } catch (const results::StoreError& e) {
-    err << "tstres merge: " << *destName << ": " << e.what() << "\n";
+    err << "tstres merge: " << results::shownTarget(*destName) << ": " << e.what() << "\n";
     return Errors;
   }
   bool warned = false;
+  const std::string shownDest = results::shownTarget(*destName);
   for (std::size_t i = 0; i < sources.size(); ++i) {
-    const std::string& name = options->operands[i];
-    const Tally t = mergeOne(*sources[i], *dest, name, *destName, err);
-    out << name << ": " << t.added << " runs added, " << t.present << " already in " << *destName << "\n";
+    const std::string name = results::shownTarget(options->operands[i]);
+    const Tally t = mergeOne(*sources[i], *dest, name, shownDest, err);
+    out << name << ": " << t.added << " runs added, " << t.present << " already in " << shownDest << "\n";
     warned = warned || t.differing > 0 || t.skipped > 0;
   }
   return warned ? Warnings : Clean;

@@ -1,3 +1,4 @@
+#include "results/store_target.h"
 #include "commands.h"
 
 namespace tstres {
@@ -25,14 +26,14 @@ int run(const Args& args, std::ostream& out, std::ostream& err) {
   try {
     target = results::openStore(targetName, results::OpenMode::ReadWrite);
   } catch (const results::StoreError& e) {
-    err << "tstres push: " << targetName << ": " << e.what() << "\n";
+    err << "tstres push: " << results::shownTarget(targetName) << ": " << e.what() << "\n";
     return Errors;
   }
   int sent = 0, present = 0;
   const int skipped = readRuns(*source, {}, [&](const results::RunRecord& run) {
     (target->insertRun(run) ? sent : present) += 1;
   }, "push", sourceName, err);
-  out << sourceName << ": " << sent << " runs sent, " << present << " already there\n";
+  out << results::shownTarget(sourceName) << ": " << sent << " runs sent, " << present << " already there\n";
   return skipped > 0 ? Warnings : Clean;
 }
 

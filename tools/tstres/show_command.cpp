@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "results/store_target.h"
 #include "commands.h"
 #include "run_text.h"
 
@@ -79,7 +80,7 @@ int run(const Args& args, std::ostream& out, std::ostream& err) {
   if (!store) return Errors;
   const auto record = store->loadRun(id);
   if (!record) {
-    err << "tstres show: " << target << " holds no run " << id << "\n";
+    err << "tstres show: " << results::shownTarget(target) << " holds no run " << id << "\n";
     return Errors;
   }
   header(out, *record);

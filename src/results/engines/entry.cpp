@@ -7,8 +7,9 @@
 
 extern "C" __attribute__((visibility("default"))) const results::EngineTable* TST_RESULTS_ENGINE_ENTRY() {
   static const results::EngineTable Table{
-      results::EngineTableVersion, version::buildIdentity().data(), &results::openSqliteStore, &results::openPostgresStore,
-      &results::initialisePostgresEngine, &results::engines::newRunId,
+      results::EngineTableVersion, version::buildIdentity().data(), &results::openSqliteStore,
+      &results::openPostgresStore, &results::initialisePostgresEngine, &results::pg::shownConnection,
+      &results::engines::newRunId,
       &results::engines::fileSha256};
   return &Table;
 }

@@ -4,8 +4,10 @@
 
 #include <libpq-fe.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,10 @@ class PgError : public StoreError {
  public:
   PgError(const std::string& reason, std::string sqlstate) : StoreError(reason), sqlstate_(std::move(sqlstate)) {}
   const std::string& sqlstate() const { return sqlstate_; }
+  // The server answered and refuses what was sent for its content (a data
+  // exception, class 22; an integrity constraint, class 23): not a fault of
+  // the connection, and the same rows would be refused again.
+  bool refusesContent() const { return sqlstate_.starts_with("22") || sqlstate_.starts_with("23"); }
 
  private:
   std::string sqlstate_;
@@ -28,6 +34,21 @@ class PgError : public StoreError {
 // target's own connect_timeout wins.
 constexpr int ConnectTimeoutS = 5;
 constexpr int TcpUserTimeoutMs = 10000;
+// The longest any one statement may wait for the server's answer (a table
+// locked by another session, a relay that holds the replies): the connect
+// timeout's figure, also told to the server as its statement_timeout and
+// lock_timeout, so the server gives up on its side too.
+constexpr std::chrono::seconds StatementBound{ConnectTimeoutS};
+// Reading a large store may rightly take longer than a write.
+constexpr std::chrono::seconds ReadingBound{60};
+
+// What bounds every wait of a connection: the longest one statement may
+// take, and a request to give up at once (an end request, a writer past its
+// patience). Past either the call throws "сервер не ответил вовремя".
+struct Patience {
+  std::chrono::milliseconds perStatement = StatementBound;
+  std::stop_token stop = {};
+};
 
 // A parameter: text, or SQL NULL.
 using Param = std::optional<std::string>;
@@ -42,6 +63,9 @@ class Result {
   std::string text(int row, int col) const { return PQgetvalue(r_.get(), row, col); }
   long long integer(int row, int col) const;
   long long affected() const;  // rows an INSERT, UPDATE or DELETE touched
+  bool failed() const {
+    return PQresultStatus(r_.get()) != PGRES_COMMAND_OK && PQresultStatus(r_.get()) != PGRES_TUPLES_OK;
+  }
 
  private:
   std::unique_ptr<PGresult, void (*)(PGresult*)> r_;
@@ -50,7 +74,7 @@ class Result {
 class Connection {
  public:
   // Throws StoreError with the reason in a few words.
-  explicit Connection(const std::string& target);
+  explicit Connection(const std::string& target, Patience patience = {});
   PGconn* get() const { return c_.get(); }
 
   // Runs one statement with its parameters; throws StoreError on failure.
@@ -63,6 +87,17 @@ class Connection {
   std::string reason(const PGresult* r) const;
 
  private:
+  using Deadline = std::chrono::steady_clock::time_point;
+  void connect(const std::string& target);
+  // Waits for the socket to be ready for `events` (poll(2)), in short
+  // slices, so a stop request is seen; throws past the deadline.
+  void await(short events, Deadline deadline);
+  // The answer to what was sent, within the statement's bound.
+  Result answer();
+  Result checked(Result r);
+  [[noreturn]] void giveUp();
+
+  Patience patience_;
   std::unique_ptr<PGconn, void (*)(PGconn*)> c_;
   std::vector<std::string> prepared_;
 };
@@ -85,5 +120,10 @@ class Transaction {
 
 
 std::string quoteIdentifier(Connection& db, const std::string& name);
+
+// A connection string as it may be shown in a message: one that carries a
+// password is given as keywords with the password masked; one libpq cannot
+// parse is not shown at all.
+std::string shownConnection(const std::string& target);
 
 }  // namespace results::pg

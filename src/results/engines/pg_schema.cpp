@@ -178,10 +178,10 @@ void setVersion(Connection& db, int version) {
 // 0 when there is no store in the database.
 int readVersion(Connection& db) {
   const Result r = db.exec(
-      "SELECT count(*) FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
+      "SELECT pg_catalog.count(*) FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
       "WHERE n.nspname = 'tst' AND p.proname = 'schema_version'");
   if (r.integer(0, 0) == 0) {
-    const Result s = db.exec("SELECT count(*) FROM pg_catalog.pg_namespace WHERE nspname = 'tst'");
+    const Result s = db.exec("SELECT pg_catalog.count(*) FROM pg_catalog.pg_namespace WHERE nspname = 'tst'");
     if (s.integer(0, 0) != 0) throw StoreError("схема tst не является базой результатов");
     return 0;
   }
@@ -193,16 +193,48 @@ void refuseNewer(int version) {
     throw StoreError("база более новой версии (схема " + std::to_string(version) + ")");
 }
 
+// An owner's session resolves names in the system catalog alone: an object
+// a writer planted in a schema it may create in (public, before PostgreSQL
+// 15) is never what the owner's statements call.
+void pinSearchPath(Connection& db) {
+  db.exec("SELECT pg_catalog.set_config('search_path', 'pg_catalog, pg_temp', true)");
+}
+
 void migrate(Connection& db) {
   Transaction tx(db);
+  pinSearchPath(db);
   // One migration at a time, whoever else opens the store meanwhile.
-  db.exec("SELECT pg_advisory_xact_lock(7372811)");
+  db.exec("SELECT pg_catalog.pg_advisory_xact_lock(7372811::pg_catalog.int8)");
   const int version = readVersion(db);
   refuseNewer(version);
   const auto& steps = migrationSteps();
   for (int v = version; v < latestSchemaVersion(); ++v) db.script(steps[static_cast<std::size_t>(v)]);
   if (version != latestSchemaVersion()) setVersion(db, latestSchemaVersion());
   tx.commit();
+}
+
+// Names of every kind in any language: the store's text is UTF-8, and a
+// database in another encoding refuses what it cannot represent, run by run.
+void requireUtf8(Connection& db) {
+  const Result r = db.exec(
+      "SELECT pg_catalog.pg_encoding_to_char(encoding) FROM pg_catalog.pg_database "
+      "WHERE datname = pg_catalog.current_database()");
+  const std::string encoding = r.rows() == 1 ? r.text(0, 0) : "";
+  if (encoding != "UTF8")
+    throw StoreError("база в кодировке " + encoding +
+                     ", а не UTF8: в ней не сохранить любые имена (создайте базу с ENCODING 'UTF8')");
+}
+
+void createRole(Connection& db, const std::string& role) {
+  // Roles belong to the whole cluster: an existing one is reused.
+  if (db.exec("SELECT pg_catalog.count(*) FROM pg_catalog.pg_roles WHERE rolname = $1", {role}).integer(0, 0) != 0)
+    return;
+  try {
+    db.exec("CREATE ROLE " + quoteIdentifier(db, role) + " NOLOGIN");
+  } catch (const PgError& e) {
+    if (e.sqlstate() == "42501") throw StoreError("нет права создавать роли (CREATEROLE); ничего не изменено");
+    throw;
+  }
 }
 
 }  // namespace
@@ -235,13 +267,12 @@ int prepareSchema(Connection& db, OpenMode mode) {
 }
 
 void initialise(Connection& db, const Roles& roles) {
-  migrate(db);
+  // One transaction: the schema, the roles and the grants, or nothing.
   Transaction tx(db);
-  for (const std::string* role : {&roles.writer, &roles.reader}) {
-    // Roles belong to the whole cluster: an existing one is reused.
-    if (db.exec("SELECT count(*) FROM pg_catalog.pg_roles WHERE rolname = $1", {*role}).integer(0, 0) == 0)
-      db.exec("CREATE ROLE " + quoteIdentifier(db, *role) + " NOLOGIN");
-  }
+  pinSearchPath(db);
+  requireUtf8(db);
+  migrate(db);
+  for (const std::string* role : {&roles.writer, &roles.reader}) createRole(db, *role);
   const std::string writer = quoteIdentifier(db, roles.writer);
   const std::string reader = quoteIdentifier(db, roles.reader);
   db.exec("GRANT USAGE ON SCHEMA tst TO " + writer + ", " + reader);

@@ -51,7 +51,8 @@ constexpr int ChangeXidVersion = 4;
 
 class PostgresStore final : public Store {
  public:
-  PostgresStore(const std::string& target, OpenMode mode) : db_(target) {
+  PostgresStore(const std::string& target, OpenMode mode, std::stop_token stop)
+      : db_(target, {mode == OpenMode::ReadOnly ? pg::ReadingBound : pg::StatementBound, std::move(stop)}) {
     version_ = pg::prepareSchema(db_, mode);
     if (mode == OpenMode::ReadOnly) db_.exec("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY");
   }
@@ -75,13 +76,20 @@ class PostgresStore final : public Store {
 
   // Inserts whatever of the run is not there yet: a run that was cut off
   // half-way (the server went away) is completed, a whole one left as it is.
+  // A run refused for what it holds is told apart from a server that
+  // cannot be reached, so a spool goes on with its other runs.
   bool insertRun(const RunRecord& run) override {
-    Transaction tx(db_);
-    long long added = insertHeader(run.header, Again);
-    for (const AnswerRecord& a : run.answers) added += insertAnswer(run.header.runId, a, Again);
-    if (run.end) added += insertEnd(run.header.runId, *run.end, Again);
-    tx.commit();
-    return added > 0;
+    try {
+      Transaction tx(db_);
+      long long added = insertHeader(run.header, Again);
+      for (const AnswerRecord& a : run.answers) added += insertAnswer(run.header.runId, a, Again);
+      if (run.end) added += insertEnd(run.header.runId, *run.end, Again);
+      tx.commit();
+      return added > 0;
+    } catch (const pg::PgError& e) {
+      if (e.refusesContent()) throw RunRefused(e.what());
+      throw;
+    }
   }
 
   void forEachRun(const RunFilter& filter, const RunVisit& visit, const BadRunVisit& skipped) override {
@@ -243,12 +251,14 @@ class PostgresStore final : public Store {
 
 }  // namespace
 
-std::unique_ptr<Store> openPostgresStore(const std::string& target, OpenMode mode) {
-  return std::make_unique<PostgresStore>(target, mode);
+std::unique_ptr<Store> openPostgresStore(const std::string& target, OpenMode mode, std::stop_token stop) {
+  return std::make_unique<PostgresStore>(target, mode, std::move(stop));
 }
 
 void initialisePostgresEngine(const std::string& target, const pg::Roles& roles) {
-  Connection db(target);
+  // A schema step may rightly take a while; a lock held elsewhere is
+  // waited for no longer than a write would.
+  Connection db(target, {pg::ReadingBound, {}});
   pg::initialise(db, roles);
 }
 

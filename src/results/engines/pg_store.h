@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <stop_token>
 #include <string>
 
 #include "results/engines/pg_schema.h"
@@ -11,7 +12,8 @@
 namespace results {
 
 // target is a postgresql:// or postgres:// URI or a libpq keyword string.
-std::unique_ptr<Store> openPostgresStore(const std::string& target, OpenMode mode);
+// A stop request ends any wait on the server at once.
+std::unique_ptr<Store> openPostgresStore(const std::string& target, OpenMode mode, std::stop_token stop);
 
 // The schema and the roles' privileges, with an administrator's connection.
 void initialisePostgresEngine(const std::string& target, const pg::Roles& roles);
