@@ -338,7 +338,7 @@ TEST_F(TakeEndToEnd, RefusalsComeBeforeTheTerminalIsTouched) {
   const Case cases[] = {
       {{"--take", "missing.bib", "--test", "1"}, "tst: cannot open the library 'missing.bib': no such file\n"},
       {{"--take", "adir", "--test", "1"}, "tst: cannot open the library 'adir'"},
-      {{"--take", "tst.bib", "--test", "6"}, "tst: the library 'tst.bib' holds no test '6' (it holds 5)\n"},
+      {{"--take", "tst.bib", "--test", "7"}, "tst: the library 'tst.bib' holds no test '7' (it holds 6)\n"},
       {{"--take", "tst.bib", "--test", "0"}, "tst: the library 'tst.bib' holds no test '0'"},
       {{"--take", "tst.bib", "--test", "Столица"}, "tst: the library 'tst.bib' holds no test 'Столица'"},
       {{"--take", "tst.bib"}, "tst: option '--take' needs '--test N' or '--test TITLE'\n"},

@@ -163,12 +163,13 @@ TEST(SampleLibrary, ScansAndBuildsEveryTest) {
   RecordingConsole log;
   ASSERT_TRUE(scanLibrary(*file, path, table, log));
   table.diskPath = files::DiskPath{TST_SAMPLE_LIBRARY};
-  ASSERT_EQ(table.count, 5);
+  ASSERT_EQ(table.count, 6);
   EXPECT_EQ(table.entries[0].name, "Режим дня (ветвление и возврат)"_866);
   EXPECT_EQ(table.entries[1].name, "Ваш характер (пример теста с ветвлением)"_866);
   EXPECT_EQ(table.entries[2].name, "Столицы"_866);
   EXPECT_EQ(table.entries[3].name, "Что вы за путешественник?"_866);
   EXPECT_EQ(table.entries[4].name, "Знаток пословиц (случайный порядок)"_866);
+  EXPECT_EQ(table.entries[5].name, "Как вы учитесь? (тест из таблицы)"_866);  // imported from a table
 
   using Nexts = std::array<std::uint16_t, MaxAnswers>;
   const auto all = [](std::uint16_t n) {
@@ -221,7 +222,7 @@ TEST(SampleLibrary, ScansAndBuildsEveryTest) {
   EXPECT_EQ(test->question(3).next, all(EndOfTest));
   EXPECT_EQ(test->scale(1).name, "Правильные ответы"_866);
   EXPECT_EQ(test->scale(1).ranges[2].text, "Отлично!"_866);
-  for (const auto& [number, questions] : {std::pair{4, 4}, std::pair{5, 8}}) {
+  for (const auto& [number, questions] : {std::pair{4, 4}, std::pair{5, 8}, std::pair{6, 3}}) {
     ASSERT_TRUE(loadTest(table, number, *test, log));
     EXPECT_EQ(test->questionCount, questions);
   }

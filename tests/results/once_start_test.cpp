@@ -78,9 +78,11 @@ const std::vector<Case>& cases() {
   return table;
 }
 
-// Fills `store` with every case's earlier runs (a login per case), then
-// asks `asked` (the writer's connection on a server).
-void expectOnceStarts(results::Store& store, results::Store& asked) {
+// Fills `store` with every case's earlier runs (a login per case; on a
+// server as the role that asks, since only its own runs count), records the
+// retakes through `teacher`, then asks `asked` (the writer's connection on a
+// server).
+void expectOnceStarts(results::Store& store, results::Store& teacher, results::Store& asked) {
   int n = 0;
   for (std::size_t c = 0; c < cases().size(); ++c) {
     const Case& k = cases()[c];
@@ -103,7 +105,7 @@ void expectOnceStarts(results::Store& store, results::Store& asked) {
       ASSERT_TRUE(store.insertRun(run));
     }
     if (k.retakeAgo) {
-      ASSERT_TRUE(store.grantRetake({firstId, {Now - *k.retakeAgo * Minute, 180}, "teacher"}));
+      ASSERT_TRUE(teacher.grantRetake({firstId, {Now - *k.retakeAgo * Minute, 180}, "teacher"}));
     }
   }
   for (std::size_t c = 0; c < cases().size(); ++c) {
@@ -119,7 +121,7 @@ void expectOnceStarts(results::Store& store, results::Store& asked) {
           << "the run just begun is in progress";
     }
   }
-  EXPECT_FALSE(store.grantRetake({id(99999), {Now, 180}, "teacher"})) << "no such run";
+  EXPECT_FALSE(teacher.grantRetake({id(99999), {Now, 180}, "teacher"})) << "no such run";
 }
 
 // Copies of one login starting one test together: exactly one starts.
@@ -141,15 +143,15 @@ void expectOneOfManyStarts(const std::string& target) {
 TEST(OnceStart, CompletedRecentOpenRunsAndRetakesDecideOnSqlite) {
   results_test::StoreDir d;
   auto store = results::openStore(d.db, results::OpenMode::ReadWrite);
-  expectOnceStarts(*store, *store);
+  expectOnceStarts(*store, *store, *store);
 }
 
 TEST(OnceStart, CompletedRecentOpenRunsAndRetakesDecideOnAServerAskedByTheWriter) {
   results_test::PgStore s;
   ASSERT_TRUE(s.writer);
-  auto store = results::openStore(s.db.admin(), results::OpenMode::ReadWrite);
+  auto teacher = results::openStore(s.db.admin(), results::OpenMode::ReadWrite);
   auto asked = results::openStore(s.writer->target(), results::OpenMode::ReadWrite);
-  expectOnceStarts(*store, *asked);
+  expectOnceStarts(*asked, *teacher, *asked);
 }
 
 TEST(OnceStart, CopiesRacingForOneAttemptStartOnceOnSqlite) {

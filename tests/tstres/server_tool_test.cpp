@@ -94,8 +94,9 @@ namespace {
 // that student under --once (asked, on the server, as the writer).
 void expectRetakeFreesTheTest(const std::string& owner, const std::string& writer) {
   const results::RunRecord ended = wholeRun();
-  results::openStore(owner, results::OpenMode::ReadWrite)->insertRun(ended);
+  // Recorded by the student's own role: only those runs count for its --once.
   auto asked = results::openStore(writer, results::OpenMode::ReadWrite);
+  asked->insertRun(ended);
   results::RunHeader again = ended.header;
   again.runId = "00000000-0000-4000-8000-0000000000aa";
   again.startedAt = results::localNow();

@@ -12,7 +12,8 @@ int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   using Command = int (*)(const Args&, std::ostream&, std::ostream&);
   static const std::map<std::string, Command> commands{
       {"build", buildCommand}, {"dump", dumpCommand}, {"list", listCommand},
-      {"check", checkCommand}, {"run", runCommand}, {"preview", previewCommand}};
+      {"check", checkCommand}, {"run", runCommand}, {"preview", previewCommand},
+      {"import", importCommand}, {"table", tableCommand}};
   if (args.empty() || args[0] == "--help" || args[0] == "-h") {
     (args.empty() ? err : out) << helpText("");
     return args.empty() ? Errors : Clean;

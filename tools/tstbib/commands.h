@@ -20,6 +20,8 @@ int listCommand(const Args& args, std::ostream& out, std::ostream& err);
 int checkCommand(const Args& args, std::ostream& out, std::ostream& err);
 int runCommand(const Args& args, std::ostream& out, std::ostream& err);
 int previewCommand(const Args& args, std::ostream& out, std::ostream& err);
+int importCommand(const Args& args, std::ostream& out, std::ostream& err);
+int tableCommand(const Args& args, std::ostream& out, std::ostream& err);
 
 // Shared by the commands.
 std::optional<Bytes> readLibraryFile(const std::string& path, std::ostream& err);

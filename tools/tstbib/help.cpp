@@ -21,6 +21,8 @@ std::string helpText(const std::string& command) {
        "  check LIBRARY.bib|SOURCE...      what the program would accept, cut or misread\n"
        "  run LIBRARY.bib -t N --answers A,B,...   take a test with the given answers\n"
        "  preview LIBRARY.bib -t N [-q Q]  the screen of a question, or of a result\n"
+       "  import TABLE.csv -o SOURCE.tst   a spreadsheet's table of one test to source\n"
+       "  table LIBRARY.bib [-t N] -o TABLE.csv   one test of a library as such a table\n"
        "  help [COMMAND]                   this text, or a command's\n"
        "\n"
        "Every command takes --help; --version shows the version. The source format is\n"
@@ -79,6 +81,22 @@ std::string helpText(const std::string& command) {
        "the given answers end; or, with --result, the result screen of the path.\n"
        "Q is a question's number, or on a source its name.\n"
        "Exit status: 0 printed, 2 errors.\n"},
+      {"import",
+       "usage: tstbib import TABLE.csv -o SOURCE.tst\n"
+       "Reads one test kept in a spreadsheet, saved as CSV (';' or ',' between\n"
+       "fields, UTF-8 with or without a byte order mark): rows for the title, the\n"
+       "scales and their ranges, a header row, then one row per answer. Writes it\n"
+       "as source, which tstbib build turns into the test. An error names the row\n"
+       "and column. The layout is in authoring.md (\"The table\").\n"
+       "Exit status: 0 written, 2 errors.\n"},
+      {"table",
+       "usage: tstbib table LIBRARY.bib [-t N] -o TABLE.csv\n"
+       "Writes test N (or the library's one test) as a table for a spreadsheet:\n"
+       "CSV with a byte order mark, ';' between fields and CR LF line ends, as\n"
+       "spreadsheets in Russian locales save it. import of it builds the same test.\n"
+       "A test a table cannot hold (records the readable statements do not cover)\n"
+       "is refused; dump writes every test.\n"
+       "Exit status: 0 written, 2 errors.\n"},
       {"help", "usage: tstbib help [COMMAND]\n"},
   };
   const auto it = texts.find(command);

@@ -155,6 +155,7 @@ std::string Connection::reason(const PGresult* r) const {
   if (state == "57P01" || state == "57P02" || state == "57P03") return "сервер остановлен";
   if (state == "57014" || state == "55P03") return "сервер не ответил вовремя";
   if (state == "53100") return "на сервере нет места";
+  if (state == "23T01") return "запуск записан другой ролью";
   if (state.starts_with("23")) return "запись противоречит базе";
   if (state == "22P05" || state == "22021") return "текст не представим в кодировке базы";
   if (state == "3F000" || state == "42P01" || state == "42883") return "на сервере нет базы результатов";

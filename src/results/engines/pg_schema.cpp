@@ -163,6 +163,94 @@ CREATE INDEX run_starts_by_change ON tst.run_starts (changed_xid);
 CREATE INDEX answers_by_change ON tst.answers (changed_xid);
 CREATE INDEX run_ends_by_change ON tst.run_ends (changed_xid);
 )sql",
+      // 5: who recorded each row is the server's word: the session's own
+      // role (session_user), stamped by a trigger the writer cannot pass by
+      // (whatever it sends in the column is replaced). A run's later rows are
+      // taken only from the role that recorded its start, and --once counts
+      // only the caller's own runs. Rows from before the step name no role.
+      R"sql(
+ALTER TABLE tst.run_starts ADD COLUMN recorded_by text;
+ALTER TABLE tst.answers ADD COLUMN recorded_by text;
+ALTER TABLE tst.run_ends ADD COLUMN recorded_by text;
+ALTER TABLE tst.totals ADD COLUMN recorded_by text;
+ALTER TABLE tst.ranges ADD COLUMN recorded_by text;
+ALTER TABLE tst.result_lines ADD COLUMN recorded_by text;
+CREATE FUNCTION tst.stamp_start() RETURNS trigger LANGUAGE plpgsql
+SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+  NEW.recorded_by := session_user::text;
+  RETURN NEW;
+END
+$$;
+CREATE FUNCTION tst.stamp_part() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER
+SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+  starter text;
+BEGIN
+  NEW.recorded_by := session_user::text;
+  SELECT s.recorded_by INTO starter FROM tst.run_starts s WHERE s.run_id = NEW.run_id;
+  IF starter IS NOT NULL AND starter <> session_user::text THEN
+    RAISE EXCEPTION 'run % was recorded by another role', NEW.run_id USING ERRCODE = '23T01';
+  END IF;
+  RETURN NEW;
+END
+$$;
+REVOKE ALL ON FUNCTION tst.stamp_start() FROM PUBLIC;
+REVOKE ALL ON FUNCTION tst.stamp_part() FROM PUBLIC;
+CREATE TRIGGER stamp BEFORE INSERT ON tst.run_starts FOR EACH ROW EXECUTE FUNCTION tst.stamp_start();
+CREATE TRIGGER stamp BEFORE INSERT ON tst.answers FOR EACH ROW EXECUTE FUNCTION tst.stamp_part();
+CREATE TRIGGER stamp BEFORE INSERT ON tst.run_ends FOR EACH ROW EXECUTE FUNCTION tst.stamp_part();
+CREATE TRIGGER stamp BEFORE INSERT ON tst.totals FOR EACH ROW EXECUTE FUNCTION tst.stamp_part();
+CREATE TRIGGER stamp BEFORE INSERT ON tst.ranges FOR EACH ROW EXECUTE FUNCTION tst.stamp_part();
+CREATE TRIGGER stamp BEFORE INSERT ON tst.result_lines FOR EACH ROW EXECUTE FUNCTION tst.stamp_part();
+CREATE OR REPLACE VIEW tst.runs AS
+SELECT s.run_id, s.started_at, e.ended_at, e.ending, s.respondent, s.login, s.host, s.terminal,
+  s.program_version, s.library_path, s.library_sha256, s.test_number, s.test_title, s.randomised,
+  s.random_count, s.time_limit_s, s.recorded_by
+FROM tst.run_starts s LEFT JOIN tst.run_ends e ON e.run_id = s.run_id;
+CREATE OR REPLACE FUNCTION tst.has_completed_run(sha256 text, number integer, who text, respondent_given boolean,
+                                                 respondent_name text)
+RETURNS boolean LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+  SELECT EXISTS (
+    SELECT 1 FROM tst.run_starts s JOIN tst.run_ends e ON e.run_id = s.run_id
+    WHERE s.library_sha256 = sha256 AND s.test_number = number AND s.login = who
+      AND (s.recorded_by IS NULL OR s.recorded_by = session_user::text)
+      AND e.ending IN ('end', 'time_limit')
+      AND (NOT respondent_given OR s.respondent IS NOT DISTINCT FROM respondent_name))
+$$;
+CREATE OR REPLACE FUNCTION tst.begin_run_once(a_run_id text, a_started_at text, a_started_cs bigint, a_respondent text,
+                                   a_login text, a_host text, a_terminal text, a_program_version text,
+                                   a_library_path text, a_library_sha256 text, a_test_number integer,
+                                   a_test_title text, a_randomised integer, a_random_count integer,
+                                   a_time_limit_s integer, a_respondent_given boolean, a_unfinished_cs bigint)
+RETURNS boolean LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+  PERFORM pg_advisory_xact_lock(hashtextextended(a_library_sha256 || '/' || a_test_number || '/' || a_login, 0));
+  IF EXISTS (
+    SELECT 1 FROM tst.run_starts s LEFT JOIN tst.run_ends e ON e.run_id = s.run_id
+    WHERE s.login = a_login AND s.library_sha256 = a_library_sha256 AND s.test_number = a_test_number
+      AND (s.recorded_by IS NULL OR s.recorded_by = session_user::text)
+      AND (NOT a_respondent_given OR s.respondent IS NOT DISTINCT FROM a_respondent)
+      AND (e.ending IN ('end', 'time_limit')
+           OR (e.run_id IS NULL AND s.started_cs + coalesce(
+                 (SELECT max(a.elapsed_cs) FROM tst.answers a WHERE a.run_id = s.run_id), 0)
+               > a_started_cs - a_unfinished_cs))
+      AND NOT EXISTS (
+        SELECT 1 FROM tst.retakes k JOIN tst.run_starts g ON g.run_id = k.run_id
+        WHERE g.login = s.login AND g.library_sha256 = s.library_sha256 AND g.test_number = s.test_number
+          AND g.respondent IS NOT DISTINCT FROM s.respondent AND k.granted_cs > s.started_cs)) THEN
+    RETURN false;
+  END IF;
+  INSERT INTO tst.run_starts (run_id, started_at, started_cs, respondent, login, host, terminal, program_version,
+                              library_path, library_sha256, test_number, test_title, randomised, random_count,
+                              time_limit_s)
+  VALUES (a_run_id, a_started_at, a_started_cs, a_respondent, a_login, a_host, a_terminal, a_program_version,
+          a_library_path, a_library_sha256, a_test_number, a_test_title, a_randomised, a_random_count,
+          a_time_limit_s);
+  RETURN true;
+END
+$$;
+)sql",
   };
   return steps;
 }
