@@ -35,6 +35,28 @@ bool FileSystem::visit(const std::string& directory,
   return true;
 }
 
+bool FileSystem::visitNames(const std::string& directory,
+                            const std::function<bool(const std::string&)>& take) const {
+  const auto entries = list(directory);
+  if (!entries) return false;
+  for (const DirEntry& e : *entries) {
+    if (!take(e.name)) break;
+  }
+  return true;
+}
+
+bool RealFileSystem::visitNames(const std::string& directory,
+                                const std::function<bool(const std::string&)>& take) const {
+  std::error_code error;
+  fs::directory_iterator it(fs::path(directory), error);
+  if (error) return false;
+  for (const fs::directory_iterator end; it != end; it.increment(error)) {
+    if (error) return false;
+    if (!take(it->path().filename().string())) break;
+  }
+  return !error;
+}
+
 std::optional<std::vector<DirEntry>> RealFileSystem::list(const std::string& directory) const {
   std::vector<DirEntry> entries;
   if (!visit(directory, [&](DirEntry&& e) { entries.push_back(std::move(e)); })) return std::nullopt;
