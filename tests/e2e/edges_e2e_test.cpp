@@ -19,7 +19,9 @@ namespace {
 class EdgesEndToEnd : public e2e::ProgramTest {};
 
 TEST_F(EdgesEndToEnd, TooFewDescriptorsAreSaidAndTheTerminalIsNotTouched) {
-  for (const rlim_t limit : {5, 9}) {
+  // Limits that leave the dynamic loader a descriptor whatever the test's
+  // runner lets the child inherit, and still too few for a run.
+  for (const rlim_t limit : {10, 16}) {
     SCOPED_TRACE(limit);
     options.descriptorLimit = limit;
     e2e::PtySession s(e2e::binPath("tst"), {}, options);
