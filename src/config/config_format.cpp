@@ -36,15 +36,7 @@ Text twoDigits(int n) { return kit::padLeftWith(kit::numberToText(n), ' ', 2); }
 
 }  // namespace
 
-Text cleanConfigText(std::string_view text) {
-  const Text trimmed = kit::trim(text.substr(0, text.find(';')));
-  Text out;
-  for (const char c : trimmed) {
-    if (c == ' ' && !out.empty() && out.back() == ' ') continue;
-    out.push_back(c);
-  }
-  return out;
-}
+Text cleanConfigText(std::string_view text) { return kit::singleBlanks(text.substr(0, text.find(';'))); }
 
 bool convertColour(std::string_view value, Byte& slot, kit::Console& log) {
   Text rest = Text(value) + "/";

@@ -37,10 +37,10 @@ enum class Outcome { Editing, Accepted, Escaped };
 class Field {
  public:
   Field(Screen& screen, int row, int column, int maxLength, Byte textAttr, Byte controlAttr,
-        std::string_view start, bool cursorAtEnd)
+        std::string_view start, bool cursorAtEnd, bool beepWhenFull = false)
       : screen_(screen), row_(row), column_(column), max_(std::clamp(maxLength, 0, 255)),
         textAttr_(textAttr), controlAttr_(controlAttr), start_(start), text_(start),
-        cursorAtEnd_(cursorAtEnd) {
+        cursorAtEnd_(cursorAtEnd), beepWhenFull_(beepWhenFull) {
     pos_ = startPosition();
   }
 
@@ -90,11 +90,14 @@ class Field {
       text_[pos_++] = c;
     } else if (text_.size() < static_cast<std::size_t>(max_)) {
       text_.insert(pos_++, 1, c);
+    } else if (beepWhenFull_) {
+      screen_.write("\a");
     }
   }
 
   void handleScan(Byte sc) {
     switch (sc) {
+      case scan::NotInCodePage: screen_.write("\a"); break;
       case scan::Left: pos_ -= pos_ > 0; break;
       case scan::Right: pos_ += pos_ < text_.size(); break;
       case scan::Home: pos_ = 0; break;
@@ -141,6 +144,7 @@ class Field {
   Text start_, text_;
   bool cursorAtEnd_;
   std::size_t pos_ = 0, scroll_ = 0;
+  bool beepWhenFull_;
   bool insert_ = true;
   bool first_ = true;
 };
@@ -158,7 +162,7 @@ void LineEditor::editText(std::string_view prompt, int row, int column, int maxL
   screen_.cursorNormal();
   screen_.writeAt(prompt, row, column, promptAttr);
   const int fieldColumn = column + static_cast<int>(prompt.size());
-  Field field(screen_, row, fieldColumn, maxLength, textAttr, controlAttr, text, editCursorAtEnd);
+  Field field(screen_, row, fieldColumn, maxLength, textAttr, controlAttr, text, editCursorAtEnd, beepWhenFull);
   for (;;) {
     field.draw();
     const Outcome outcome = field.handle(keyboard_.waitKey());

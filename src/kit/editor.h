@@ -17,6 +17,9 @@ class LineEditor {
 
   // On at start: the cursor starts after the text; off: on its first character.
   bool editCursorAtEnd = true;
+  // On: a letter typed into a full text field beeps (off, the design: it is
+  // ignored). A letter code page 866 cannot hold beeps in any field.
+  bool beepWhenFull = false;
 
   void editText(std::string_view prompt, int row, int column, int maxLength, Byte promptAttr,
                 Byte textAttr, Byte controlAttr, bool& escaped, Text& text);

@@ -27,6 +27,9 @@ constexpr Byte End = 0x4F, Down = 0x50, PgDn = 0x51, Ins = 0x52, Del = 0x53;
 constexpr Byte CtrlLeft = 0x73, CtrlRight = 0x74, CtrlEnd = 0x75, CtrlHome = 0x77;
 // Mouse presses arrive as key words with character 0 and these scan codes.
 constexpr Byte MouseLeft = 0xEF, MouseRight = 0xEE, MouseBoth = 0xED, MouseMiddle = 0xEC;
+// A letter typed that code page 866 has no byte for (Ukrainian І, emoji):
+// refused where text is typed, never silently dropped.
+constexpr Byte NotInCodePage = 0xEB;
 }  // namespace scan
 
 namespace key {
@@ -45,6 +48,7 @@ constexpr KeyWord AltX = makeKey(scan::AltX, 0), AltC = makeKey(scan::AltC, 0);
 constexpr KeyWord AltS = makeKey(scan::AltS, 0), AltEsc = makeKey(scan::Esc, 0);
 constexpr KeyWord F1 = makeKey(scan::F1, 0);
 constexpr KeyWord CtrlC = makeKey(0x2E, 3);
+constexpr KeyWord NotInCodePage = makeKey(scan::NotInCodePage, 0);
 }  // namespace key
 
 }  // namespace kit

@@ -54,6 +54,15 @@ Text trim(std::string_view text) {
   return Text(text.substr(first, last - first + 1));
 }
 
+Text singleBlanks(std::string_view text) {
+  Text out;
+  for (const char c : trim(text)) {
+    if (c == ' ' && !out.empty() && out.back() == ' ') continue;
+    out.push_back(c);
+  }
+  return out;
+}
+
 Text trimRight(std::string_view text) {
   const auto last = text.find_last_not_of(Blank);
   return last == std::string_view::npos ? Text{} : Text(text.substr(0, last + 1));

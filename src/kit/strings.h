@@ -19,6 +19,7 @@ Text centreWith(std::string_view text, Byte ch, int width);
 Text centre(std::string_view text, int width);
 Text trim(std::string_view text);  // leading and trailing blanks
 Text trimRight(std::string_view text);  // trailing blanks only
+Text singleBlanks(std::string_view text);  // trimmed, and every run of blanks made one
 
 // A number in the form of the era: optional leading blanks, an optional sign,
 // then decimal digits or "$" and hexadecimal digits, and nothing after them.

@@ -15,6 +15,7 @@
 #include "shell/shell_screens.h"
 #include "shell/take_once.h"
 #include "shell/take_refusal.h"
+#include "shell/plain_name.h"
 #include "shell/testing_wiring.h"
 
 namespace shell {
@@ -123,13 +124,15 @@ int takeTheTest(AppContext& ctx, const TakeOptions& take, const TakePlan& plan,
     complaint = "cannot load test " + std::to_string(plan.testNumber) + " of " + inQuotes(take.library);
     return UsageStatus;
   }
-  kit::Text name = kit::cp866::fromUtf8(ctx.results.respondent);
   if (take.askName) {
-    const auto typed = ctx.plain != nullptr ? askNameInLines(ctx.plain->lines()) : askRespondentName(ctx);
+    const auto typed = ctx.plain != nullptr ? askNameInLines(ctx.plain->lines(), NameLength) : askRespondentName(ctx);
     if (!typed) return NoNameStatus;
-    name = *typed;
-    ctx.results.respondent = kit::cp866::toUtf8(name);
+    ctx.results.respondent = kit::cp866::toUtf8(*typed);
   }
+  // One person, one name: "Иванова  Анна" is "Иванова Анна" to --once. (A
+  // blank is one byte in UTF-8 too.)
+  ctx.results.respondent = kit::singleBlanks(ctx.results.respondent);
+  const kit::Text name = kit::cp866::fromUtf8(ctx.results.respondent);
   std::optional<BegunRun> begun;
   if (take.once && !onceAllows(ctx, begun, complaint)) return OnceRefusedStatus;
   const RunOutcome outcome =
@@ -184,25 +187,23 @@ std::optional<kit::Text> askRespondentName(AppContext& ctx) {
   kit::ScopedWindow window(ctx.kit.windows, layout);
   if (!window.ok() || !window.show()) return std::nullopt;
   const kit::Help::Place help(ctx.kit.help, "editor");
+  // A name too long for the field is refused letter by letter, audibly.
+  kit::LineEditor& editor = ctx.kit.editor;
+  struct BeepWhenFull {
+    explicit BeepWhenFull(kit::LineEditor& e) : editor(e) { editor.beepWhenFull = true; }
+    ~BeepWhenFull() { editor.beepWhenFull = false; }
+    BeepWhenFull(const BeepWhenFull&) = delete;
+    BeepWhenFull& operator=(const BeepWhenFull&) = delete;
+    kit::LineEditor& editor;
+  } beeping(editor);
   kit::Text name;
   for (;;) {
     bool escaped = false;
-    ctx.kit.editor.editText("Введите фамилию и имя: "_866, NameRow, NameColumn, NameLength, s.textbodycolor,
-                            s.textselectcolor, s.textbodycolor, escaped, name);
+    editor.editText("Введите фамилию и имя: "_866, NameRow, NameColumn, NameLength, s.textbodycolor,
+                    s.textselectcolor, s.textbodycolor, escaped, name);
     if (escaped) return std::nullopt;
     if (!name.empty()) return name;
     ctx.screen().write("\a");
-  }
-}
-
-std::optional<kit::Text> askNameInLines(testrun::PlainLines& lines) {
-  for (;;) {
-    lines.write("Введите фамилию и имя: "_866);
-    const auto reply = lines.readLine();
-    if (!reply || reply->find('\x1b') != kit::Text::npos) return std::nullopt;
-    const kit::Text name = kit::trim(kit::trim(*reply).substr(0, NameLength));
-    if (!name.empty()) return name;
-    lines.write("Фамилия и имя не введены.\n"_866);
   }
 }
 

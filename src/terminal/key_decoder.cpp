@@ -144,17 +144,22 @@ Parsed sgrMouse(std::string_view b) {
   return incomplete();
 }
 
+// Kitty sends its function keys (media, lone modifiers) as private-use code
+// points: keys the PC keyboard has no word for, not letters.
+bool privateUse(char32_t c) { return (c >= 0xE000 && c <= 0xF8FF) || c >= 0xF0000; }
+
 // xterm's eightBitInput: Alt sets the top bit of a printable ASCII byte (or
 // of DEL). Lower bytes would be C1 controls, which no key sends.
 KeyWord metaKey(char32_t c) { return c >= 0xA0 && c <= 0xFF ? altAsciiKey(c & 0x7F) : 0; }
 
 // The key of a typed character, with Alt held or not. A Russian letter with
 // Alt is the key it lies on, so Alt+Ч is Alt+X. U+00A0..U+00FF that code page
-// 866 has no byte for is the UTF-8 form of an eight-bit meta byte: Alt.
+// 866 has no byte for is the UTF-8 form of an eight-bit meta byte: Alt. Any
+// other letter it has no byte for is the key that says so.
 KeyWord charKey(char32_t c, bool alt) {
   if (c < 0x80) return alt ? altAsciiKey(static_cast<Byte>(c)) : asciiKey(static_cast<Byte>(c));
   const auto byte = kit::cp866::fromCodePoint(c);
-  if (!byte) return metaKey(c);
+  if (!byte) return c <= 0xFF ? metaKey(c) : privateUse(c) ? 0 : kit::key::NotInCodePage;
   if (*byte < 0x80) return 0;  // the PC symbols are shown, never typed
   // Without Alt no scan code: the layout is the terminal's.
   return alt ? makeKey(russianLayoutScan(*byte), 0) : makeKey(0, *byte);

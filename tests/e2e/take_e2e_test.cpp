@@ -327,6 +327,49 @@ TEST_F(TakeEndToEnd, AConfigFileThatCannotBeUsedIsPassedOverAndTheLogSaysWhy) {
   }
 }
 
+// The name field says no aloud: a letter code page 866 cannot hold, and a
+// letter past the field's 38, each beep and change nothing; the name is kept
+// with its blanks trimmed and made single, so --once knows it again.
+TEST_F(TakeEndToEnd, TheNameFieldBeepsAtWhatItCannotTakeAndBlanksAreMadeSingle) {
+  const std::vector<std::string> args = {"--test", "3", "--ask-name", "--once", "--results-db", "r.db"};
+  {
+    const auto s = take(args);
+    ASSERT_TRUE(s->waitForText(NamePrompt)) << s->dump();
+    s->send(" Иванова   Анна ");
+    s->send("Ґ");   // U+0490
+    s->send("😀");  // U+1F600
+    ASSERT_TRUE(s->waitFor([&] { return bells(*s) == 2; })) << s->output();
+    EXPECT_EQ(s->text(33, 12, 17), " Иванова   Анна  ") << s->dump();
+    s->send(keys::Enter);
+    answerTheCapitals(*s);
+    if (HasFatalFailure()) return;
+    s->send(keys::Esc);
+    expectExit(*s, 0);
+  }
+  ASSERT_EQ(stored().size(), 1u);
+  EXPECT_EQ(stored()[0].header.respondent, "Иванова Анна");
+  {
+    const auto again = take(args);
+    ASSERT_TRUE(again->waitForText(NamePrompt)) << again->dump();
+    again->send("Иванова Анна");
+    again->send(keys::Enter);
+    ASSERT_TRUE(again->waitForText(OnceRefusal)) << again->dump();
+    again->send(" ");
+    expectExit(*again, 172);
+  }
+  {
+    const auto full = take(args);
+    ASSERT_TRUE(full->waitForText(NamePrompt)) << full->dump();
+    std::string forty;
+    for (int i = 0; i < 40; ++i) forty += "я";
+    full->send(forty);
+    ASSERT_TRUE(full->waitFor([&] { return bells(*full) == 2; })) << full->output();
+    EXPECT_EQ(full->text(33, 12, 39), forty.substr(0, 38 * 2) + " ") << full->dump();
+    full->send(keys::Esc);
+    expectExit(*full, 171);
+  }
+}
+
 // A missing library, a test not in it and a bad option: status 2, the reason
 // on standard error, and not one control sequence on the terminal.
 TEST_F(TakeEndToEnd, RefusalsComeBeforeTheTerminalIsTouched) {

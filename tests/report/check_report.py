@@ -141,7 +141,8 @@ READ_PAGE = r"""
       })),
       order: [...t.querySelectorAll('tr.run')].map(r => r.dataset.runId),
       respondents: [...t.querySelectorAll('tr.run td:nth-child(2)')].map(c => c.textContent),
-      injected: t.querySelectorAll('tr.run td:nth-child(2) *, tr.run td:nth-child(3) *').length,
+      // Stored texts stand isolated in a <bdi>, with nothing made of them inside.
+      injected: t.querySelectorAll([2, 3].map(n => `tr.run td:nth-child(${n}) > :not(bdi), tr.run td:nth-child(${n}) bdi *`).join(', ')).length,
       // What a reader sees must say what the attributes say.
       shownAsText: [
         [...summary.querySelectorAll('tbody td')].map(c => c.textContent).join(' ') ===

@@ -64,7 +64,7 @@ TEST_F(ReportCommand, WritesThePageOfTheFilteredRuns) {
   const std::string html{std::istreambuf_iterator<char>(in), {}};
   EXPECT_EQ(occurrences(html, "<tr class=\"run\""), 1u);
   EXPECT_NE(html.find("a0000000-0000-4000-8000-000000000003"), std::string::npos);
-  EXPECT_NE(html.find("Отбор: --login ivanova --since 2026-12-26."), std::string::npos);
+  EXPECT_NE(html.find("Отбор: <bdi>--login ivanova --since 2026-12-26</bdi>."), std::string::npos);
 
   ASSERT_EQ(tool({"report", db}), 0);
   EXPECT_EQ(occurrences(out.str(), "<tr class=\"run\""), 3u);
@@ -80,8 +80,10 @@ TEST_F(ReportCommand, RefusesWhatItCannotDo) {
       {{"report", db, db}, "give one store"},
       {{"report", db, "--format", "csv"}, "--format"},
       {{"report", db, "--since", "вчера"}, "--since"},
-      {{"report", dir.path("none.db")}, "none.db"},
-      {{"report", db, "-o", dir.path("no/such/dir/r.html")}, "r.html"},
+      // In Russian, as the page, and in the words of what happened.
+      {{"report", dir.path("none.db")}, "tstres report: " + dir.path("none.db") + ": файла базы нет\n"},
+      {{"report", db, "-o", dir.path("no/such/dir/r.html")},
+       "tstres report: не удаётся записать " + dir.path("no/such/dir/r.html") + ": нет такого каталога\n"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(tool(c.args), 2) << c.says;

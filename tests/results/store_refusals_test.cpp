@@ -93,7 +93,7 @@ TEST(StoreRefusals, ATargetNamesAServerByItsSchemeOrAKeywordFirst) {
 
 TEST(StoreRefusals, AMissingStoreIsNotCreatedForReading) {
   StoreDir s;
-  EXPECT_EQ(refusal(s.db, OpenMode::ReadOnly), "не удаётся открыть или создать файл");
+  EXPECT_EQ(refusal(s.db, OpenMode::ReadOnly), "файла базы нет");
   EXPECT_FALSE(std::filesystem::exists(s.db));
 }
 

@@ -151,7 +151,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Alt+ч is Alt+X", "\x1b\xd1\x87", keys({key::AltX})},
         // What has no key is dropped without taking its neighbours along.
         Case{"unknown CSI", "\x1b[99~a", keys({makeKey(0x1E, 'a')})},
-        Case{"euro sign", "\xe2\x82\xac" "a", keys({makeKey(0x1E, 'a')})},
+        // A letter code page 866 lacks is the key that says so, for the field to refuse aloud.
+        Case{"euro sign", "\xe2\x82\xac" "a", keys({kit::key::NotInCodePage, makeKey(0x1E, 'a')})},
         Case{"stray continuation", "\x80" "a", keys({makeKey(0x1E, 'a')})},
         Case{"cut short by ESC", "\x1b[1;\x1b[A", keys({key::Up})},
         Case{"run", "\x1b[A\x1b[B\x1bOP\r", keys({key::Up, key::Down, key::F1, key::Enter})}));

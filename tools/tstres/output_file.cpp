@@ -9,6 +9,9 @@
 
 namespace tstres {
 
+OutputError::OutputError(const std::string& file, int error)
+    : std::runtime_error("cannot write " + file + ": " + std::strerror(error)), file_(file), error_(error) {}
+
 void writeOutput(const std::optional<std::string>& file, std::ostream& out, const TextWriter& write) {
   if (!file || *file == "-") {
     write(out);
@@ -27,7 +30,7 @@ void writeOutput(const std::optional<std::string>& file, std::ostream& out, cons
         return buffer.flushAll();
       },
       files::InPlace::Never, files::Flush::ToTheDisk, files::PipeWait::ForTheReader);
-  if (error != 0) throw std::runtime_error("cannot write " + *file + ": " + std::strerror(error));
+  if (error != 0) throw OutputError(*file, error);
 }
 
 }  // namespace tstres

@@ -1,6 +1,7 @@
 #include "report_charts.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -12,6 +13,8 @@ namespace {
 constexpr double Width = 1000;
 constexpr int PatternCount = 4;
 constexpr double CharWidth = 8.4;  // a generous width of one character at 14 px
+constexpr double LabelCharWidth = 10;  // the widest letters (Ж, Щ, Ш) at 14 px
+constexpr double CountCharWidth = 8.5;  // a digit at 13 px, with room
 
 std::string num(double v) {
   char buf[32];
@@ -38,6 +41,23 @@ std::size_t characters(const std::string& s) {
 std::string text(double x, double y, const std::string& body, const std::string& attrs = "") {
   return "<text x=\"" + num(x) + "\" y=\"" + num(y) + "\"" + (attrs.empty() ? "" : " " + attrs) + ">" +
          escapeHtml(body) + "</text>";
+}
+
+// A label ending at x, cut with "…" where it would run past the chart's
+// left edge; the whole label is its tooltip.
+std::string labelText(double x, double y, const std::string& label, double room) {
+  const auto fits = static_cast<std::size_t>(room / LabelCharWidth);
+  std::string shown = label;
+  if (characters(label) > fits) {
+    std::size_t bytes = 0;
+    for (std::size_t kept = 0; kept + 1 < fits && bytes < label.size(); ++kept) {
+      ++bytes;
+      while (bytes < label.size() && (static_cast<unsigned char>(label[bytes]) & 0xC0) == 0x80) ++bytes;
+    }
+    shown = label.substr(0, bytes) + "…";
+  }
+  return "<text x=\"" + num(x) + "\" y=\"" + num(y) + "\" class=\"label\" text-anchor=\"end\"><title>" +
+         escapeHtml(isolatedPlain(label)) + "</title>" + escapeHtml(isolatedPlain(shown)) + "</text>";
 }
 
 std::string line(double x1, double y1, double x2, double y2, const std::string& cls) {
@@ -101,6 +121,17 @@ std::vector<PlacedBand> placeBands(const ScaleFigures& s, double left, double pl
   return placed;
 }
 
+constexpr double HistogramLeft = 64, HistogramRight = 16;
+
+// Every how many bars a count is written, so that no two counts touch.
+int countSpacing(const ScaleFigures& s) {
+  if (s.bins.empty()) return 1;
+  const double binWidth = (Width - HistogramLeft - HistogramRight) / static_cast<double>(s.bins.size());
+  std::size_t widest = 1;
+  for (const HistogramBin& b : s.bins) widest = std::max(widest, std::to_string(b.runs).size());
+  return std::max(1, static_cast<int>(std::ceil((static_cast<double>(widest) * CountCharWidth + 4) / binWidth)));
+}
+
 std::string histogramDesc(const ScaleFigures& s) {
   std::string d = "Прохождений с итогами: " + std::to_string(s.runs) + ". ";
   for (const HistogramBin& b : s.bins) {
@@ -115,6 +146,8 @@ std::string histogramDesc(const ScaleFigures& s) {
 }
 
 }  // namespace
+
+bool thinsCounts(const ScaleFigures& s) { return countSpacing(s) > 1; }
 
 std::string patternDefs() {
   // Grey levels and line directions differ, so neighbouring bands differ in black and white.
@@ -131,12 +164,12 @@ std::string patternDefs() {
 }
 
 std::string histogramSvg(const ScaleFigures& s, const std::string& id) {
-  const double left = 64, right = 16, plotW = Width - left - right, laneH = 24, plotH = 220;
+  const double left = HistogramLeft, right = HistogramRight, plotW = Width - left - right, laneH = 24, plotH = 220;
   int lanes = 0;
   const auto placed = placeBands(s, left, plotW, lanes);
   const double plotTop = 8 + lanes * laneH + 18, plotBottom = plotTop + plotH, height = plotBottom + 52;
   const std::string title = "Распределение итогов по шкале " + std::to_string(s.scale) +
-                            (s.name.empty() ? "" : " «" + s.name + "»");
+                            (s.name.empty() ? "" : " «" + isolatedPlain(s.name) + "»");
   std::string out = open(id, height, title, histogramDesc(s), "chart histogram");
   if (s.bins.empty()) return out + text(left, plotTop + 20, "Нет итогов", "class=\"note\"") + "</svg>";
 
@@ -166,15 +199,21 @@ std::string histogramSvg(const ScaleFigures& s, const std::string& id) {
   out += line(left, plotTop, left, plotBottom, "axis");
   out += text(16, plotTop + plotH / 2, "Прохождений",
               "class=\"axis-title\" text-anchor=\"middle\" transform=\"rotate(-90 16 " + num(plotTop + plotH / 2) + ")\"");
-  // The bars, each with its count.
+  // The bars, each with its count where the count fits beside its
+  // neighbours' (thinned as the axis labels are; the table under the chart
+  // holds every count).
   const double binW = x(s.bins.front().high + 1) - x(s.bins.front().low);
-  for (const HistogramBin& b : s.bins) {
+  const int countEvery = countSpacing(s);
+  for (std::size_t i = 0; i < s.bins.size(); ++i) {
+    const HistogramBin& b = s.bins[i];
     const double x0 = x(b.low), x1 = x(b.high + 1);
     out += "<g class=\"bin\" data-low=\"" + std::to_string(b.low) + "\" data-high=\"" + std::to_string(b.high) +
            "\" data-runs=\"" + std::to_string(b.runs) + "\">";
     if (b.runs > 0) {
       out += rect(x0 + 1, y(b.runs), x1 - x0 - 2, plotBottom - y(b.runs), "class=\"bar\"");
-      out += text((x0 + x1) / 2, y(b.runs) - 4, std::to_string(b.runs), "class=\"count\" text-anchor=\"middle\"");
+      if (i % static_cast<std::size_t>(countEvery) == 0) {
+        out += text((x0 + x1) / 2, y(b.runs) - 4, std::to_string(b.runs), "class=\"count\" text-anchor=\"middle\"");
+      }
     }
     out += "</g>";
   }
@@ -206,7 +245,7 @@ std::string choicesSvg(const QuestionFigures& q, const std::string& id) {
 
   std::string desc = "Ответов: " + std::to_string(q.answers) + ". ";
   for (const auto& c : q.choices) {
-    desc += std::to_string(c.answer) + (c.label.empty() ? "" : " «" + c.label + "»") + ": " +
+    desc += std::to_string(c.answer) + (c.label.empty() ? "" : " «" + isolatedPlain(c.label) + "»") + ": " +
             std::to_string(c.count) + "; ";
   }
   std::string out = open(id, height, "Выбор ответов на вопрос " + std::to_string(q.question), desc, "chart choices");
@@ -221,7 +260,7 @@ std::string choicesSvg(const QuestionFigures& q, const std::string& id) {
     const std::string label = std::to_string(c.answer) + ". " + (c.label.empty() ? "—" : c.label);
     out += "<g class=\"choice\" data-answer=\"" + std::to_string(c.answer) + "\" data-count=\"" +
            std::to_string(c.count) + "\">";
-    out += text(labelW, y + rowH / 2 + 1, label, "class=\"label\" text-anchor=\"end\"");
+    out += labelText(labelW, y + rowH / 2 + 1, label, labelW - 4);
     if (c.count > 0) out += rect(left, y + 3, x(c.count) - left, rowH - 8, "class=\"bar\"");
     out += text(x(c.count) + 6, y + rowH / 2 + 1,
                 std::to_string(c.count) + " (" + percentText(c.count, q.answers) + ")", "class=\"count\"");

@@ -17,6 +17,10 @@ std::string patternDefs();
 // of its title and description.
 std::string histogramSvg(const ScaleFigures& scale, const std::string& id);
 
+// Whether the histogram leaves some bars' counts unwritten (they would
+// touch): the page then lists every bin's count beside it.
+bool thinsCounts(const ScaleFigures& scale);
+
 // One horizontal bar per answer: how often it was chosen.
 std::string choicesSvg(const QuestionFigures& question, const std::string& id);
 

@@ -1,5 +1,8 @@
 #include "report_command.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "output_file.h"
 #include "run_selection.h"
 #include "report_figures.h"
@@ -40,6 +43,21 @@ std::string filterWords(const Options& options) {
     if (options.flags.contains(flag)) words += (words.empty() ? "" : " ") + flag;
   }
   return words;
+}
+
+std::string outputReason(int error) {
+  switch (error) {
+    case ENOENT: return "нет такого каталога";
+    case ENOTDIR: return "в пути не каталог, а файл";
+    case EISDIR: return "это каталог";
+    case EACCES:
+    case EPERM: return "нет доступа";
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return "нет места на диске";
+    case EROFS: return "файловая система только для чтения";
+    default: return std::strerror(error);
+  }
 }
 
 // Which runs counted, in the page's words.
@@ -99,8 +117,14 @@ int run(const Args& args, std::ostream& out, std::ostream& err) {
   const auto measured = measures.finish(keys);
   auto tests = figures.finish();
   lendLabels(tests, measured);
-  writeOutput(options->value("-o"), out,
-              [&](std::ostream& text) { report::writePage(text, tests, measured, context); });
+  try {
+    writeOutput(options->value("-o"), out,
+                [&](std::ostream& text) { report::writePage(text, tests, measured, context); });
+  } catch (const OutputError& e) {
+    // The page is the operator's, in Russian; so is what kept it from the disk.
+    err << "tstres report: не удаётся записать " << e.file() << ": " << outputReason(e.error()) << "\n";
+    return Errors;
+  }
   return skipped > 0 ? Warnings : Clean;
 }
 

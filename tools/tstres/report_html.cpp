@@ -28,6 +28,7 @@ th{background:#e8e8e8}
 td.n,th.n{text-align:right;font-variant-numeric:tabular-nums}
 td.text{white-space:pre-line;max-width:560px;overflow-wrap:anywhere}
 table.scale-stats,table.item-stats{table-layout:fixed;width:100%}
+table.bins th{white-space:nowrap}
 table.item-stats th,table.item-stats td{font-size:13px}
 .qtext{white-space:pre-line;display:block}
 .item-figures{display:block;font-weight:normal}
@@ -52,6 +53,7 @@ table.runs td{font-size:13px;padding:2px 6px}
 table.runs td{overflow-wrap:anywhere}
 table.runs th{font-size:13px}
 div.chunk{content-visibility:auto;contain-intrinsic-size:auto 4800px}
+p.print-only{display:none}
 .durations b{font-variant-numeric:tabular-nums}
 footer{margin-top:40px;border-top:1px solid #888;font-size:13px;color:#333}
 @page{size:A4;margin:14mm 12mm}
@@ -64,10 +66,13 @@ footer{margin-top:40px;border-top:1px solid #888;font-size:13px;color:#333}
   tr{break-inside:avoid}
   thead{display:table-header-group}
   div.chunk{content-visibility:visible}
+  div.chunk.screen-only{display:none}
+  p.print-only{display:block}
   table.runs th,table.runs td{font-size:8pt;padding:1px 3px;line-height:1.25}
   table.runs th{font-size:7.5pt}
   table.scale-stats th,table.scale-stats td,table.item-stats th,table.item-stats td{font-size:8pt;padding:1px 3px}
   table.scale-stats th{font-size:7.5pt}
+  table.bins th,table.bins td{font-size:7.5pt;padding:1px 2px}
   td.text{max-width:none}
   svg.chart{max-width:100%}
 }
@@ -135,8 +140,8 @@ class Page {
     int runs = 0;
     for (const auto& t : tests) runs += t.runs;
     out_ << "<header id=\"top\"><h1>Результаты тестирования</h1>"
-         << "<p class=\"meta\">База: <b>" << escapeHtml(context_.store) << "</b>. "
-         << (context_.filter.empty() ? "Все прохождения." : "Отбор: " + escapeHtml(context_.filter) + ".") << " "
+         << "<p class=\"meta\">База: <b>" << isolated(context_.store) << "</b>. "
+         << (context_.filter.empty() ? "Все прохождения." : "Отбор: " + isolated(context_.filter) + ".") << " "
          << escapeHtml(context_.selection)
          << " Составлен " << dateTimeText(context_.made) << " (UTC" << offsetText(context_.made.utcOffsetMinutes)
          << ").</p><p class=\"meta\" id=\"totals\" data-runs=\"" << runs << "\" data-tests=\"" << tests.size()
@@ -148,7 +153,7 @@ class Page {
     out_ << "<nav aria-label=\"Содержание\"><ul>";
     for (std::size_t i = 0; i < tests.size(); ++i) {
       const std::string id = "test-" + std::to_string(i + 1);
-      out_ << "<li><a href=\"#" << id << "\">" << escapeHtml(tests[i].title) << "</a> (" << tests[i].runs
+      out_ << "<li><a href=\"#" << id << "\">" << isolated(tests[i].title) << "</a> (" << tests[i].runs
            << "): <a href=\"#" << id << "-summary\">сводка</a>";
       for (const auto& s : tests[i].scales) {
         out_ << ", <a href=\"#" << id << "-scale-" << s.scale << "\">шкала " << s.scale << "</a>";
@@ -162,8 +167,8 @@ class Page {
 
   void test(const TestFigures& t, const std::string& id) {
     out_ << "<section class=\"test\" id=\"" << id << "\" data-sha256=\"" << escapeHtml(t.librarySha256)
-         << "\" data-test-number=\"" << t.testNumber << "\" data-random-count=\"" << t.randomCount << "\"><h2>" << escapeHtml(t.title) << "</h2>"
-         << "<p class=\"meta\">Тест № " << t.testNumber << " библиотеки " << escapeHtml(t.libraryPath)
+         << "\" data-test-number=\"" << t.testNumber << "\" data-random-count=\"" << t.randomCount << "\"><h2>" << isolated(t.title) << "</h2>"
+         << "<p class=\"meta\">Тест № " << t.testNumber << " библиотеки " << isolated(t.libraryPath)
          << " (SHA-256 <code>" << escapeHtml(t.librarySha256.substr(0, 16)) << "…</code>)"
          << (t.randomCount ? "; вопросы в случайном порядке, по " + std::to_string(t.randomCount) +
                                  " (отдельно от прохождений всего теста)"
@@ -210,8 +215,9 @@ class Page {
   void scale(const ScaleFigures& s, const std::string& testId) {
     const std::string id = testId + "-scale-" + std::to_string(s.scale);
     out_ << "<section class=\"scale\" id=\"" << id << "\" data-scale=\"" << s.scale << "\" data-runs=\"" << s.runs
-         << "\"><h3>" << escapeHtml(scaleTitle(s)) << "</h3><figure><figcaption>Итоги " << s.runs
+         << "\"><h3>Шкала " << s.scale << (s.name.empty() ? "" : ": " + isolated(s.name)) << "</h3><figure><figcaption>Итоги " << s.runs
          << " прохожд. и диапазоны оценок</figcaption>" << histogramSvg(s, id + "-chart") << "</figure>\n";
+    if (thinsCounts(s)) binTable(s);
     out_ << "<table class=\"ranges\"><caption class=\"note\">Сколько прохождений попало в каждый диапазон "
             "(прохождение в нескольких перекрывающихся диапазонах считается в каждом)</caption>"
             "<thead><tr><th>Диапазон</th><th class=\"n\">Границы</th><th>Текст</th><th class=\"n\">Прохождений</th>"
@@ -219,12 +225,31 @@ class Page {
     for (const Band& b : s.bands) {
       out_ << "<tr class=\"range\" data-range=\"" << b.range << "\" data-low=\"" << b.low << "\" data-high=\""
            << b.high << "\" data-runs=\"" << b.runs << "\"><td>№ " << b.range << "</td><td class=\"n\">" << b.low
-           << "–" << b.high << "</td><td class=\"text\">" << escapeHtml(b.text) << "</td><td class=\"n\">" << b.runs
+           << "–" << b.high << "</td><td class=\"text\">" << isolated(b.text) << "</td><td class=\"n\">" << b.runs
            << "</td><td class=\"n\">" << percentText(b.runs, s.runs) << "</td></tr>";
     }
     out_ << "<tr class=\"no-range\" data-runs=\"" << s.inNoRange
          << "\"><td colspan=\"3\">ни в одном диапазоне</td><td class=\"n\">" << s.inNoRange << "</td><td class=\"n\">"
          << percentText(s.inNoRange, s.runs) << "</td></tr></tbody></table></section>\n";
+  }
+
+  // Every bin's count, ten bins to a row pair, where the chart could not write them all.
+  void binTable(const ScaleFigures& s) {
+    out_ << "<table class=\"bins\"><caption class=\"note\">Прохождений по итогам (на диаграмме подписан "
+            "не каждый столбец)</caption>";
+    for (std::size_t i = 0; i < s.bins.size(); i += 10) {
+      out_ << "<tr><th>Итоги</th>";
+      for (std::size_t j = i; j < std::min(i + 10, s.bins.size()); ++j) {
+        const HistogramBin& b = s.bins[j];
+        out_ << "<th class=\"n\">" << b.low << (b.low == b.high ? "" : "–" + std::to_string(b.high)) << "</th>";
+      }
+      out_ << "</tr><tr><th>Прохождений</th>";
+      for (std::size_t j = i; j < std::min(i + 10, s.bins.size()); ++j) {
+        out_ << "<td class=\"n bin-count\" data-low=\"" << s.bins[j].low << "\">" << s.bins[j].runs << "</td>";
+      }
+      out_ << "</tr>";
+    }
+    out_ << "</table>";
   }
 
   void questions(const TestFigures& t, const stats::TestStats* measure, const std::string& testId) {
@@ -239,7 +264,7 @@ class Page {
       if (q.medianTimeCs) out_ << ", медиана времени ответа " << secondsText(*q.medianTimeCs) << " с";
       out_ << "</figcaption>";
       if (const auto text = questionText(measure, q.question)) {
-        out_ << "<p class=\"qtext\">" << escapeHtml(*text) << "</p>";
+        out_ << "<p class=\"qtext\">" << isolated(*text) << "</p>";
       }
       out_ << choicesSvg(q, id + "-chart") << "</figure>\n";
     }
@@ -264,7 +289,8 @@ class Page {
     columns += "</colgroup>";
     constexpr std::size_t block = 200;
     for (std::size_t i = 0; i < t.runList.size() || i == 0; i += block) {
-      out_ << "<div class=\"chunk\"><table class=\"runs\">" << columns;
+      // Only the first block is printed: 100,000 runs were 2,969 pages.
+      out_ << "<div class=\"chunk" << (i == 0 ? "" : " screen-only") << "\"><table class=\"runs\">" << columns;
       if (i == 0) {
         out_ << "<thead><tr><th>Начало</th><th>Респондент</th><th>Логин</th><th>Окончание</th>"
                 "<th class=\"n\">Длит.</th><th>Условия</th>";
@@ -278,13 +304,18 @@ class Page {
       for (std::size_t j = i; j < std::min(i + block, t.runList.size()); ++j) runRow(t.runList[j], t, measure);
       out_ << "</tbody></table></div>\n";
     }
+    if (t.runList.size() > block) {
+      out_ << "<p class=\"note print-only\" data-printed=\"" << block << "\">Напечатаны " << block
+           << " самых новых прохождений из " << t.runList.size()
+           << "; весь список — в этом файле на экране или в выгрузке tstres export.</p>";
+    }
     out_ << "</section>\n";
   }
 
   void runRow(const RunRow& r, const TestFigures& t, const stats::TestStats* measure) {
     out_ << "<tr class=\"run\" data-run-id=\"" << escapeHtml(r.runId) << "\"><td>" << dateTimeText(r.startedAt)
-         << ' ' << offsetText(r.startedAt.utcOffsetMinutes) << "</td><td>" << escapeHtml(r.respondent) << "</td><td>"
-         << escapeHtml(r.login) << "</td><td>" << endingText(r) << "</td><td class=\"n\">"
+         << ' ' << offsetText(r.startedAt.utcOffsetMinutes) << "</td><td>" << isolated(r.respondent) << "</td><td>"
+         << isolated(r.login) << "</td><td>" << endingText(r) << "</td><td class=\"n\">"
          << (r.durationCs ? durationText(*r.durationCs) : "") << "</td><td>" << conditionsText(r) << "</td>";
     for (std::size_t i = 0; i < r.totals.size(); ++i) {
       const auto& total = r.totals[i];

@@ -16,21 +16,22 @@ std::string cell(const std::optional<double>& v, int digits = 2) {
   return "<td class=\"n\">" + decimalText(v, digits) + "</td>";
 }
 
+// "Шкала 2: name", the name isolated, as markup.
 std::string scaleName(const stats::ScaleStats& s) {
-  return "Шкала " + std::to_string(s.scale) + (s.name.empty() ? "" : ": " + s.name);
+  return "Шкала " + std::to_string(s.scale) + (s.name.empty() ? "" : ": " + isolated(s.name));
 }
 
 void scaleTable(std::ostream& out, const stats::TestStats& t) {
   out << "<table class=\"scale-stats\"><caption class=\"note\">Итоги прохождений, дошедших до результата; "
          "α Кронбаха — по прохождениям, ответившим на каждый вопрос ровно один раз</caption><thead><tr>"
          "<th>Шкала</th><th class=\"n\">n</th><th class=\"n\">Среднее</th><th class=\"n\">Ст. откл.</th>"
-         "<th class=\"n\">Медиана</th><th class=\"n\">Мин.–макс.</th><th class=\"n\">Асимм.</th>"
+         "<th class=\"n\">Медиана</th><th class=\"n\">Мин. – макс.</th><th class=\"n\">Асимм.</th>"
          "<th class=\"n\">Эксцесс</th><th class=\"n\">α (n)</th><th class=\"n\">Ошибка изм.</th></tr></thead><tbody>";
   for (const stats::ScaleStats& s : t.scales) {
     out << "<tr class=\"scale-stats\" data-scale=\"" << s.scale << "\" data-n=\"" << s.n << "\"" << attr("mean", s.mean)
         << attr("sd", s.sd) << attr("median", s.median) << attr("min", s.min) << attr("max", s.max)
         << attr("skewness", s.skewness) << attr("kurtosis", s.kurtosis) << attr("alpha", s.alpha)
-        << " data-alpha-n=\"" << s.alphaN << "\"" << attr("sem", s.sem) << "><td>" << escapeHtml(scaleName(s))
+        << " data-alpha-n=\"" << s.alphaN << "\"" << attr("sem", s.sem) << "><td>" << scaleName(s)
         << "</td><td class=\"n\">" << s.n << "</td>" << cell(s.mean) << cell(s.sd) << cell(s.median)
         << "<td class=\"n\">" << decimalText(s.min, 0) << "–" << decimalText(s.max, 0) << "</td>" << cell(s.skewness)
         << cell(s.kurtosis) << "<td class=\"n\">" << decimalText(s.alpha) << " (" << s.alphaN << ")</td>"
@@ -40,7 +41,7 @@ void scaleTable(std::ostream& out, const stats::TestStats& t) {
   for (const stats::ScaleStats& s : t.scales) {
     if (!s.alphaWhyNot.empty()) {
       out << "<p class=\"note alpha-note\" data-scale=\"" << s.scale << "\">α по шкале " << s.scale
-          << " не вычислена: " << escapeHtml(s.alphaWhyNot) << ".</p>";
+          << " не вычислена: " << isolated(s.alphaWhyNot) << ".</p>";
     }
   }
 }
@@ -56,7 +57,7 @@ void questionTable(std::ostream& out, const stats::TestStats& t) {
   for (const stats::QuestionStats& q : t.questions) {
     out << "<tbody class=\"item\" data-question=\"" << q.question << "\" data-shown=\"" << q.shown << "\">"
         << "<tr><th class=\"n\">" << q.question << "</th><th colspan=\"" << 3 + t.scales.size() << "\">";
-    if (q.text) out << "<span class=\"qtext\">" << escapeHtml(*q.text) << "</span>";
+    if (q.text) out << "<span class=\"qtext\">" << isolated(*q.text) << "</span>";
     out << "<span class=\"item-figures\">ответили " << q.shown << " прохожд.";
     for (const auto& s : t.scales) {
       out << "; шкала " << s.scale << ": <span class=\"item-rest\" data-scale=\"" << s.scale << "\""
@@ -69,7 +70,7 @@ void questionTable(std::ostream& out, const stats::TestStats& t) {
     for (const stats::AnswerStats& a : q.answers) {
       out << "<tr class=\"answer\" data-answer=\"" << a.answer << "\" data-count=\"" << a.count << "\""
           << attr("share", a.share) << "><td class=\"n\"></td><td>" << a.answer << ". "
-          << (a.label.empty() ? "—" : escapeHtml(a.label)) << "</td><td class=\"n\">" << a.count << "</td>"
+          << (a.label.empty() ? "—" : isolated(a.label)) << "</td><td class=\"n\">" << a.count << "</td>"
           << cell(a.share * 100, 1);
       for (const auto& s : t.scales) out << cell(a.meanTotal.at(s.scale));
       out << "</tr>";
@@ -120,7 +121,7 @@ void writeStatsSection(std::ostream& out, const stats::TestStats& t, const std::
   out << "<section class=\"stats\" id=\"" << testId << "-stats\"><h3>Тест как измерение</h3>";
   if (!t.keyWhyNot.empty()) {
     out << "<p class=\"note library-note\">Тексты вопросов и баллы ответов не показаны: "
-        << escapeHtml(t.keyWhyNot) << ". Укажите библиотеку: tstres report --library ФАЙЛ.</p>";
+        << isolated(t.keyWhyNot) << ". Укажите библиотеку: tstres report --library ФАЙЛ.</p>";
   }
   scaleTable(out, t);
   questionTable(out, t);
@@ -135,7 +136,7 @@ void writeNormsSection(std::ostream& out, const stats::TestStats& t, const std::
          "в процентах; T = 50 + 10·z; стэнайн — по границам процентилей 4, 11, 23, 40, 60, 77, 89, 96.</p>";
   for (const stats::ScaleStats& s : t.scales) {
     out << "<table class=\"norms\" data-scale=\"" << s.scale << "\" data-n=\"" << s.n << "\"><caption>"
-        << escapeHtml(scaleName(s)) << " (n = " << s.n << ")</caption><thead><tr><th class=\"n\">Итог</th>"
+        << scaleName(s) << " (n = " << s.n << ")</caption><thead><tr><th class=\"n\">Итог</th>"
         << "<th class=\"n\">Прохождений</th><th class=\"n\">Процентиль</th><th class=\"n\">T</th>"
         << "<th class=\"n\">Стэнайн</th></tr></thead><tbody>";
     for (const stats::NormRow& r : s.norms) {

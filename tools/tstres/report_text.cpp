@@ -29,6 +29,10 @@ Civil civil(const results::Timestamp& t) {
 
 }  // namespace
 
+std::string isolated(std::string_view text) { return "<bdi>" + escapeHtml(text) + "</bdi>"; }
+
+std::string isolatedPlain(std::string_view text) { return "\u2068" + std::string(text) + "\u2069"; }
+
 std::string escapeHtml(std::string_view text) {
   std::string out;
   out.reserve(text.size());

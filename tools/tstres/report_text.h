@@ -13,6 +13,13 @@ namespace tstres::report {
 // & < > " ' as character references: safe in text and in quoted attributes.
 std::string escapeHtml(std::string_view text);
 
+// A stored text in element content: escaped and isolated (<bdi>), so that
+// a direction override left open in it (U+202E) turns nothing of the page.
+std::string isolated(std::string_view text);
+// The same for SVG text, titles and descriptions, where no element isolates:
+// the text between FIRST STRONG ISOLATE and POP DIRECTIONAL ISOLATE, not yet escaped.
+std::string isolatedPlain(std::string_view text);
+
 // "25.12.2026 09:05:03" in the moment's own offset; "25.12.2026" for the day.
 std::string dateTimeText(const results::Timestamp& t);
 std::string dateText(const results::Timestamp& t);

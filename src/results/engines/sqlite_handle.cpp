@@ -64,7 +64,10 @@ void check(int rc, sqlite3* db) {
 Connection::Connection(const std::string& path, int flags) {
   const int rc = sqlite3_open_v2(path.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
-    const StoreError error(systemReason(rc, db_).value_or(reason(rc)));
+    // Opened to read, a store is never made: a missing one is simply not there.
+    const bool missing = (flags & SQLITE_OPEN_READONLY) && (rc & 0xff) == SQLITE_CANTOPEN && db_ != nullptr &&
+                         sqlite3_system_errno(db_) == ENOENT;
+    const StoreError error(missing ? "файла базы нет" : systemReason(rc, db_).value_or(reason(rc)));
     sqlite3_close_v2(db_);
     db_ = nullptr;
     throw error;
