@@ -51,6 +51,24 @@ Byte Keyboard::waitChar() {
 
 InputEvent Keyboard::waitEvent() { return nextEvent(); }
 
+std::optional<InputEvent> Keyboard::waitEventFor(int ms) {
+  const std::uint64_t end = clock_.nowMs() + static_cast<std::uint64_t>(ms > 0 ? ms : 0);
+  for (;;) {
+    std::optional<InputEvent> e;
+    if (!typedDuringDelay_.empty()) {
+      e = typedDuringDelay_.front();
+      typedDuringDelay_.pop_front();
+    } else {
+      if (!input_.inputPending()) screen_.flush();
+      const std::uint64_t now = clock_.nowMs();
+      e = input_.waitInput(now >= end ? 0 : static_cast<int>(end - now));
+      if (!e) return std::nullopt;
+      if (isBreak(*e)) throw BreakRequested();
+    }
+    if (!keyFilter_ || !keyFilter_(*e)) return e;
+  }
+}
+
 void Keyboard::delayMs(int ms) {
   if (breakCheck_ && ms > 0) {
     screen_.flush();

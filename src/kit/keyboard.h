@@ -36,6 +36,9 @@ class Keyboard {
   Byte waitChar();
   // A key or a mouse press (for the mouse unit).
   InputEvent waitEvent();
+  // The same, waiting at most ms; nothing when the time ran out (a screen
+  // that refreshes itself between keys).
+  std::optional<InputEvent> waitEventFor(int ms);
   // Presents, then waits. While BreakCheck is on the wait watches the keys:
   // a Ctrl+C typed meanwhile throws BreakRequested at once, and the other
   // keys and presses stay queued, in order, for the reads to come. With the

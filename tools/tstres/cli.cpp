@@ -8,14 +8,14 @@
 namespace tstres {
 namespace {
 
-std::string toolHelp() {
+std::string toolHelp(const std::vector<const Command*>& commands) {
   std::string text =
       "usage: tstres COMMAND [ARGUMENTS]\n"
       "Lists, shows, exports and merges the runs a results store of tst holds,\n"
       "sends runs to a server and prepares one.\n"
       "\n"
       "commands:\n";
-  for (const Command* c : commandTable()) text += std::string("  ") + c->synopsis + "\n";
+  for (const Command* c : commands) text += std::string("  ") + c->synopsis + "\n";
   text += "  help [COMMAND]                    this text, or a command's\n"
           "\n"
           "DB is a results store as tst --results-db names it: an SQLite file, or a\n"
@@ -25,8 +25,8 @@ std::string toolHelp() {
   return text;
 }
 
-const Command* find(const std::string& name) {
-  for (const Command* c : commandTable()) {
+const Command* find(const std::vector<const Command*>& commands, const std::string& name) {
+  for (const Command* c : commands) {
     if (name == c->name) return c;
   }
   return nullptr;
@@ -51,9 +51,10 @@ const std::vector<const Command*>& commandTable() {
   return table;
 }
 
-int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+            const std::vector<const Command*>& commands) {
   if (args.empty() || args[0] == "--help" || args[0] == "-h") {
-    (args.empty() ? err : out) << toolHelp();
+    (args.empty() ? err : out) << toolHelp(commands);
     return args.empty() ? Errors : Clean;
   }
   const std::string& name = args[0];
@@ -62,13 +63,13 @@ int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     return Clean;
   }
   if (name == "help") {
-    if (args.size() < 2) return out << toolHelp(), Clean;
-    const Command* c = find(args[1]);
+    if (args.size() < 2) return out << toolHelp(commands), Clean;
+    const Command* c = find(commands, args[1]);
     if (!c) return err << "tstres: no command '" << args[1] << "'\n", Errors;
     out << c->help;
     return Clean;
   }
-  const Command* command = find(name);
+  const Command* command = find(commands, name);
   if (!command) {
     err << "tstres: no command '" << name << "'; try tstres --help\n";
     return Errors;

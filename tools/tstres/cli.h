@@ -13,7 +13,9 @@ namespace tstres {
 // The commands in the order `tstres --help` lists them.
 const std::vector<const Command*>& commandTable();
 
-// args without the program name.
-int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// args without the program name, over those commands (the tool itself adds
+// watch, which alone needs the screen).
+int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+            const std::vector<const Command*>& commands = commandTable());
 
 }  // namespace tstres

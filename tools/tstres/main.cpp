@@ -1,8 +1,10 @@
-// tstres: lists, shows, exports, merges and sends the runs results stores hold.
+// tstres: lists, shows, exports, merges and sends the runs results stores
+// hold, and watches a class's runs live.
 #include <csignal>
 #include <iostream>
 
 #include "cli.h"
+#include "watch/watch_command.h"
 #include "results/sanitizer_suppressions.h"
 
 int main(int argc, char** argv) {
@@ -14,5 +16,5 @@ int main(int argc, char** argv) {
   // lock step with C's.
   std::ios::sync_with_stdio(false);
   const std::vector<std::string> args(argv + 1, argv + argc);
-  return tstres::runTool(args, std::cout, std::cerr);
+  return tstres::runTool(args, std::cout, std::cerr, tstres::commandsWithWatch());
 }
