@@ -15,6 +15,7 @@
 #include "shell/shell_screens.h"
 #include "shell/take_once.h"
 #include "shell/take_refusal.h"
+#include "shell/plain_name.h"
 #include "shell/testing_wiring.h"
 
 namespace shell {
@@ -124,7 +125,7 @@ int takeTheTest(AppContext& ctx, const TakeOptions& take, const TakePlan& plan,
     return UsageStatus;
   }
   if (take.askName) {
-    const auto typed = ctx.plain != nullptr ? askNameInLines(ctx.plain->lines()) : askRespondentName(ctx);
+    const auto typed = ctx.plain != nullptr ? askNameInLines(ctx.plain->lines(), NameLength) : askRespondentName(ctx);
     if (!typed) return NoNameStatus;
     ctx.results.respondent = kit::cp866::toUtf8(*typed);
   }
@@ -203,17 +204,6 @@ std::optional<kit::Text> askRespondentName(AppContext& ctx) {
     if (escaped) return std::nullopt;
     if (!name.empty()) return name;
     ctx.screen().write("\a");
-  }
-}
-
-std::optional<kit::Text> askNameInLines(testrun::PlainLines& lines) {
-  for (;;) {
-    lines.write("Введите фамилию и имя: "_866);
-    const auto reply = lines.readLine();
-    if (!reply || reply->find('\x1b') != kit::Text::npos) return std::nullopt;
-    const kit::Text name = kit::trim(kit::trim(*reply).substr(0, NameLength));
-    if (!name.empty()) return name;
-    lines.write("Фамилия и имя не введены.\n"_866);
   }
 }
 

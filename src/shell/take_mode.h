@@ -15,7 +15,6 @@
 #include "shell/command_line.h"
 #include "shell/program.h"
 #include "shell/results_wiring.h"
-#include "testing/plain_lines.h"
 
 namespace shell {
 
@@ -38,11 +37,6 @@ kit::Text respondentLine(const kit::Text& name);
 // The name window: the name typed (code page 866, trimmed), or nothing after
 // Esc. An empty name is refused with a beep.
 std::optional<kit::Text> askRespondentName(AppContext& ctx);
-
-// The name asked as a line (plain line mode): trimmed and cut to the name
-// window's width; nothing after a line with Esc or the end of the input. An
-// empty name is refused in words.
-std::optional<kit::Text> askNameInLines(testrun::PlainLines& lines);
 
 // The whole use in take mode, from start-up to the exit status.
 Ending runTake(AppContext& ctx, const TakeOptions& take, const TakePlan& plan);

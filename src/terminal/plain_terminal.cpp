@@ -64,7 +64,7 @@ std::optional<kit::Text> PlainTerminal::readLine() {
   // is ended here, so each answer leaves one line as on a terminal.
   if (!echoed_ && promptOpen_) files::writeAll(out_, "\n");
   promptOpen_ = false;
-  return kit::cp866::fromUtf8(charset_.typed(bytes));
+  return kit::cp866::fromUtf8(charset_.typed(bytes), NoForm);
 }
 
 }  // namespace terminal

@@ -23,9 +23,12 @@ class PlainTerminal {
   void write(std::string_view cp866);
   // The next line (code page 866, without CR LF), or nothing at the end of the
   // input or when it cannot be read. A line longer than MaxLine keeps its start.
+  // A character code page 866 has no form for is NoForm, so that no reply is
+  // changed into another without a word.
   std::optional<kit::Text> readLine();
 
   static constexpr std::size_t MaxLine = 1024;
+  static constexpr char NoForm = '\0';
 
  private:
   bool fill();

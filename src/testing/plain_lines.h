@@ -17,6 +17,7 @@ class PlainLines {
   // Text; '\n' ends a line. Text without one is a prompt, left open.
   virtual void write(std::string_view text) = 0;
   // A line typed (without its line end), or nothing at the end of the input.
+  // A character code page 866 has no form for is NUL.
   virtual std::optional<kit::Text> readLine() = 0;
 };
 

@@ -274,18 +274,21 @@ TEST_F(PlainEndToEnd, EscOrTheEndOfTheInputEndItAsEscDoesOnTheScreen) {
   }
 }
 
-// The name is asked as a line: an empty one is refused in words, the one
-// given goes to the store and the results file.
+// The name is asked as a line: an empty one and one with a letter code page
+// 866 cannot hold are refused in words; the one given, its blanks made
+// single, goes to the store and the results file.
 TEST_F(PlainEndToEnd, TheNameIsAskedAsALine) {
   e2e::PipeSession p(e2e::binPath("tst"),
                      {"--take", "tst.bib", "--test", "3", "--plain", "--ask-name", "--results-db", "r.db",
                       "--results-file", "out.txt"},
                      options);
-  p.send("   \n  Иванова Анна  \n2\n1\n3\n");
+  p.send("   \nІванова Ганна\n  Иванова   Анна  \n2\n1\n3\n");
   p.closeInput();
   ASSERT_EQ(p.waitExit(), (e2e::ExitStatus{false, 0})) << p.output() << p.errors();
-  EXPECT_EQ(occurrences(p.output(), "Введите фамилию и имя: "), 2u) << p.output();
+  EXPECT_EQ(occurrences(p.output(), "Введите фамилию и имя: "), 3u) << p.output();
   EXPECT_EQ(occurrences(p.output(), "Фамилия и имя не введены."), 1u) << p.output();
+  // The Ukrainian І has no form in code page 866.
+  EXPECT_EQ(occurrences(p.output(), "В фамилии и имени есть знак, который программа не может записать."), 1u);
   const auto runs = stored();
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_EQ(runs[0].header.respondent, "Иванова Анна");
