@@ -68,6 +68,7 @@ void StoreWriter::post(Task task) {
     // No writer thread: the store has failed from the start.
     try {
       handle(std::move(task), nullptr, true);
+      keepLocally();
     } catch (const std::exception&) {
       keptLocally_ = false;
     }
@@ -109,6 +110,11 @@ void StoreWriter::giveUpAndJoin() {
   }
 }
 
+bool StoreWriter::hasFailed() {
+  const std::lock_guard lock(mutex_);
+  return failure_.has_value();
+}
+
 void StoreWriter::fail(std::string reason) {
   const std::lock_guard lock(mutex_);
   if (!failure_) failure_ = std::move(reason);
@@ -136,7 +142,6 @@ void StoreWriter::handle(Task task, Store* store, bool failedBefore) {
     run_.end = std::move(std::get<RunEnd>(task));
     if (!failedBefore) store->endRun(runId_, *run_.end);
   }
-  if (failedBefore) keepLocally();
 }
 
 void StoreWriter::work() {
@@ -168,17 +173,22 @@ void StoreWriter::work() {
     store->beginRun(run_.header);
   });
   for (;;) {
-    Task task;
-    bool failedBefore = false;
+    std::deque<Task> batch;
     {
       std::unique_lock lock(mutex_);
       wake_.wait(lock, [&] { return closing_ || !tasks_.empty(); });
       if (tasks_.empty()) return;
-      task = std::move(tasks_.front());
-      tasks_.pop_front();
-      failedBefore = failure_.has_value();
+      batch.swap(tasks_);
     }
-    attempt([&] { handle(std::move(task), store.get(), failedBefore); });
+    // Once the store has failed, the spool's file is replaced once for all
+    // the events waiting, not once for each (each replacement is flushed to
+    // the disk), so a writer given up on is done at once.
+    const bool failedBefore = hasFailed();
+    for (Task& task : batch) {
+      const bool failed = hasFailed();
+      attempt([&] { handle(std::move(task), store.get(), failed); });
+    }
+    if (failedBefore || hasFailed()) attempt([&] { keepLocally(); });
   }
 }
 

@@ -72,6 +72,7 @@ class StoreWriter {
   // locally once the store has failed.
   void handle(Task task, Store* store, bool failedBefore);
   void fail(std::string reason);
+  bool hasFailed();
   void keepLocally();
   // Whether the thread is done, waiting for it at most `ms`.
   bool doneWithin(int ms);

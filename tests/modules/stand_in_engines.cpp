@@ -5,12 +5,16 @@
 #include "results/engine_table.h"
 #include "version/version.h"
 
+#include <sys/mman.h>
+
 namespace {
 
 std::unique_ptr<results::Store> openFaulting(const std::string&, results::OpenMode) {
-  // The kernel's signal for a bad access, not one sent with raise().
-  int* volatile nowhere = nullptr;
-  *nowhere = 1;
+  // The kernel's signal for a bad access, not one sent with raise(); a page
+  // with no access rather than a null pointer, which the sanitizers would
+  // report and end the program with their own status instead.
+  void* page = ::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  *static_cast<volatile char*>(page) = 1;
   return nullptr;
 }
 
