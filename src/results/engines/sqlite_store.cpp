@@ -1,9 +1,11 @@
 #include "results/engines/sqlite_store.h"
 
 #include <memory>
+#include <utility>
 #include <unordered_map>
 
 #include "results/engines/sqlite_handle.h"
+#include "results/engines/sqlite_part_writer.h"
 #include "results/engines/sqlite_read_open.h"
 #include "results/engines/sqlite_run_reader.h"
 #include "results/engines/sqlite_schema.h"
@@ -25,10 +27,11 @@ constexpr std::int64_t ChangeCountVersion = 3;
   "INSERT INTO runs (run_id, started_at, respondent, login, host, terminal, program_version, "    \
   "library_path, library_sha256, test_number, test_title, randomised, random_count, time_limit_s) " \
   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+// A run new to the store, whole, with its change number.
 #define InsertEndedRun                                                                                         \
   "INSERT INTO runs (run_id, started_at, respondent, login, host, terminal, program_version, "                 \
   "library_path, library_sha256, test_number, test_title, randomised, random_count, time_limit_s, ended_at, "  \
-  "ending) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING"
+  "ending, changed) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING"
 #define InsertAnswer \
   "INSERT INTO answers (run_id, seq, question, answer, label, elapsed_cs, scored) VALUES (?, ?, ?, ?, ?, ?, ?)"
 
@@ -67,6 +70,21 @@ class TriggersOff {
   ~TriggersOff() { sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_ENABLE_TRIGGER, 1, nullptr); }
   TriggersOff(const TriggersOff&) = delete;
   TriggersOff& operator=(const TriggersOff&) = delete;
+
+ private:
+  Connection& db_;
+};
+
+// The parents' check off on a connection for a scope: a batch writes each
+// run's row (or finds it there) before its parts, so every part has its
+// run, and the check cost a fifth of a merge. Set outside a transaction
+// (SQLite ignores it inside one).
+class ForeignKeysOff {
+ public:
+  explicit ForeignKeysOff(Connection& db) : db_(db) { db_.exec("PRAGMA foreign_keys = OFF"); }
+  ~ForeignKeysOff() { sqlite3_exec(db_.get(), "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr); }
+  ForeignKeysOff(const ForeignKeysOff&) = delete;
+  ForeignKeysOff& operator=(const ForeignKeysOff&) = delete;
 
  private:
   Connection& db_;
@@ -127,22 +145,84 @@ class SqliteStore final : public Store {
   // costs their writing, not thousands of syncs.
   // The change count's triggers would number a run again at its start, at
   // each answer and at its end; in a batch each run added is numbered once,
-  // whole, which is what a live reader needs, for a third of the writing.
+  // whole, which is what a live reader needs. Most runs of a merge are new
+  // and whole: one row with its end and its number (the write lock is held,
+  // so the numbers go on from the top), and the parts of every such run of
+  // the batch written together. (One at a time, the run's start and end
+  // keep their own change numbers.)
   std::vector<bool> insertRuns(const std::vector<RunRecord>& runs) override {
     const TriggersOff off(db_);
+    const ForeignKeysOff unchecked(db_);
     WriteTransaction tx(db_);
+    std::int64_t next = pragmaInteger("SELECT coalesce(max(changed), 0) FROM runs") + 1;
     std::vector<bool> added;
     added.reserve(runs.size());
+    sqlite::PartRows parts;
     for (const RunRecord& run : runs) {
-      added.push_back(insertWhole(run, true));
+      if (run.end && insertEndedRun(run, next)) {
+        ++next;
+        parts.addAnswers(run.header.runId, run.answers);
+        parts.addEnd(run.header.runId, *run.end);
+        added.push_back(true);
+        continue;
+      }
+      // A run held in part: what is gathered goes first, so this one's
+      // missing parts are told from those the batch is adding.
+      partWriter_.write(std::exchange(parts, {}), false);
+      added.push_back(insertWhole(run));
       if (added.back()) {
         Statement& st = cached("UPDATE runs SET changed = (SELECT max(changed) FROM runs) + 1 WHERE run_id = ?");
         st.bind(1, run.header.runId);
         st.run();
+        ++next;
       }
     }
+    partWriter_.write(parts, false);
     tx.commit();
     return added;
+  }
+
+  // Into an empty store the rows go in first and the indexes are built
+  // after them, from sorted keys: kept up to date batch by batch, indexes
+  // of keys in no order (a respondent, a login) outgrow any page cache,
+  // and each batch rewrites most of their pages. The change count's index
+  // stays, for a live reader. Batches are not synced one by one then, and
+  // the log is copied into the file every 64 MB rather than every 4: the
+  // last commit, synced, holds them all; a kill loses nothing, and a power
+  // loss at worst the last batches, which merging again adds. A store that
+  // holds runs keeps its indexes and its syncs (a tst may be writing to it)
+  // and gets a reader's page cache for its index pages.
+  void beginBulkLoad() override {
+    db_.exec("PRAGMA cache_size = -65536");
+    WriteTransaction tx(db_);
+    const bool empty = pragmaInteger("SELECT NOT EXISTS (SELECT 1 FROM runs)") != 0;
+    if (empty) {
+      for (const sqlite::IndexDefinition& index : sqlite::secondaryIndexes())
+        db_.exec(std::string("DROP INDEX IF EXISTS ").append(index.name).c_str());
+    }
+    tx.commit();
+    if (!empty) return;
+    db_.exec("PRAGMA synchronous = NORMAL");
+    db_.exec("PRAGMA wal_autocheckpoint = 16384");
+  }
+
+  // Makes whatever index is missing (this load's, or one a load cut off
+  // left out) and commits with a sync, which makes every batch before it
+  // durable too; the schema's version is written again so that the commit
+  // always has something to sync.
+  void endBulkLoad() override {
+    db_.exec("PRAGMA synchronous = FULL");
+    db_.exec("PRAGMA wal_autocheckpoint = 1000");  // SQLite's default, as the connection had it
+    WriteTransaction tx(db_);
+    Statement present(db_, "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?");
+    for (const sqlite::IndexDefinition& index : sqlite::secondaryIndexes()) {
+      present.bind(1, index.name);
+      const bool there = present.step();
+      present.reset();
+      if (!there) db_.exec(index.create);
+    }
+    db_.exec(("PRAGMA user_version = " + std::to_string(sqlite::latestSchemaVersion())).c_str());
+    tx.commit();
   }
 
   void forEachRun(const RunFilter& filter, const RunVisit& visit, const BadRunVisit& skipped) override {
@@ -286,17 +366,12 @@ class SqliteStore final : public Store {
 
   // Adds what of the run is missing, inside the caller's transaction; true
   // when anything was.
-  bool insertWhole(const RunRecord& run, bool batched = false) {
-    // Most runs of a merge are new and whole: one row with its end. (One at
-    // a time, the run's start and end keep their own change numbers.)
-    if (batched && run.end && insertEndedRun(run)) {
-      for (const AnswerRecord& a : run.answers) insertAnswer(run.header.runId, a, true);
-      insertEndParts(run.header.runId, *run.end);
-      return true;
-    }
+  bool insertWhole(const RunRecord& run) {
     const sqlite3_int64 before = sqlite3_total_changes64(db_.get());
     insertHeader(run.header, true);
-    for (const AnswerRecord& a : run.answers) insertAnswer(run.header.runId, a, true);
+    sqlite::PartRows answers;
+    answers.addAnswers(run.header.runId, run.answers);
+    partWriter_.write(answers, true);
     if (run.end) {
       Statement& st = cached("UPDATE runs SET ended_at = ?, ending = ? WHERE run_id = ? AND ending IS NULL");
       st.bind(1, toIso(run.end->endedAt)).bind(2, endingName(run.end->ending)).bind(3, run.header.runId);
@@ -333,10 +408,10 @@ class SqliteStore final : public Store {
   }
 
   // True when the run was not there and now is, with its end.
-  bool insertEndedRun(const RunRecord& run) {
+  bool insertEndedRun(const RunRecord& run, std::int64_t changeNumber) {
     Statement& st = cached(InsertEndedRun);
     bindHeader(st, run.header);
-    st.bind(15, toIso(run.end->endedAt)).bind(16, endingName(run.end->ending));
+    st.bind(15, toIso(run.end->endedAt)).bind(16, endingName(run.end->ending)).bind(17, changeNumber);
     st.run();
     return sqlite3_changes(db_.get()) == 1;
   }
@@ -358,32 +433,17 @@ class SqliteStore final : public Store {
     st.bind(13, std::int64_t{h.randomCount}).bind(14, std::int64_t{h.timeLimitS});
   }
 
-  void insertAnswer(const std::string& runId, const AnswerRecord& a, bool again = false) {
-    Statement& st = cached(again ? InsertAnswer " ON CONFLICT DO NOTHING" : InsertAnswer);
+  void insertAnswer(const std::string& runId, const AnswerRecord& a) {
+    Statement& st = cached(InsertAnswer);
     st.bind(1, runId).bind(2, std::int64_t{a.seq}).bind(3, std::int64_t{a.question});
     st.bind(4, std::int64_t{a.answer}).bind(5, a.label).bind(6, a.elapsedCs).bind(7, std::int64_t{a.scored});
     st.run();
   }
 
   void insertEndParts(const std::string& runId, const RunEnd& end) {
-    Statement& total = cached("INSERT INTO totals (run_id, scale, name, total) VALUES (?, ?, ?, ?)");
-    for (const ScaleTotal& t : end.totals) {
-      total.bind(1, runId).bind(2, std::int64_t{t.scale}).bind(3, t.name).bind(4, std::int64_t{t.total});
-      total.run();
-    }
-    Statement& range = cached(
-                    "INSERT INTO ranges (run_id, scale, \"range\", low, high, text) VALUES (?, ?, ?, ?, ?, ?)");
-    for (const MatchedRange& r : end.ranges) {
-      range.bind(1, runId).bind(2, std::int64_t{r.scale}).bind(3, std::int64_t{r.range});
-      range.bind(4, std::int64_t{r.low}).bind(5, std::int64_t{r.high}).bind(6, r.text);
-      range.run();
-    }
-    Statement& line = cached("INSERT INTO result_lines (run_id, line, text) VALUES (?, ?, ?)");
-    std::int64_t n = 0;
-    for (const std::string& text : end.resultLines) {
-      line.bind(1, runId).bind(2, ++n).bind(3, text);
-      line.run();
-    }
+    sqlite::PartRows parts;
+    parts.addEnd(runId, end);
+    partWriter_.write(parts, false);
   }
 
   // A write statement, prepared once per connection (a merge writes
@@ -405,6 +465,7 @@ class SqliteStore final : public Store {
   bool hasTables_ = true;
   std::optional<sqlite::FileState> mustStayAs_;
   std::unordered_map<const char*, std::unique_ptr<Statement>> writes_;
+  sqlite::PartWriter partWriter_{db_};
 };
 
 }  // namespace
