@@ -161,6 +161,11 @@ const Fault Faults[] = {
     {"the server stopped in the middle of a run", nullptr, [](ServerFaults& f) { ASSERT_TRUE(f.server.stop()); },
      [](ServerFaults& f) { ASSERT_TRUE(f.server.restart()); }, "связь с сервером потеряна", true,
      true},
+    // A crash or power cut of the server: libpq gives no SQLSTATE, and the
+    // reason is still the lost connection, never an empty refusal.
+    {"the server stopped at once in the middle of a run", nullptr,
+     [](ServerFaults& f) { ASSERT_TRUE(f.server.stopAtOnce()); },
+     [](ServerFaults& f) { ASSERT_TRUE(f.server.restart()); }, "связь с сервером потеряна", true, true},
     {"a wrong password", [](ServerFaults& f) { f.password("wrong"); }, nullptr,
      [](ServerFaults& f) { f.password("right"); }, "сервер отказал во входе", true, true},
     {"a network target that does not answer",
