@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
+#include <climits>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
@@ -32,6 +33,28 @@ bool FileSystem::visit(const std::string& directory,
   if (!entries) return false;
   for (DirEntry& e : *entries) take(std::move(e));
   return true;
+}
+
+bool FileSystem::visitNames(const std::string& directory,
+                            const std::function<bool(const std::string&)>& take) const {
+  const auto entries = list(directory);
+  if (!entries) return false;
+  for (const DirEntry& e : *entries) {
+    if (!take(e.name)) break;
+  }
+  return true;
+}
+
+bool RealFileSystem::visitNames(const std::string& directory,
+                                const std::function<bool(const std::string&)>& take) const {
+  std::error_code error;
+  fs::directory_iterator it(fs::path(directory), error);
+  if (error) return false;
+  for (const fs::directory_iterator end; it != end; it.increment(error)) {
+    if (error) return false;
+    if (!take(it->path().filename().string())) break;
+  }
+  return !error;
 }
 
 std::optional<std::vector<DirEntry>> RealFileSystem::list(const std::string& directory) const {
@@ -78,7 +101,10 @@ std::optional<SpaceInfo> RealFileSystem::space(const std::string& path) const {
 std::string RealFileSystem::currentDirectory() const {
   std::error_code error;
   const fs::path here = fs::current_path(error);
-  return error ? std::string("/") : here.string();
+  // A directory deeper than PATH_MAX has no absolute name the system takes
+  // back (ENAMETOOLONG): names taken against "." still reach its files.
+  if (error || here.native().size() >= PATH_MAX) return ".";
+  return here.string();
 }
 
 }  // namespace files

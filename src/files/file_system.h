@@ -45,6 +45,9 @@ class FileSystem {
   // then not the whole of it). By default through list().
   virtual bool visit(const std::string& directory,
                      const std::function<void(DirEntry&&)>& take) const;
+  // The names alone, one at a time, for as long as `take` returns true;
+  // false when the directory cannot be read. By default through list().
+  virtual bool visitNames(const std::string& directory, const std::function<bool(const std::string&)>& take) const;
   // The entry a path names (symbolic links followed), if stat succeeds.
   virtual std::optional<DirEntry> stat(const std::string& path) const = 0;
   // Size and free space of the file system holding the path.
@@ -62,6 +65,8 @@ class RealFileSystem final : public FileSystem {
   std::optional<DirEntry> stat(const std::string& path) const override;
   std::optional<SpaceInfo> space(const std::string& path) const override;
   std::string currentDirectory() const override;
+  // Names without a stat of each, and stops when told.
+  bool visitNames(const std::string& directory, const std::function<bool(const std::string&)>& take) const override;
 };
 
 }  // namespace files

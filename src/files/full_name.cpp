@@ -18,21 +18,26 @@ std::string withoutTrailingSlash(std::string path) {
   return path;
 }
 
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  return kit::upperCase866(shownName(a)) == kit::upperCase866(shownName(b));
-}
+kit::Text caseless(std::string_view name) { return kit::upperCase866(shownName(name)); }
 
 // The one entry of `directory` spelt like `name` but for case, if exactly one.
+// The names are read one at a time (no stat, nothing held) and the reading
+// stops at a second match.
 std::optional<std::string> uniqueCaseMatch(const FileSystem& files, const std::string& directory,
                                            const std::string& name) {
-  const auto entries = files.list(directory);
-  if (!entries) return std::nullopt;
+  const kit::Text wanted = caseless(name);
   std::optional<std::string> found;
-  for (const DirEntry& e : *entries) {
-    if (!sameIgnoringCase(e.name, name)) continue;
-    if (found) return std::nullopt;
-    found = e.name;
-  }
+  bool twice = false;
+  const bool read = files.visitNames(directory, [&](const std::string& entry) {
+    if (caseless(entry) != wanted) return true;
+    if (found) {
+      twice = true;
+      return false;
+    }
+    found = entry;
+    return true;
+  });
+  if (!read || twice) return std::nullopt;
   return found;
 }
 
@@ -59,9 +64,9 @@ bool directoryWritable(const std::string& file) { return ::access(directoryOf(fi
 
 std::string matchTypedCase(const FileSystem& files, const std::string& path) {
   if (files.stat(path)) return path;
-  std::string built = "/";
   const fs::path whole{path};
-  for (auto part = std::next(whole.begin()); part != whole.end(); ++part) {
+  std::string built = whole.is_absolute() ? "/" : ".";
+  for (auto part = whole.is_absolute() ? std::next(whole.begin()) : whole.begin(); part != whole.end(); ++part) {
     const std::string name = part->string();
     std::string next = fullPath(name, built);
     if (!files.stat(next)) {

@@ -1,6 +1,7 @@
-// Included once, by the main file of each program that links the server
-// engine. libpq brings in GnuTLS and with it p11-kit, whose library
-// constructor calls newlocale before main; with LOCPATH set, glibc's
+// Included once, by the main file of each program that may load the engine
+// module. libpq brings in GnuTLS and with it p11-kit, whose library
+// constructor calls newlocale when the engine module is loaded (dlopen, the
+// first time a store is opened); with LOCPATH set, glibc's
 // newlocale never frees its copy of the search path (made by argz_add_sep):
 // a few bytes, once, not ours to mend. The sanitizer build's LeakSanitizer
 // is told so from the program itself, since tests give their children a

@@ -136,7 +136,8 @@ std::string badRunText(const BadRun& bad);
 enum class OpenMode { ReadWrite, ReadOnly };
 
 // A target names the store: an SQLite file path (created on first use when
-// writing). Throws StoreError. A stop request makes a server store give up
+// writing) or a PostgreSQL server (store_target.h, docs/server.md). Throws
+// StoreError. A stop request makes a server store give up
 // whatever it waits for at once (an SQLite file's waits are bounded by its
 // busy timeout).
 std::unique_ptr<Store> openStore(const std::string& target, OpenMode mode, std::stop_token stop = {});

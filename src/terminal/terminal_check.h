@@ -1,7 +1,8 @@
 // Whether the program can run on a terminal, decided before anything is sent
 // to it or any mode is changed: both descriptors are terminals and the
-// terminal type is known and can place the cursor, and the locale's
-// character set can show the program's texts (terminal_charset.h).
+// terminal type is known and can place the cursor, the locale's character set
+// can show the program's texts (terminal_charset.h), and enough descriptors
+// are free for the terminal and a run's files.
 #pragma once
 
 #include <optional>

@@ -55,6 +55,10 @@ void startAsFromAShell(const PtyOptions& options) {
     const rlimit size{*options.fileSizeLimit, *options.fileSizeLimit};
     if (::setrlimit(RLIMIT_FSIZE, &size) != 0) ::_exit(124);
   }
+  if (options.descriptorLimit) {
+    const rlimit open{*options.descriptorLimit, *options.descriptorLimit};
+    if (::setrlimit(RLIMIT_NOFILE, &open) != 0) ::_exit(124);
+  }
 }
 
 std::string trimRight(std::string s) {

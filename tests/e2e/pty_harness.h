@@ -48,6 +48,8 @@ struct PtyOptions {
       {"TERM", "xterm-256color"}, {"LANG", "C.UTF-8"}, {"PATH", "/usr/bin:/bin"}};
   // The largest file the program may write (ulimit -f), in bytes; none: no limit.
   std::optional<rlim_t> fileSizeLimit;
+  // The most descriptors the program may hold (ulimit -n); none: as inherited.
+  std::optional<rlim_t> descriptorLimit;
   // The screen reads UTF-8; false: one byte a character (an 8-bit terminal).
   bool utf8 = true;
 };
