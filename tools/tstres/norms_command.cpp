@@ -18,13 +18,8 @@ const char* const help =
     "Exit status: 0 written, 1 written without runs that cannot be read (each\n"
     "named on the standard error), 2 errors.\n";
 
-void write(std::ostream& out, const std::vector<stats::TestStats>& tests, FigureFormat format) {
-  if (format == FigureFormat::Csv) return stats::writeNormsCsv(out, tests);
-  out << stats::normsJson(tests).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
-}
-
 int run(const Args& args, std::ostream& out, std::ostream& err) {
-  return runFigureCommand(normsCommand, args, out, err, write);
+  return runFigureCommand(normsCommand, args, out, err, stats::normsJson, stats::writeNormsCsv);
 }
 
 }  // namespace

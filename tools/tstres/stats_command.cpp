@@ -25,13 +25,8 @@ const char* const help =
     "Exit status: 0 written, 1 written without runs that cannot be read (each\n"
     "named on the standard error), 2 errors.\n";
 
-void write(std::ostream& out, const std::vector<stats::TestStats>& tests, FigureFormat format) {
-  if (format == FigureFormat::Csv) return stats::writeStatsCsv(out, tests);
-  out << stats::statsJson(tests).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
-}
-
 int run(const Args& args, std::ostream& out, std::ostream& err) {
-  return runFigureCommand(statsCommand, args, out, err, write);
+  return runFigureCommand(statsCommand, args, out, err, stats::statsJson, stats::writeStatsCsv);
 }
 
 }  // namespace

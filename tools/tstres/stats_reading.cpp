@@ -6,7 +6,7 @@
 namespace tstres {
 
 int runFigureCommand(const Command& command, const Args& args, std::ostream& out, std::ostream& err,
-                     const FigureWriter& write) {
+                     FigureJson json, FigureCsv csv) {
   std::string error;
   auto valueOptions = filterValueOptions;
   valueOptions.insert({"--format", "-o", "--library"});
@@ -26,8 +26,10 @@ int runFigureCommand(const Command& command, const Args& args, std::ostream& out
                                    command.name, options->operands[0], err);
   stats::KeySource keys(options->value("--library"));
   const auto tests = builder.finish(keys);
-  const FigureFormat format = formatName == "csv" ? FigureFormat::Csv : FigureFormat::Json;
-  writeOutput(options->value("-o"), out, [&](std::ostream& o) { write(o, tests, format); });
+  writeOutput(options->value("-o"), out, [&](std::ostream& o) {
+    if (formatName == "csv") return csv(o, tests);
+    o << json(tests).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+  });
   return skipped > 0 ? Warnings : Clean;
 }
 

@@ -6,15 +6,18 @@
 #include <ostream>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "commands.h"
 #include "item_stats.h"
 
 namespace tstres {
 
-enum class FigureFormat { Json, Csv };
-using FigureWriter = std::function<void(std::ostream&, const std::vector<stats::TestStats>&, FigureFormat)>;
+using FigureJson = nlohmann::ordered_json (*)(const std::vector<stats::TestStats>&);
+using FigureCsv = void (*)(std::ostream&, const std::vector<stats::TestStats>&);
 
+// The command over its arguments: the figures as JSON (the default) or CSV.
 int runFigureCommand(const Command& command, const Args& args, std::ostream& out, std::ostream& err,
-                     const FigureWriter& write);
+                     FigureJson json, FigureCsv csv);
 
 }  // namespace tstres
