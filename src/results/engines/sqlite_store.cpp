@@ -25,6 +25,10 @@ constexpr std::int64_t ChangeCountVersion = 3;
   "INSERT INTO runs (run_id, started_at, respondent, login, host, terminal, program_version, "    \
   "library_path, library_sha256, test_number, test_title, randomised, random_count, time_limit_s) " \
   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+#define InsertEndedRun                                                                                         \
+  "INSERT INTO runs (run_id, started_at, respondent, login, host, terminal, program_version, "                 \
+  "library_path, library_sha256, test_number, test_title, randomised, random_count, time_limit_s, ended_at, "  \
+  "ending) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING"
 #define InsertAnswer \
   "INSERT INTO answers (run_id, seq, question, answer, label, elapsed_cs, scored) VALUES (?, ?, ?, ?, ?, ?, ?)"
 
@@ -53,6 +57,19 @@ class ReadTransaction {
  private:
   Connection& db_;
   bool own_;
+};
+
+// Triggers off on a connection for a scope (SQLite re-prepares the
+// statements made with them), on again however it ends.
+class TriggersOff {
+ public:
+  explicit TriggersOff(Connection& db) : db_(db) { sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr); }
+  ~TriggersOff() { sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_ENABLE_TRIGGER, 1, nullptr); }
+  TriggersOff(const TriggersOff&) = delete;
+  TriggersOff& operator=(const TriggersOff&) = delete;
+
+ private:
+  Connection& db_;
 };
 
 class SqliteStore final : public Store {
@@ -108,11 +125,22 @@ class SqliteStore final : public Store {
 
   // One transaction, one sync, for the lot: a merge of thousands of runs
   // costs their writing, not thousands of syncs.
+  // The change count's triggers would number a run again at its start, at
+  // each answer and at its end; in a batch each run added is numbered once,
+  // whole, which is what a live reader needs, for a third of the writing.
   std::vector<bool> insertRuns(const std::vector<RunRecord>& runs) override {
+    const TriggersOff off(db_);
     WriteTransaction tx(db_);
     std::vector<bool> added;
     added.reserve(runs.size());
-    for (const RunRecord& run : runs) added.push_back(insertWhole(run));
+    for (const RunRecord& run : runs) {
+      added.push_back(insertWhole(run, true));
+      if (added.back()) {
+        Statement& st = cached("UPDATE runs SET changed = (SELECT max(changed) FROM runs) + 1 WHERE run_id = ?");
+        st.bind(1, run.header.runId);
+        st.run();
+      }
+    }
     tx.commit();
     return added;
   }
@@ -258,7 +286,14 @@ class SqliteStore final : public Store {
 
   // Adds what of the run is missing, inside the caller's transaction; true
   // when anything was.
-  bool insertWhole(const RunRecord& run) {
+  bool insertWhole(const RunRecord& run, bool batched = false) {
+    // Most runs of a merge are new and whole: one row with its end. (One at
+    // a time, the run's start and end keep their own change numbers.)
+    if (batched && run.end && insertEndedRun(run)) {
+      for (const AnswerRecord& a : run.answers) insertAnswer(run.header.runId, a, true);
+      insertEndParts(run.header.runId, *run.end);
+      return true;
+    }
     const sqlite3_int64 before = sqlite3_total_changes64(db_.get());
     insertHeader(run.header, true);
     for (const AnswerRecord& a : run.answers) insertAnswer(run.header.runId, a, true);
@@ -297,8 +332,23 @@ class SqliteStore final : public Store {
     return row.step();
   }
 
+  // True when the run was not there and now is, with its end.
+  bool insertEndedRun(const RunRecord& run) {
+    Statement& st = cached(InsertEndedRun);
+    bindHeader(st, run.header);
+    st.bind(15, toIso(run.end->endedAt)).bind(16, endingName(run.end->ending));
+    st.run();
+    return sqlite3_changes(db_.get()) == 1;
+  }
+
   void insertHeader(const RunHeader& h, bool again = false) {
     Statement& st = cached(again ? InsertHeader " ON CONFLICT DO NOTHING" : InsertHeader);
+    bindHeader(st, h);
+    st.run();
+  }
+
+  // The header's values as parameters 1 to 14, in InsertHeader's order.
+  static void bindHeader(Statement& st, const RunHeader& h) {
     st.bind(1, h.runId).bind(2, toIso(h.startedAt));
     bindOptional(st, 3, h.respondent);
     st.bind(4, h.login).bind(5, h.host);
@@ -306,7 +356,6 @@ class SqliteStore final : public Store {
     st.bind(7, h.programVersion).bind(8, h.libraryPath).bind(9, h.librarySha256);
     st.bind(10, std::int64_t{h.testNumber}).bind(11, h.testTitle).bind(12, std::int64_t{h.randomised});
     st.bind(13, std::int64_t{h.randomCount}).bind(14, std::int64_t{h.timeLimitS});
-    st.run();
   }
 
   void insertAnswer(const std::string& runId, const AnswerRecord& a, bool again = false) {
