@@ -11,12 +11,14 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "results/pg_store.h"
@@ -167,6 +169,11 @@ const Fault Faults[] = {
     {"the server stopped in the middle of a run", nullptr, [](ServerFaults& f) { ASSERT_TRUE(f.server.stop()); },
      [](ServerFaults& f) { ASSERT_TRUE(f.server.restart()); }, "связь с сервером потеряна", true,
      true},
+    // A crash or power cut of the server: libpq gives no SQLSTATE, and the
+    // reason is still the lost connection, never an empty refusal.
+    {"the server stopped at once in the middle of a run", nullptr,
+     [](ServerFaults& f) { ASSERT_TRUE(f.server.stopAtOnce()); },
+     [](ServerFaults& f) { ASSERT_TRUE(f.server.restart()); }, "связь с сервером потеряна", true, true},
     {"a wrong password", [](ServerFaults& f) { f.password("wrong"); }, nullptr,
      [](ServerFaults& f) { f.password("right"); }, "сервер отказал во входе", true, true},
     {"a network target that does not answer",
@@ -259,7 +266,15 @@ TEST_P(ServerFaults, TheRunCompletesIsKeptLocallyAndLandsOnceLater) {
 // An end request while the program waits for a stalled store ends it at
 // once, the terminal given back and the run kept whole for a later flush.
 class StoreStalls : public ServerFaults {};
-const Fault Stalls[] = {Faults[5], Faults[6]};
+// The rows whose fault stalls the store, by name: a row added to the table
+// above must not shift another fault in here.
+const Fault& rowNamed(std::string_view name) {
+  for (const Fault& f : Faults)
+    if (name == f.name) return f;
+  std::abort();  // a name below that is not in the table
+}
+const Fault Stalls[] = {rowNamed("a relay that holds every reply after the login"),
+                        rowNamed("a table locked by another session")};
 
 TEST_P(StoreStalls, AnEndRequestWhileTheStoreStallsEndsTheProgramAtOnceWithTheRunKept) {
   const Fault& f = GetParam();

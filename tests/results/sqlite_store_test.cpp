@@ -197,3 +197,30 @@ TEST(SqliteStore, ListFiltersUseAnIndex) {
 }
 
 }  // namespace
+
+// A merge's batch: one transaction; a run there whole is left, one there in
+// part completed, a new one added whole, each numbered once for a live
+// reader; and the store's triggers number the next write as before.
+TEST(SqliteStoreBatch, RunsInsertedInOneBatchLandWholeEachNumberedOnce) {
+  StoreDir d;
+  const auto store = results::openStore(d.db, OpenMode::ReadWrite);
+  const RunRecord whole = sampleRun("00000000-0000-4000-8000-000000000001", 179817870327);
+  const RunRecord part = sampleRun("00000000-0000-4000-8000-000000000002", 179817870427);
+  const RunRecord fresh = sampleRun("00000000-0000-4000-8000-000000000003", 179817870527);
+  ASSERT_TRUE(store->insertRun(whole));
+  store->beginRun(part.header);
+  const std::string before = sqlValue(d.db, "SELECT max(changed) FROM runs");
+
+  EXPECT_EQ(store->insertRuns({whole, part, fresh}), (std::vector<bool>{false, true, true}));
+  EXPECT_EQ(store->loadRun(part.header.runId), part);
+  EXPECT_EQ(store->loadRun(fresh.header.runId), fresh);
+  const int last = std::stoi(before);
+  EXPECT_EQ(sqlValue(d.db, "SELECT group_concat(changed, ' ') FROM (SELECT changed FROM runs WHERE run_id != '" +
+                               whole.header.runId + "' ORDER BY changed)"),
+            std::to_string(last + 1) + " " + std::to_string(last + 2));
+  EXPECT_EQ(store->insertRuns({whole, part, fresh}), (std::vector<bool>{false, false, false}));
+
+  store->beginRun(begunRun("00000000-0000-4000-8000-000000000004").header);
+  EXPECT_EQ(sqlValue(d.db, "SELECT changed FROM runs WHERE run_id = '00000000-0000-4000-8000-000000000004'"),
+            std::to_string(last + 3));
+}

@@ -59,7 +59,7 @@ TEST(OrderedFormatter, WrittenBatchesAreLetGoSoMemoryDoesNotGrowWithTheRuns) {
     OrderedFormatter f(out, [token](std::string& t, const results::RunRecord& r) { t += r.header.runId; });
     for (int i = 0; i < 256 * 40; ++i) {
       f.add(numbered(i));
-      if (i % 256 == 255) copiesAlive.push_back(token.use_count());
+      if (i % 64 == 63) copiesAlive.push_back(token.use_count());
     }
     f.finish();
   }

@@ -5,9 +5,9 @@
 namespace tstres {
 namespace {
 
-// Runs per batch and batches in flight: enough to keep three cores busy and
-// the memory held to a few thousand runs.
-constexpr std::size_t batchRuns = 256;
+// Runs per batch and batches in flight: enough to keep three cores busy,
+// and the memory held to a few hundred runs (about what CSV holds).
+constexpr std::size_t batchRuns = 64;
 constexpr std::size_t batchesInFlight = 3;
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "results/engines/sqlite_handle.h"
 #include "results/engines/sqlite_read_open.h"
@@ -23,15 +24,19 @@ constexpr std::int64_t ChangeCountVersion = 3;
 
 // The write statements, each prepared once per connection and found by its
 // name: a key built at run time cannot miss the cache unseen.
-enum class Write { Header, HeaderAgain, Answer, AnswerAgain, End, Total, Range, Line };
-constexpr std::size_t WriteCount = 8;
+enum class Write { Header, HeaderAgain, EndedRun, Renumber, Answer, AnswerAgain, End, Total, Range, Line };
+constexpr std::size_t WriteCount = 10;
 
-// The start's columns from the table of a run's fields.
-std::string headerInsert() {
+// The start's columns from the table of a run's fields, and then `more`.
+std::string headerInsert(const std::vector<const char*>& more = {}) {
   std::string columns, values;
   for (const RunField& f : runFields()) {
     columns += (columns.empty() ? "" : ", ") + std::string(f.name);
     values += values.empty() ? "?" : ", ?";
+  }
+  for (const char* column : more) {
+    columns += std::string(", ") + column;
+    values += ", ?";
   }
   return "INSERT INTO runs (" + columns + ") VALUES (" + values + ")";
 }
@@ -43,6 +48,8 @@ std::string writeSql(Write w) {
   switch (w) {
     case Write::Header: return headerInsert();
     case Write::HeaderAgain: return headerInsert() + Again;
+    case Write::EndedRun: return headerInsert({"ended_at", "ending"}) + Again;
+    case Write::Renumber: return "UPDATE runs SET changed = (SELECT max(changed) FROM runs) + 1 WHERE run_id = ?";
     case Write::Answer: return Answer;
     case Write::AnswerAgain: return std::string(Answer) + Again;
     case Write::End: return "UPDATE runs SET ended_at = ?, ending = ? WHERE run_id = ? AND ending IS NULL";
@@ -68,6 +75,19 @@ struct FieldBinder {
   void operator()(int v) const { st.bind(index, std::int64_t{v}); }
   void operator()(bool v) const { st.bind(index, std::int64_t{v}); }
   void operator()(const Timestamp& v) const { st.bind(index, toIso(v)); }
+};
+
+// Triggers off on a connection for a scope (SQLite re-prepares the
+// statements made with them), on again however it ends.
+class TriggersOff {
+ public:
+  explicit TriggersOff(Connection& db) : db_(db) { sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr); }
+  ~TriggersOff() { sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_ENABLE_TRIGGER, 1, nullptr); }
+  TriggersOff(const TriggersOff&) = delete;
+  TriggersOff& operator=(const TriggersOff&) = delete;
+
+ private:
+  Connection& db_;
 };
 
 class SqliteStore final : public Store {
@@ -123,11 +143,22 @@ class SqliteStore final : public Store {
 
   // One transaction, one sync, for the lot: a merge of thousands of runs
   // costs their writing, not thousands of syncs.
+  // The change count's triggers would number a run again at its start, at
+  // each answer and at its end; in a batch each run added is numbered once,
+  // whole, which is what a live reader needs, for a third of the writing.
   std::vector<bool> insertRuns(const std::vector<RunRecord>& runs) override {
+    const TriggersOff off(db_);
     WriteTransaction tx(db_);
     std::vector<bool> added;
     added.reserve(runs.size());
-    for (const RunRecord& run : runs) added.push_back(insertWhole(run));
+    for (const RunRecord& run : runs) {
+      added.push_back(insertWhole(run, true));
+      if (added.back()) {
+        Statement& st = cached(Write::Renumber);
+        st.bind(1, run.header.runId);
+        st.run();
+      }
+    }
     tx.commit();
     return added;
   }
@@ -280,7 +311,14 @@ class SqliteStore final : public Store {
 
   // Adds what of the run is missing, inside the caller's transaction; true
   // when anything was.
-  bool insertWhole(const RunRecord& run) {
+  bool insertWhole(const RunRecord& run, bool batched = false) {
+    // Most runs of a merge are new and whole: one row with its end. (One at
+    // a time, the run's start and end keep their own change numbers.)
+    if (batched && run.end && insertEndedRun(run)) {
+      for (const AnswerRecord& a : run.answers) insertAnswer(run.header.runId, a, true);
+      insertEndParts(run.header.runId, *run.end);
+      return true;
+    }
     const sqlite3_int64 before = sqlite3_total_changes64(db_.get());
     insertHeader(run.header, true);
     for (const AnswerRecord& a : run.answers) insertAnswer(run.header.runId, a, true);
@@ -319,11 +357,26 @@ class SqliteStore final : public Store {
     return row.step();
   }
 
+  // True when the run was not there and now is, with its end.
+  bool insertEndedRun(const RunRecord& run) {
+    Statement& st = cached(Write::EndedRun);
+    const int n = bindHeader(st, run.header);
+    st.bind(n + 1, toIso(run.end->endedAt)).bind(n + 2, endingName(run.end->ending));
+    st.run();
+    return sqlite3_changes(db_.get()) == 1;
+  }
+
   void insertHeader(const RunHeader& h, bool again = false) {
     Statement& st = cached(again ? Write::HeaderAgain : Write::Header);
+    bindHeader(st, h);
+    st.run();
+  }
+
+  // The start's fields as parameters 1 to n, in the table's order; returns n.
+  static int bindHeader(Statement& st, const RunHeader& h) {
     int index = 0;
     for (const RunField& f : runFields()) visitField(h, f, FieldBinder{st, ++index, f});
-    st.run();
+    return index;
   }
 
   void insertAnswer(const std::string& runId, const AnswerRecord& a, bool again = false) {
