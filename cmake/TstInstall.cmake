@@ -9,8 +9,8 @@ foreach(program tst tstbib tstres)
   endif()
 endforeach()
 # The results store's engine module, private to the programs: they look for
-# it at <their dir>/../lib/tst, so it goes to lib/tst whatever the libdir.
-install(TARGETS tst_results_engines LIBRARY DESTINATION lib/tst)
+# it at <their dir>/../${TST_MODULE_DIR}, so it goes there whatever the libdir.
+install(TARGETS tst_results_engines LIBRARY DESTINATION ${TST_MODULE_DIR})
 
 # The sample library as the build makes it from examples/*.tst.
 install(FILES ${TST_SAMPLE_LIBRARY} DESTINATION ${CMAKE_INSTALL_DATADIR}/tst)

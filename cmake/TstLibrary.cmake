@@ -30,6 +30,8 @@ function(tst_add_test_dir name dir)
   add_dependencies(${name} sample_library)
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  # Labelled with the binary's name, so a run can pick whole binaries
+  # (scripts/test-thread-sanitize).
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "TST_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+    PROPERTIES LABELS ${name} ENVIRONMENT "TST_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
 endfunction()

@@ -1,7 +1,8 @@
 // The key decoder on arbitrary terminal bytes, fed in pieces at moments the
 // input chooses: it never faults, every event is a key of the PC keyboard
-// table or a mouse press on a cell, and once the delay has run out after the
-// last byte nothing is held back.
+// table, the key of a letter outside the code page, or a mouse press on a
+// cell, and once the delay has run out after the last byte nothing is held
+// back.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -36,7 +37,8 @@ bool inKeySet(const kit::InputEvent& e) {
                         scan == kit::scan::MouseMiddle;
     return button && ch == 0 && e.x >= 1 && e.y >= 1;
   }
-  if (ch == 0) return characterlessScan(scan);
+  // A letter the code page has not: a key of its own, for the field to refuse.
+  if (ch == 0) return characterlessScan(scan) || scan == kit::scan::NotInCodePage;
   // A character: the US key that types it, or a code page 866 letter or sign
   // without a scan code.
   if (ch >= 0x80) return scan == 0;

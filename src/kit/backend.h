@@ -34,7 +34,8 @@ class Display {
   virtual void sleepMs(int ms) = 0;
   // True when a frame presented now would be overtaken before it is seen:
   // a key is already waiting, or the device has not yet shown what it was
-  // given (a slow link). Never reads, never blocks, never throws.
+  // given (a slow link), or nothing drawn is seen at all (a terminal too
+  // small for the screen). Never reads, never blocks, never throws.
   virtual bool behind() = 0;
 };
 

@@ -29,7 +29,7 @@ std::string engineModulePath() {
   std::error_code ec;
   const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) return {};
-  return (exe.parent_path() / ".." / "lib" / "tst" / EngineModuleName).lexically_normal().string();
+  return (exe.parent_path() / ".." / TST_MODULE_DIR / EngineModuleName).lexically_normal().string();
 }
 
 const EngineTable& engines() {

@@ -25,9 +25,10 @@ class EngineModule {
   const EngineTable* table_ = nullptr;
 };
 
-// Where the running program's module is: <dir of /proc/self/exe>/../lib/tst/,
-// which is build/lib/tst for build/{bin,tests,bench,fuzz} and <prefix>/lib/tst
-// for <prefix>/bin.
+// Where the running program's module is: <dir of /proc/self/exe>/../ and the
+// module directory (lib/<multiarch>/tst), which is build/lib/<multiarch>/tst
+// for build/{bin,tests,bench,fuzz} and <prefix>/lib/<multiarch>/tst for
+// <prefix>/bin.
 std::string engineModulePath();
 
 // The process's module, loaded on first use. Throws StoreError.

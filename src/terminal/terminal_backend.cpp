@@ -328,6 +328,9 @@ bool TerminalBackend::inputPending() {
 
 bool TerminalBackend::behind() {
   if (!screen_) return false;
+  // Behind the notice nothing drawn is seen: a splash or an animation played
+  // there would only hold the user, and for a time that the output queue decides.
+  if (tooSmall()) return true;
   if (!events_.empty()) return true;
   pollfd pfd{options_.inputFd, POLLIN, 0};
   if (::poll(&pfd, 1, 0) > 0 && (pfd.revents & POLLIN) != 0) return true;

@@ -129,7 +129,7 @@ void InstalledTree::runInstalledTool() const {
   EXPECT_TRUE(resHelp.starts_with("usage: tstres COMMAND")) << resHelp;
   EXPECT_EQ(tool("--version", "tstres"), std::make_pair(0, std::string("tstres 1.0\n")));
   // The installed tstres opens a store through the installed engine module.
-  EXPECT_TRUE(fs::is_regular_file(prefix / "lib/tst/tst-results-engines.so"));
+  EXPECT_TRUE(fs::is_regular_file(prefix / TST_MODULE_DIR / "tst-results-engines.so"));
   const std::string db = (root / "r.db").string();
   results::openStore(db, results::OpenMode::ReadWrite);
   EXPECT_EQ(tool("list " + quoted(db), "tstres").first, 0);

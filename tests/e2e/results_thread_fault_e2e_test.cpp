@@ -19,9 +19,9 @@ TEST_F(ResultsThreadFault, GivesTheTerminalBackAndEndsByTheSignal) {
   fs::copy_file(TST_SAMPLE_LIBRARY, dir + "/tst.bib");
   // An installation of its own: the program finds the module beside it.
   fs::create_directories(dir + "/inst/bin");
-  fs::create_directories(dir + "/inst/lib/tst");
+  fs::create_directories(dir + "/inst/" TST_MODULE_DIR);
   fs::copy_file(e2e::binPath("tst"), dir + "/inst/bin/tst");
-  fs::copy_file(TST_STAND_IN_MODULES "/stand-in-faulting.so", dir + "/inst/lib/tst/tst-results-engines.so");
+  fs::copy_file(TST_STAND_IN_MODULES "/stand-in-faulting.so", dir + "/inst/" TST_MODULE_DIR "/tst-results-engines.so");
   e2e::PtySession s(dir + "/inst/bin/tst", {"--take", "tst.bib", "--test", "3", "--results-db", "r.db"}, options);
   const auto status = s.waitExit();
   ASSERT_TRUE(status.has_value()) << s.dump();

@@ -11,12 +11,14 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "results/pg_store.h"
@@ -111,6 +113,12 @@ class ServerFaults : public ResultsEndToEnd, public ::testing::WithParamInterfac
     return files;
   }
 
+  // Each run as the server reads it back: stamped with the role that sent it.
+  static results::RunRecord sentByStudent(results::RunRecord run) {
+    run.header.recordedBy = "student";
+    return run;
+  }
+
   std::vector<results::RunRecord> onServer() const {
     std::vector<results::RunRecord> runs;
     results::openStore(admin(), results::OpenMode::ReadOnly)
@@ -161,6 +169,11 @@ const Fault Faults[] = {
     {"the server stopped in the middle of a run", nullptr, [](ServerFaults& f) { ASSERT_TRUE(f.server.stop()); },
      [](ServerFaults& f) { ASSERT_TRUE(f.server.restart()); }, "связь с сервером потеряна", true,
      true},
+    // A crash or power cut of the server: libpq gives no SQLSTATE, and the
+    // reason is still the lost connection, never an empty refusal.
+    {"the server stopped at once in the middle of a run", nullptr,
+     [](ServerFaults& f) { ASSERT_TRUE(f.server.stopAtOnce()); },
+     [](ServerFaults& f) { ASSERT_TRUE(f.server.restart()); }, "связь с сервером потеряна", true, true},
     {"a wrong password", [](ServerFaults& f) { f.password("wrong"); }, nullptr,
      [](ServerFaults& f) { f.password("right"); }, "сервер отказал во входе", true, true},
     {"a network target that does not answer",
@@ -247,13 +260,21 @@ TEST_P(ServerFaults, TheRunCompletesIsKeptLocallyAndLandsOnceLater) {
   EXPECT_EQ(flush({reachable}), "0 runs sent, 1 already there, 0 kept");
   const auto runs = onServer();
   ASSERT_EQ(runs.size(), 1u);
-  EXPECT_EQ(runs[0], kept->run);
+  EXPECT_EQ(runs[0], sentByStudent(kept->run));
 }
 
 // An end request while the program waits for a stalled store ends it at
 // once, the terminal given back and the run kept whole for a later flush.
 class StoreStalls : public ServerFaults {};
-const Fault Stalls[] = {Faults[5], Faults[6]};
+// The rows whose fault stalls the store, by name: a row added to the table
+// above must not shift another fault in here.
+const Fault& rowNamed(std::string_view name) {
+  for (const Fault& f : Faults)
+    if (name == f.name) return f;
+  std::abort();  // a name below that is not in the table
+}
+const Fault Stalls[] = {rowNamed("a relay that holds every reply after the login"),
+                        rowNamed("a table locked by another session")};
 
 TEST_P(StoreStalls, AnEndRequestWhileTheStoreStallsEndsTheProgramAtOnceWithTheRunKept) {
   const Fault& f = GetParam();
@@ -285,7 +306,7 @@ TEST_P(StoreStalls, AnEndRequestWhileTheStoreStallsEndsTheProgramAtOnceWithTheRu
             "1 runs sent, 0 already there, 0 kept");
   const auto runs = onServer();
   ASSERT_EQ(runs.size(), 1u);
-  EXPECT_EQ(runs[0], kept->run);
+  EXPECT_EQ(runs[0], sentByStudent(kept->run));
 }
 
 // The test's name from the fault's.

@@ -67,7 +67,7 @@ class SmallTerminalEndToEnd : public e2e::ProgramTest {
 struct Stage {
   const char* name;
   std::function<void(e2e::PtySession&)> reach;
-  bool started;  // past the start-up: the end writes the banner lines and saves config.tst
+  bool started;  // past the start-up: the end saves config.tst
   const char* shownWhenGrown;
 };
 void PrintTo(const Stage& stage, std::ostream* out) { *out << stage.name; }
@@ -107,7 +107,9 @@ TEST_P(SmallTerminalAt, AltXAsksTheExitQuestionInTheNoticeAndYesLeaves) {
   ASSERT_TRUE(status.has_value()) << s.dump();
   EXPECT_EQ(*status, (e2e::ExitStatus{false, 0}));
   EXPECT_TRUE(s.normalMode()) << s.output();
-  EXPECT_EQ(s.contains("Система тестирования TST, версия 1.0"), GetParam().started) << s.dump();
+  // Behind the notice the splash is passed over, so the program waits at the
+  // about window, its exit procedure installed: the banner lines are written.
+  EXPECT_TRUE(s.contains("Система тестирования TST, версия 1.0")) << s.dump();
   EXPECT_EQ(std::filesystem::exists(dir + "/config.tst"), GetParam().started);
 }
 

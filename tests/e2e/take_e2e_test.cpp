@@ -338,8 +338,10 @@ TEST_F(TakeEndToEnd, TheNameFieldBeepsAtWhatItCannotTakeAndBlanksAreMadeSingle) 
     s->send(" Иванова   Анна ");
     s->send("Ґ");   // U+0490
     s->send("😀");  // U+1F600
-    ASSERT_TRUE(s->waitFor([&] { return bells(*s) == 2; })) << s->output();
-    EXPECT_EQ(s->text(33, 12, 17), " Иванова   Анна  ") << s->dump();
+    // The bells ring as the keys are read; the field is drawn when the
+    // keys typed ahead are done, so both are waited for.
+    ASSERT_TRUE(s->waitFor([&] { return bells(*s) == 2 && s->text(33, 12, 17) == " Иванова   Анна  "; }))
+        << s->dump();
     s->send(keys::Enter);
     answerTheCapitals(*s);
     if (HasFatalFailure()) return;
@@ -363,8 +365,9 @@ TEST_F(TakeEndToEnd, TheNameFieldBeepsAtWhatItCannotTakeAndBlanksAreMadeSingle) 
     std::string forty;
     for (int i = 0; i < 40; ++i) forty += "я";
     full->send(forty);
-    ASSERT_TRUE(full->waitFor([&] { return bells(*full) == 2; })) << full->output();
-    EXPECT_EQ(full->text(33, 12, 39), forty.substr(0, 38 * 2) + " ") << full->dump();
+    const std::string shown = forty.substr(0, 38 * 2) + " ";
+    ASSERT_TRUE(full->waitFor([&] { return bells(*full) == 2 && full->text(33, 12, 39) == shown; }))
+        << full->dump();
     full->send(keys::Esc);
     expectExit(*full, 171);
   }

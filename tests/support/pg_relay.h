@@ -91,6 +91,8 @@ class PgRelay {
           fds.push_back({server, POLLIN, 0});
         }
       if (::poll(fds.data(), fds.size(), 50) <= 0) continue;
+      // A pair accepted below was not polled: it waits for the next round.
+      const std::size_t polled = (fds.size() - 1) / 2;
       if ((fds[0].revents & POLLIN) != 0) {
         const int client = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
         const int server = client >= 0 ? connectServer() : -1;
@@ -98,7 +100,7 @@ class PgRelay {
         else if (client >= 0) ::close(client);
       }
       if (holding) continue;
-      for (std::size_t i = 0; i < pairs_.size(); ++i) {
+      for (std::size_t i = 0; i < polled; ++i) {
         const auto [client, server] = pairs_[i];
         const bool ok = ((fds[1 + 2 * i].revents & (POLLIN | POLLHUP)) == 0 || pass(client, server)) &&
                         ((fds[2 + 2 * i].revents & (POLLIN | POLLHUP)) == 0 || pass(server, client));

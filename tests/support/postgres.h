@@ -160,6 +160,7 @@ class PrivateServer {
   PrivateServer& operator=(const PrivateServer&) = delete;
   std::string dir() const { return dir_.path("pg"); }
   bool stop() { return script("--stop"); }
+  bool stopAtOnce() { return script("--stop-at-once"); }
   bool restart() { return script("--restart"); }
 
  private:

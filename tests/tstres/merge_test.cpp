@@ -170,12 +170,18 @@ TEST_F(MergeTest, AMergeIntoAStoreBeingWrittenKeepsBothWritersRuns) {
   const auto writer = results::openStore(path("dest.db"), results::OpenMode::ReadWrite);
   int written = 0;
   int status = 0;
+  // A run between each two of the merge's batches, as a class writes while
+  // it goes on (a writer that never let go of the lock would starve it).
+  int seen = runCount(path("dest.db"));
   while (::waitpid(child, &status, WNOHANG) == 0) {
+    if (runCount(path("dest.db")) == seen) continue;
     const results::RunRecord r = runOf(2 * manyRuns + written++);
     writer->beginRun(r.header);
     for (const results::AnswerRecord& a : r.answers) writer->addAnswer(r.header.runId, a);
     if (r.end) writer->endRun(r.header.runId, *r.end);
+    seen = runCount(path("dest.db"));
   }
+  EXPECT_GT(written, 0);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), Clean);
 

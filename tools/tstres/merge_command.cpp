@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "results/run_fields.h"
 #include "results/store_target.h"
 #include "commands.h"
 
@@ -96,7 +97,9 @@ class Merger {
 
   void compare(const results::RunRecord& run, Written& w) const {
     ++w.present;
-    if (dest_.loadRun(run.header.runId) == run) return;
+    // Who recorded it is where the copy was, not what the run holds.
+    const auto there = dest_.loadRun(run.header.runId);
+    if (there && results::unstamped(*there) == results::unstamped(run)) return;
     ++w.differing;
     w.warnings += "tstres merge: warning: run " + run.header.runId + " of " + sourceName_ + " differs from the one in " +
                   destName_ + "; " + destName_ + "'s is kept\n";
