@@ -43,6 +43,10 @@ struct RunHeader {
   bool randomised = false;
   int randomCount = 0;        // questions asked in a randomised run
   int timeLimitS = 0;         // 0: no limit
+  // The role a server says recorded the run (its session_user), read back
+  // from a PostgreSQL store; empty where no server vouched (docs/server.md).
+  // Its own initialiser: a header listed without it stays warning-free.
+  std::string recordedBy = {};
   friend bool operator==(const RunHeader&, const RunHeader&) = default;
 };
 

@@ -16,6 +16,7 @@
 #include "files/open_regular.h"
 #include "files/replace_file.h"
 #include "files/write_all.h"
+#include "results/run_json.h"
 #include "results/store.h"
 #include "results/store_target.h"
 
@@ -27,63 +28,9 @@ using nlohmann::json;
 
 constexpr const char* Suffix = ".run";
 constexpr const char* RefusedSuffix = ".refused";
-constexpr int FormatVersion = 1;
-
-json toJson(const Timestamp& t) { return {{"cs", t.unixCs}, {"offset", t.utcOffsetMinutes}}; }
-Timestamp timeOf(const json& j) { return {j.at("cs").get<std::int64_t>(), j.at("offset").get<int>()}; }
-
-json toJson(const RunRecord& r) {
-  const RunHeader& h = r.header;
-  json out = {{"run_id", h.runId}, {"started_at", toJson(h.startedAt)}, {"respondent", h.respondent},
-              {"login", h.login}, {"host", h.host}, {"terminal", h.terminal},
-              {"program_version", h.programVersion}, {"library_path", h.libraryPath},
-              {"library_sha256", h.librarySha256}, {"test_number", h.testNumber}, {"test_title", h.testTitle},
-              {"randomised", h.randomised}, {"random_count", h.randomCount}, {"time_limit_s", h.timeLimitS},
-              {"answers", json::array()}};
-  for (const AnswerRecord& a : r.answers)
-    out["answers"].push_back({a.seq, a.question, a.answer, a.label, a.elapsedCs, a.scored});
-  if (r.end) {
-    json end = {{"ended_at", toJson(r.end->endedAt)}, {"ending", endingName(r.end->ending)},
-                {"totals", json::array()}, {"ranges", json::array()}, {"result_lines", r.end->resultLines}};
-    for (const ScaleTotal& t : r.end->totals) end["totals"].push_back({t.scale, t.name, t.total});
-    for (const MatchedRange& m : r.end->ranges) end["ranges"].push_back({m.scale, m.range, m.low, m.high, m.text});
-    out["end"] = std::move(end);
-  }
-  return out;
-}
-
-RunRecord runOf(const json& j) {
-  RunRecord r;
-  RunHeader& h = r.header;
-  h.runId = j.at("run_id");
-  h.startedAt = timeOf(j.at("started_at"));
-  h.respondent = j.at("respondent");
-  h.login = j.at("login");
-  h.host = j.at("host");
-  h.terminal = j.at("terminal");
-  h.programVersion = j.at("program_version");
-  h.libraryPath = j.at("library_path");
-  h.librarySha256 = j.at("library_sha256");
-  h.testNumber = j.at("test_number");
-  h.testTitle = j.at("test_title");
-  h.randomised = j.at("randomised");
-  h.randomCount = j.at("random_count");
-  h.timeLimitS = j.at("time_limit_s");
-  for (const json& a : j.at("answers")) r.answers.push_back({a.at(0), a.at(1), a.at(2), a.at(3), a.at(4), a.at(5)});
-  if (j.contains("end")) {
-    const json& e = j.at("end");
-    RunEnd end;
-    end.endedAt = timeOf(e.at("ended_at"));
-    const auto ending = parseEnding(e.at("ending"));
-    if (!ending) throw std::runtime_error("ending");
-    end.ending = *ending;
-    for (const json& t : e.at("totals")) end.totals.push_back({t.at(0), t.at(1), t.at(2)});
-    for (const json& m : e.at("ranges")) end.ranges.push_back({m.at(0), m.at(1), m.at(2), m.at(3), m.at(4)});
-    end.resultLines = e.at("result_lines").get<std::vector<std::string>>();
-    r.end = std::move(end);
-  }
-  return r;
-}
+// Format 2 keeps the run in the JSON Lines export's encoding (run_json.h);
+// files of format 1 are still read.
+constexpr int FormatVersion = 2;
 
 [[noreturn]] void cannotKeep() { throw StoreError("нет записи в локальный каталог"); }
 
@@ -157,14 +104,17 @@ std::optional<fs::path> spoolDirectory(const char* xdgStateHome, const char* hom
 }
 
 std::string spoolText(const SpooledRun& run) {
-  return json{{"format", FormatVersion}, {"target", run.target}, {"run", toJson(run.run)}}.dump() + "\n";
+  return nlohmann::ordered_json{{"format", FormatVersion}, {"target", run.target}, {"run", runJson(run.run)}}.dump() +
+         "\n";
 }
 
 std::optional<SpooledRun> parseSpoolText(const std::string& text) {
   try {
-    const json j = json::parse(text);
-    if (j.at("format") != FormatVersion) return std::nullopt;
-    return SpooledRun{j.at("target"), runOf(j.at("run"))};
+    const auto j = nlohmann::ordered_json::parse(text);
+    const int format = j.at("format").get<int>();
+    if (format == 1) return SpooledRun{j.at("target"), runFromJson(fromSpoolFormat1(j.at("run")))};
+    if (format != FormatVersion) return std::nullopt;
+    return SpooledRun{j.at("target"), runFromJson(j.at("run"))};
   } catch (const std::exception&) {
     return std::nullopt;
   }

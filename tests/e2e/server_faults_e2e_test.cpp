@@ -113,6 +113,12 @@ class ServerFaults : public ResultsEndToEnd, public ::testing::WithParamInterfac
     return files;
   }
 
+  // Each run as the server reads it back: stamped with the role that sent it.
+  static results::RunRecord sentByStudent(results::RunRecord run) {
+    run.header.recordedBy = "student";
+    return run;
+  }
+
   std::vector<results::RunRecord> onServer() const {
     std::vector<results::RunRecord> runs;
     results::openStore(admin(), results::OpenMode::ReadOnly)
@@ -254,7 +260,7 @@ TEST_P(ServerFaults, TheRunCompletesIsKeptLocallyAndLandsOnceLater) {
   EXPECT_EQ(flush({reachable}), "0 runs sent, 1 already there, 0 kept");
   const auto runs = onServer();
   ASSERT_EQ(runs.size(), 1u);
-  EXPECT_EQ(runs[0], kept->run);
+  EXPECT_EQ(runs[0], sentByStudent(kept->run));
 }
 
 // An end request while the program waits for a stalled store ends it at
@@ -300,7 +306,7 @@ TEST_P(StoreStalls, AnEndRequestWhileTheStoreStallsEndsTheProgramAtOnceWithTheRu
             "1 runs sent, 0 already there, 0 kept");
   const auto runs = onServer();
   ASSERT_EQ(runs.size(), 1u);
-  EXPECT_EQ(runs[0], kept->run);
+  EXPECT_EQ(runs[0], sentByStudent(kept->run));
 }
 
 // The test's name from the fault's.

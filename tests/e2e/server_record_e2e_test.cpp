@@ -115,7 +115,10 @@ class ServerRecord : public ResultsEndToEnd {
 TEST_F(ServerRecord, ATakeModeRunOnTheServerIsTheRunInTheFileAndOnceHoldsOnBoth) {
   ASSERT_EQ(takeARun("r.db"), 0);
   ASSERT_EQ(takeARun(target(*writer)), 0);
-  const json onFile = exported("r.db"), onServer = exported(target(*reader));
+  const json onFile = exported("r.db");
+  json onServer = exported(target(*reader));
+  EXPECT_EQ(onServer.at("recorded_by"), writer->name()) << "the server says who recorded it; a file has no one";
+  onServer["recorded_by"] = "";
   EXPECT_EQ(onServer, onFile);
   EXPECT_EQ(onServer.at("ending"), "end");
   EXPECT_EQ(onServer.at("answers").size(), 3u);
@@ -130,7 +133,10 @@ TEST_F(ServerRecord, ARunOnTheServerIsTheRunInTheFile) {
   if (HasFatalFailure()) return;
   recordARun(target(*writer));
   if (HasFatalFailure()) return;
-  const json onFile = exported("r.db"), onServer = exported(target(*reader));
+  const json onFile = exported("r.db");
+  json onServer = exported(target(*reader));
+  EXPECT_EQ(onServer.at("recorded_by"), writer->name()) << "the server says who recorded it; a file has no one";
+  onServer["recorded_by"] = "";
   EXPECT_EQ(onServer, onFile);
   EXPECT_EQ(onServer.at("ending"), "end");
   EXPECT_FALSE(onServer.at("answers").empty());

@@ -45,7 +45,7 @@ long long count(const PgStore& s, const std::string& sql) { return std::stoll(s.
 void expectLandedOnce(const PgStore& s, const results::RunRecord& run) {
   const auto back = results::openStore(s.db.admin(), OpenMode::ReadOnly)->loadRun(run.header.runId);
   ASSERT_TRUE(back);
-  EXPECT_EQ(*back, run);
+  EXPECT_EQ(*back, recordedBy(run, s.writer->name()));
   EXPECT_EQ(count(s, "SELECT count(*) FROM tst.run_starts"), 1);
   EXPECT_EQ(count(s, "SELECT count(*) FROM tst.answers"), static_cast<long long>(run.answers.size()));
 }

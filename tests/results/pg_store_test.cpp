@@ -60,9 +60,10 @@ TEST(PostgresStore, ARunWrittenByTheWriterReadsBackWholeForTheReader) {
     store->beginRun(begunRun(IdC, 179817890000).header);
   }
   auto reader = results::openStore(s.reader->target(), OpenMode::ReadOnly);
-  EXPECT_EQ(reader->loadRun(IdA), run);
-  EXPECT_EQ(reader->loadRun(IdB), interrupted);
-  EXPECT_EQ(reader->loadRun(IdC), begunRun(IdC, 179817890000)) << "a run that never ended has no end";
+  const std::string role = s.writer->name();
+  EXPECT_EQ(reader->loadRun(IdA), recordedBy(run, role));
+  EXPECT_EQ(reader->loadRun(IdB), recordedBy(interrupted, role));
+  EXPECT_EQ(reader->loadRun(IdC), recordedBy(begunRun(IdC, 179817890000), role)) << "a run that never ended has no end";
   EXPECT_FALSE(reader->loadRun("ffffffff-ffff-4fff-8fff-ffffffffffff"));
 
   struct Case {
@@ -106,8 +107,8 @@ TEST(PostgresStore, AWholeRunInsertedAgainLandsOnceAndAPartOneIsCompleted) {
   EXPECT_TRUE(store->insertRun(sampleRun(IdB)));
   EXPECT_FALSE(store->insertRun(sampleRun(IdB)));
   auto reader = results::openStore(s.reader->target(), OpenMode::ReadOnly);
-  EXPECT_EQ(reader->loadRun(IdA), sampleRun(IdA));
-  EXPECT_EQ(reader->loadRun(IdB), sampleRun(IdB));
+  EXPECT_EQ(reader->loadRun(IdA), recordedBy(sampleRun(IdA), s.writer->name()));
+  EXPECT_EQ(reader->loadRun(IdB), recordedBy(sampleRun(IdB), s.writer->name()));
   EXPECT_EQ(s.db.value("SELECT (SELECT count(*) FROM tst.runs) || '/' || (SELECT count(*) FROM tst.answers) || '/' "
                        "|| (SELECT count(*) FROM tst.result_lines)"),
             "2/6/6");
@@ -159,7 +160,8 @@ TEST(PostgresRoles, TheReaderMayOnlyRead) {
   PgStore s;
   ASSERT_TRUE(s.writer);
   results::openStore(s.writer->target(), OpenMode::ReadWrite)->insertRun(sampleRun(IdA));
-  EXPECT_EQ(results::openStore(s.reader->target(), OpenMode::ReadOnly)->loadRun(IdA), sampleRun(IdA));
+  EXPECT_EQ(results::openStore(s.reader->target(), OpenMode::ReadOnly)->loadRun(IdA),
+            recordedBy(sampleRun(IdA), s.writer->name()));
   EXPECT_EQ(refusal([&] { results::openStore(s.reader->target(), OpenMode::ReadWrite)->insertRun(sampleRun(IdB)); }),
             "нет прав на эту запись в базе");
   for (const char* sql : {"DELETE FROM tst.answers", "UPDATE tst.run_starts SET login = 'x'"})

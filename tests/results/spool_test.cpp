@@ -42,7 +42,7 @@ TEST(Spool, ItsDirectoryFollowsXdgStateHomeElseHome) {
 }
 
 TEST(Spool, ItsFileHoldsTheWholeRunAndItsTarget) {
-  for (const RunRecord& run : {sampleRun(IdA), begunRun(IdB)}) {
+  for (const RunRecord& run : {sampleRun(IdA), begunRun(IdB), recordedBy(sampleRun(IdA), "анна")}) {
     const auto back = results::parseSpoolText(results::spoolText({"/srv/r.db", run}));
     ASSERT_TRUE(back);
     EXPECT_EQ(back->target, "/srv/r.db");
@@ -50,6 +50,37 @@ TEST(Spool, ItsFileHoldsTheWholeRunAndItsTarget) {
   }
   for (const char* broken : {"", "{}", "{\"format\": 2, \"target\": \"x\", \"run\": {}}", "[1,"})
     EXPECT_FALSE(results::parseSpoolText(broken)) << broken;
+}
+
+// Files the first format wrote (times as {cs, offset}, parts as arrays, the
+// end nested) are read as they were written: a spool kept by an older
+// program is sent by a newer one.
+TEST(Spool, AFileOfTheFirstFormatIsStillRead) {
+  const std::string whole =
+      R"~({"format":1,"run":{"answers":[[1,4,2,"Скорее да",512,true],[2,1,10,"",1033,true],[3,7,1,"Нет",70100,)~"
+      R"~(false]],"end":{"ended_at":{"cs":179817940527,"offset":180},"ending":"time_limit","ranges":[[1,2,10,1)~"
+      R"~(5,"Выраженная экстраверсия;\nобщителен"],[5,1,0,3,""]],"result_lines":["  Экстраверсия:  12  ","","С)~"
+      R"~(трока, с \"кавычками\"; и ;"],"totals":[[1,"Экстраверсия",12],[2,"Нейротизм",-3],[3,"",0],[4,"",0],[)~"
+      R"~(5,"Ложь",2]]},"host":"class-1","library_path":"/srv/tests/tst.bib","library_sha256":"aaaaaaaaaaaaaaa)~"
+      R"~(aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa","login":"ivanova","program_version":"1.0","random)~"
+      R"~(_count":12,"randomised":true,"respondent":"Иванова Анна","run_id":"0a4c1d3e-6b2f-4a8e-9c1d-2e3f4a5b6)~"
+      R"~(c7d","started_at":{"cs":179817870327,"offset":180},"terminal":"/dev/pts/3","test_number":2,"test_tit)~"
+      R"~(le":"Тест \"Характер\", часть 1","time_limit_s":600},"target":"/srv/r.db"})~";
+  const std::string begun =
+      R"~({"format":1,"run":{"answers":[[1,4,2,"Скорее да",512,true],[2,1,10,"",1033,true],[3,7,1,"Нет",70100,)~"
+      R"~(false]],"host":"class-1","library_path":"/srv/tests/tst.bib","library_sha256":"aaaaaaaaaaaaaaaaaaaaa)~"
+      R"~(aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa","login":"ivanova","program_version":"1.0","random_count)~"
+      R"~(":12,"randomised":true,"respondent":"Иванова Анна","run_id":"0a4c1d3e-6b2f-4a8e-9c1d-2e3f4a5b6c7d",")~"
+      R"~(started_at":{"cs":179817870327,"offset":180},"terminal":"/dev/pts/3","test_number":2,"test_title":"Т)~"
+      R"~(ест \"Характер\", часть 1","time_limit_s":600},"target":"/srv/r.db"})~";
+  RunRecord answered = begunRun(IdA);
+  answered.answers = sampleRun(IdA).answers;
+  for (const auto& [text, run] : {std::pair{whole, sampleRun(IdA)}, std::pair{begun, answered}}) {
+    const auto back = results::parseSpoolText(text);
+    ASSERT_TRUE(back) << text;
+    EXPECT_EQ(back->target, "/srv/r.db");
+    EXPECT_EQ(back->run, run);
+  }
 }
 
 std::string bytesOf(const fs::path& p) {

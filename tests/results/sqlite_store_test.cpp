@@ -1,6 +1,7 @@
 // The SQLite engine on a real file: what goes in comes back, by the three
 // moments of a run or whole, and queries return the runs they name.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <vector>
 
@@ -52,6 +53,33 @@ TEST(SqliteStore, AnEmptyRespondentAndTerminalAreStoredAsAbsent) {
   EXPECT_EQ(sqlValue(s.db, "SELECT coalesce(respondent, 'null') || coalesce(terminal, 'null') FROM runs"),
             "nullnull");
   EXPECT_EQ(results::openStore(s.db, OpenMode::ReadOnly)->loadRun(IdA), run);
+}
+
+// Who recorded a run is kept as given (a server's word, carried by a
+// merge); a store of the schema before that column is read as it is, with
+// no one named, and is brought up to date by its next writer.
+TEST(SqliteStore, WhoRecordedARunIsKeptAndAStoreWithoutTheColumnStillReads) {
+  StoreDir s;
+  results::openStore(s.db, OpenMode::ReadWrite)->insertRun(recordedBy(sampleRun(IdA), "anna"));
+  EXPECT_EQ(results::openStore(s.db, OpenMode::ReadOnly)->loadRun(IdA), recordedBy(sampleRun(IdA), "anna"));
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(s.db.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "ALTER TABLE runs DROP COLUMN recorded_by; PRAGMA user_version = 3", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+  }
+  const auto older = results::openStore(s.db, OpenMode::ReadOnly);
+  EXPECT_EQ(older->loadRun(IdA), sampleRun(IdA));
+  int visits = 0;
+  older->forEachRun({}, [&](const RunRecord& r) { visits += r == sampleRun(IdA); });
+  EXPECT_EQ(visits, 1);
+  results::openStore(s.db, OpenMode::ReadWrite)->insertRun(recordedBy(sampleRun(IdB), "petr"));
+  EXPECT_EQ(sqlValue(s.db, "PRAGMA user_version"), "4");
+  EXPECT_EQ(sqlValue(s.db, "SELECT group_concat(who, ' ') FROM (SELECT coalesce(recorded_by, 'null') AS who FROM runs "
+                           "ORDER BY run_id)"),
+            "null petr");
 }
 
 TEST(SqliteStore, EndingARunTwiceOrAnUnknownRunFailsAndChangesNothing) {

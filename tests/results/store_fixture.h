@@ -23,6 +23,12 @@ inline results::RunRecord sampleRun(const std::string& id, std::int64_t startCs 
   return run;
 }
 
+// The run as a server reads it back: stamped with the role that recorded it.
+inline results::RunRecord recordedBy(results::RunRecord run, const std::string& role) {
+  run.header.recordedBy = role;
+  return run;
+}
+
 // The header alone of sampleRun, as a run that has just begun.
 inline results::RunRecord begunRun(const std::string& id, std::int64_t startCs = 179817870327) {
   results::RunRecord run;

@@ -8,11 +8,11 @@ import sys
 
 COLUMNS = ["run_id", "started_at", "ended_at", "ending", "duration_s", "respondent", "login", "host",
            "test_number", "test_title", "library_sha256", "total_1", "total_2", "total_3", "total_4",
-           "total_5", "ranges", "answers"]
+           "total_5", "ranges", "answers", "recorded_by"]
 JSON_FIELDS = ["run_id", "started_at", "ended_at", "ending", "duration_s", "respondent", "login", "host",
                "terminal", "program_version", "library_path", "library_sha256", "test_number", "test_title",
                "randomised", "random_count", "time_limit_s", "answers", "totals", "scale_names", "ranges",
-               "result_lines"]
+               "result_lines", "recorded_by"]
 TEXT_COLUMNS = ["respondent", "login", "host", "test_title"]
 
 faults = []

@@ -38,31 +38,38 @@ TEST(CsvField, QuotedOnlyWhenItMustBeAndQuotesDoubled) {
   }
 }
 
+// A run as a server reads it back, stamped with the role that recorded it.
+results::RunRecord recordedBy(results::RunRecord run, const std::string& role) {
+  run.header.recordedBy = role;
+  return run;
+}
+
 TEST(CsvRows, PlainHeaderAndRowsOfWholeInterruptedAndUnfinishedRuns) {
   const std::string sha(64, 'a');
-  EXPECT_EQ(rows(plainCsv(), {wholeRun(), interruptedRun(), unfinishedRun()}),
+  EXPECT_EQ(rows(plainCsv(), {recordedBy(wholeRun(), "anna"), interruptedRun(), unfinishedRun()}),
             "run_id,started_at,ended_at,ending,duration_s,respondent,login,host,test_number,test_title,"
-            "library_sha256,total_1,total_2,total_3,total_4,total_5,ranges,answers\n"
+            "library_sha256,total_1,total_2,total_3,total_4,total_5,ranges,answers,recorded_by\n"
             "0f3c2a9e-1b7d-4c55-9a61-3e8f0d2b7c14,2026-12-25T09:05:03.27+03:00,2026-12-25T09:06:26.54+03:00,end,"
             "83.27,\"Иванова \"\"Аня\"\", 7;Б\",ivanova,class1,2,\"Тест: \"\"Утро\"\",\nвторая строка; конец\"," +
-                sha + ",12,0,0,0,0,1:2;3:1,1:2 3:1\n" +
+                sha + ",12,0,0,0,0,1:2;3:1,1:2 3:1,anna\n" +
             "7d1e0c44-0000-4000-8000-00000000000a,2026-12-25T09:05:03.27+03:00,2026-12-25T09:05:08.00+03:00,"
             "interrupted,4.73,\"=HYPERLINK(\"\"x\"\")\",ivanova,class1,2,\"Тест: \"\"Утро\"\",\nвторая строка; "
             "конец\"," +
-                sha + ",,,,,,,1:2\n" +
+                sha + ",,,,,,,1:2,\n" +
             "a0000000-0000-4000-8000-000000000001,2026-12-25T09:05:03.27+03:00,,,,,ivanova,class1,2,"
             "\"Тест: \"\"Утро\"\",\nвторая строка; конец\"," +
-                sha + ",,,,,,,1:2 3:1\n");
+                sha + ",,,,,,,1:2 3:1,\n");
 }
 
 TEST(CsvRows, SpreadsheetFormHasMarkSemicolonsCrlfDecimalCommaAndNoFormulas) {
-  const std::string text = rows(spreadsheetCsv(), {interruptedRun()});
+  // A role's name is any text the server allows: guarded as a respondent's.
+  const std::string text = rows(spreadsheetCsv(), {recordedBy(interruptedRun(), "=1+1")});
   ASSERT_TRUE(text.starts_with("\xEF\xBB\xBFrun_id;started_at;"));
-  EXPECT_NE(text.find(";library_sha256;total_1;total_2;total_3;total_4;total_5;ranges;answers\r\n"),
+  EXPECT_NE(text.find(";library_sha256;total_1;total_2;total_3;total_4;total_5;ranges;answers;recorded_by\r\n"),
             std::string::npos);
   EXPECT_NE(text.find(";interrupted;4,73;\"'=HYPERLINK(\"\"x\"\")\";ivanova;class1;2;"), std::string::npos) << text;
-  EXPECT_TRUE(text.ends_with(";;;;;;;1:2\r\n"));
-  EXPECT_NE(rows(spreadsheetCsv(), {wholeRun()}).find(";12;0;0;0;0;\"1:2;3:1\";1:2 3:1\r\n"), std::string::npos);
+  EXPECT_TRUE(text.ends_with(";;;;;;;1:2;'=1+1\r\n"));
+  EXPECT_NE(rows(spreadsheetCsv(), {wholeRun()}).find(";12;0;0;0;0;\"1:2;3:1\";1:2 3:1;\r\n"), std::string::npos);
 }
 
 // The byte order mark says UTF-8, and readers decode it strictly: bytes of a

@@ -130,7 +130,7 @@ TEST_F(SelectionTest, ExportNormsGivesEachRunsPercentileWithinTheChosenRunsOfIts
 
   std::ostringstream out, err;
   ASSERT_EQ(runTool({"export", db(), "--format", "csv", "--norms"}, out, err), 0);
-  EXPECT_NE(out.str().find(",answers,percentile_1,percentile_2,percentile_3,percentile_4,percentile_5\n"),
+  EXPECT_NE(out.str().find(",answers,recorded_by,percentile_1,percentile_2,percentile_3,percentile_4,percentile_5\n"),
             std::string::npos);
   EXPECT_NE(out.str().find(",83.33333333333334,50,50,50,50\n"), std::string::npos);
 }

@@ -3,6 +3,8 @@
 // read the server (as its reader) exactly as they read the SQLite file.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "../results/pg_fixture.h"
@@ -80,8 +82,97 @@ TEST(ServerTool, PushedRunsReadBackFromTheServerAsFromTheFile) {
     const Tool a = tool(onFile), b = tool(onServer);
     EXPECT_EQ(b.status, Clean) << b.err;
     EXPECT_FALSE(a.out.empty()) << testing::PrintToString(c);
-    EXPECT_EQ(a.out, b.out) << testing::PrintToString(c);
+    // The server says who pushed each run (a file names no one); all else
+    // is the same.
+    std::string fromServer = b.out;
+    const std::string role = s.writer->name();
+    for (auto at = fromServer.find(role); at != std::string::npos; at = fromServer.find(role, at))
+      fromServer.erase(at, role.size());
+    if (c[0] != "show") {
+      EXPECT_NE(b.out, fromServer) << "the role is shown: " << testing::PrintToString(c);
+    }
+    EXPECT_EQ(a.out, fromServer) << testing::PrintToString(c);
   }
+  // The server's copies merged back are the file's runs, not differing ones.
+  const Tool back = tool({"merge", server, "-o", file});
+  EXPECT_EQ(back.status, Clean) << back.err;
+  EXPECT_EQ(back.err, "");
+}
+
+// The last field of each line, by the run id that leads it.
+std::map<std::string, std::string> lastFieldById(const std::string& text, char separator) {
+  std::map<std::string, std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    const auto first = line.find(separator), last = line.rfind(separator);
+    if (first != std::string::npos) out[line.substr(0, first)] = line.substr(last + 1);
+  }
+  return out;
+}
+
+// Two students, each with a role of their own, record runs by every path a
+// writer has (a run's three moments, a whole run as the spool sends it,
+// --once); as the reader each run shows the role that recorded it, in the
+// list, both exports and the report. A file merged from the server keeps it.
+TEST(ServerTool, AsTheReaderEveryRunShowsTheRoleThatRecordedIt) {
+  results_test::PgStore s;
+  ASSERT_TRUE(s.writer);
+  const test_support::PgLogin anna(s.db, s.roles().writer), petr(s.db, s.roles().writer);
+  const results::RunRecord whole = wholeRun(), interrupted = interruptedRun(), unfinished = unfinishedRun();
+  {
+    const auto store = results::openStore(anna.target(), results::OpenMode::ReadWrite);
+    store->beginRun(whole.header);
+    for (const auto& a : whole.answers) store->addAnswer(whole.header.runId, a);
+    store->endRun(whole.header.runId, *whole.end);
+  }
+  {
+    const auto store = results::openStore(petr.target(), results::OpenMode::ReadWrite);
+    ASSERT_TRUE(store->insertRun(interrupted));
+    ASSERT_TRUE(store->beginRunOnce(unfinished.header, {}));
+  }
+  const std::map<std::string, std::string> expected = {{whole.header.runId, anna.name()},
+                                                       {interrupted.header.runId, petr.name()},
+                                                       {unfinished.header.runId, petr.name()}};
+  const std::string server = s.reader->target();
+
+  const Tool list = tool({"list", server});
+  ASSERT_EQ(list.status, Clean) << list.err;
+  EXPECT_EQ(lastFieldById(list.out, '\t'), expected);
+
+  const Tool csv = tool({"export", server, "--format", "csv"});
+  ASSERT_EQ(csv.status, Clean) << csv.err;
+  EXPECT_TRUE(csv.out.starts_with("run_id,")) << csv.out;
+  EXPECT_NE(csv.out.find(",answers,recorded_by\n"), std::string::npos) << "the last column";
+  // The test title holds a line break: the rows are told by their ids.
+  for (const auto& [id, role] : expected) EXPECT_NE(csv.out.find("," + role + "\n"), std::string::npos) << id;
+
+  const Tool jsonl = tool({"export", server, "--format", "jsonl"});
+  ASSERT_EQ(jsonl.status, Clean) << jsonl.err;
+  std::map<std::string, std::string> fromJson;
+  std::istringstream lines(jsonl.out);
+  for (std::string line; std::getline(lines, line);) {
+    const auto run = nlohmann::ordered_json::parse(line);
+    EXPECT_EQ(run.items().begin().key(), "run_id");
+    EXPECT_EQ((--run.end()).key(), "recorded_by") << "the last key";
+    fromJson[run.at("run_id")] = run.at("recorded_by");
+  }
+  EXPECT_EQ(fromJson, expected);
+
+  const Tool page = tool({"report", server});
+  ASSERT_EQ(page.status, Clean) << page.err;
+  EXPECT_NE(page.out.find("<th>Логин</th><th>Записал</th>"), std::string::npos);
+  for (const auto& [id, role] : expected) {
+    const auto row = page.out.find("data-run-id=\"" + id + "\"");
+    ASSERT_NE(row, std::string::npos) << id;
+    const std::string cells = page.out.substr(row, page.out.find("</tr>", row) - row);
+    EXPECT_NE(cells.find("<td><bdi>" + role + "</bdi></td>"), std::string::npos) << cells;
+  }
+
+  // Merged into a file, the runs keep the server's word.
+  test_support::TempDirectory scratch{"tstres"};
+  const std::string file = scratch.path("merged.db");
+  ASSERT_EQ(tool({"merge", server, "-o", file}).status, Clean);
+  EXPECT_EQ(lastFieldById(tool({"list", file}).out, '\t'), expected);
 }
 
 }  // namespace

@@ -107,9 +107,9 @@ TEST_F(ToolTest, ListPrintsOneLinePerRunOldestFirstAndEachFilterNarrowsIt) {
     EXPECT_EQ(listed(), k.ids) << testing::PrintToString(k.filter);
   }
   ASSERT_EQ(tool({"list", path("r.db"), "--respondent", "Петров"}), Clean);
-  EXPECT_EQ(out(), b + "\t2026-12-26T09:05:03.27+03:00\tПетров\tpetrov\tУтро\tend\t83.27\n");
+  EXPECT_EQ(out(), b + "\t2026-12-26T09:05:03.27+03:00\tПетров\tpetrov\tУтро\tend\t83.27\t\n");
   ASSERT_EQ(tool({"list", path("r.db"), "--incomplete"}), Clean);
-  EXPECT_EQ(out(), c + "\t2026-12-27T09:05:03.27+03:00\t\tivanova\tУтро\tincomplete\t\n");
+  EXPECT_EQ(out(), c + "\t2026-12-27T09:05:03.27+03:00\t\tivanova\tУтро\tincomplete\t\t\n");
 }
 
 TEST_F(ToolTest, ShowPrintsHeaderAnswersWithTimesTotalsRangesAndResultLines) {

@@ -3,11 +3,14 @@
 #include <array>
 #include <vector>
 
+#include "results/run_fields.h"
 #include "run_text.h"
 
 namespace tstres {
 namespace {
 
+// The columns set before the table of a run's fields; each field the table
+// adds later (Tail) follows them, in the table's order.
 const std::array<const char*, 18> columns{
     "run_id",  "started_at", "ended_at", "ending",  "duration_s", "respondent",
     "login",   "host",       "test_number", "test_title", "library_sha256", "total_1",
@@ -91,6 +94,13 @@ std::string totalField(const results::RunRecord& run, int scale) {
   return "";
 }
 
+// A field added through the table: a text as a respondent's name (guarded),
+// a number or a flag as digits, a time as ISO 8601.
+void tailField(Row& row, const std::string& v) { row.text(v); }
+void tailField(Row& row, int v) { row.raw(std::to_string(v)); }
+void tailField(Row& row, bool v) { row.raw(v ? "1" : "0"); }
+void tailField(Row& row, const results::Timestamp& v) { row.raw(results::toIso(v)); }
+
 }  // namespace
 
 CsvStyle plainCsv() { return {}; }
@@ -108,6 +118,8 @@ void writeCsvHead(std::ostream& out, const CsvStyle& style) {
   std::string line;
   Row row(line, style);
   for (const char* name : columns) row.raw(name);
+  for (const results::RunField& f : results::runFields())
+    if (f.place == results::ExportPlace::Tail) row.raw(f.name);
   row.end();
   out << line;
 }
@@ -129,6 +141,8 @@ void appendCsvRow(std::string& out, const results::RunRecord& run, const CsvStyl
       .raw(h.librarySha256);
   for (int scale = 1; scale <= 5; ++scale) row.raw(totalField(run, scale));
   row.raw(rangesField(run)).raw(answersField(run));
+  for (const results::RunField& f : results::runFields())
+    if (f.place == results::ExportPlace::Tail) results::visitField(h, f, [&](const auto& v) { tailField(row, v); });
   row.end();
 }
 

@@ -1,14 +1,11 @@
-// One run as one JSON object, the line of `tstres export --format jsonl`.
+// One run as one JSON object, the line of `tstres export --format jsonl`:
+// the run's one encoding, which the spool keeps too (results/run_json.h).
 #pragma once
 
-#include <nlohmann/json.hpp>
-
-#include "results/run_record.h"
+#include "results/run_json.h"
 
 namespace tstres {
 
-// Field names as in the store's columns and, where they meet, as in
-// `tstbib run --json` (question, answer, totals, scale, range, low, high, text).
-nlohmann::ordered_json runJson(const results::RunRecord& run);
+using results::runJson;
 
 }  // namespace tstres

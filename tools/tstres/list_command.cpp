@@ -11,7 +11,8 @@ const char* const help =
     "                      [--attempt first|last|all] [--ending LIST]\n"
     "One line per run, oldest first, fields separated by tabs: run id, start time,\n"
     "respondent, login, test title, ending (end, time_limit, interrupted, or\n"
-    "incomplete for a run that never ended) and duration in seconds.\n"
+    "incomplete for a run that never ended), duration in seconds, and the role\n"
+    "the server says recorded the run (empty for a file store).\n"
     "  --test TITLE        runs of the test of that title\n"
     "  --respondent NAME   runs of that respondent\n"
     "  --login NAME        runs under that login name\n"
@@ -44,7 +45,7 @@ int run(const Args& args, std::ostream& out, std::ostream& err) {
     out << r.header.runId << '\t' << results::toIso(r.header.startedAt) << '\t' << oneLine(r.header.respondent)
         << '\t' << oneLine(r.header.login) << '\t' << oneLine(r.header.testTitle) << '\t'
         << (r.end ? results::endingName(r.end->ending) : "incomplete") << '\t'
-        << (duration ? secondsText(*duration) : "") << '\n';
+        << (duration ? secondsText(*duration) : "") << '\t' << oneLine(r.header.recordedBy) << '\n';
   }, "list", options->operands[0], err);
   return skipped > 0 ? Warnings : Clean;
 }

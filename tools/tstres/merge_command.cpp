@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "results/run_fields.h"
 #include "results/store_target.h"
 #include "commands.h"
 
@@ -62,7 +63,9 @@ class Merger {
  private:
   void compare(const results::RunRecord& run) {
     ++tally.present;
-    if (dest_.loadRun(run.header.runId) == run) return;
+    // Who recorded it is where the copy was, not what the run holds.
+    const auto there = dest_.loadRun(run.header.runId);
+    if (there && results::unstamped(*there) == results::unstamped(run)) return;
     ++tally.differing;
     err_ << "tstres merge: warning: run " << run.header.runId << " of " << sourceName_ << " differs from the one in "
          << destName_ << "; " << destName_ << "'s is kept\n";

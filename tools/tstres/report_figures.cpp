@@ -86,6 +86,7 @@ void FigureBuilder::add(const results::RunRecord& run) {
   }
 
   RunRow row{h.runId, h.startedAt, std::nullopt, h.respondent, h.login, randomCount, h.timeLimitS, std::nullopt, {}};
+  row.recordedBy = h.recordedBy;
   if (!run.end) {
     ++f.unfinished;
     acc.rowTotals.emplace_back();

@@ -72,6 +72,7 @@ struct RunRow {
   int timeLimitS = 0;   // 0: none
   std::optional<double> durationCs;
   std::vector<std::optional<int>> totals;  // one per shown scale, as TestFigures::scales
+  std::string recordedBy = {};  // the role a server says recorded it; empty from a file
 };
 
 struct TestFigures {

@@ -281,10 +281,14 @@ class Page {
     // still opens. The header row heads the first block.
     // Shares of the width, so that the columns fit a screen and A4 alike;
     // the respondent takes what is left (at least 16 %).
+    // Who recorded each run is a column where a server said so (a file's
+    // runs name no one, and the column would stand empty).
+    const bool recorders = std::any_of(t.runList.begin(), t.runList.end(),
+                                       [](const RunRow& r) { return !r.recordedBy.empty(); });
     const double totalShare = t.scales.empty() ? 0 : std::min(12.0, 34.0 / static_cast<double>(t.scales.size()));
-    std::string columns =
-        "<colgroup><col style=\"width:18%\"><col><col style=\"width:10%\"><col style=\"width:10%\">"
-        "<col style=\"width:6%\"><col style=\"width:8%\">";
+    std::string columns = "<colgroup><col style=\"width:18%\"><col><col style=\"width:10%\">";
+    if (recorders) columns += "<col style=\"width:10%\">";
+    columns += "<col style=\"width:10%\"><col style=\"width:6%\"><col style=\"width:8%\">";
     for (std::size_t i = 0; i < t.scales.size(); ++i) columns += "<col style=\"width:" + numberAttr(totalShare) + "%\">";
     columns += "</colgroup>";
     constexpr std::size_t block = 200;
@@ -292,8 +296,8 @@ class Page {
       // Only the first block is printed: 100,000 runs were 2,969 pages.
       out_ << "<div class=\"chunk" << (i == 0 ? "" : " screen-only") << "\"><table class=\"runs\">" << columns;
       if (i == 0) {
-        out_ << "<thead><tr><th>Начало</th><th>Респондент</th><th>Логин</th><th>Окончание</th>"
-                "<th class=\"n\">Длит.</th><th>Условия</th>";
+        out_ << "<thead><tr><th>Начало</th><th>Респондент</th><th>Логин</th>"
+             << (recorders ? "<th>Записал</th>" : "") << "<th>Окончание</th><th class=\"n\">Длит.</th><th>Условия</th>";
         for (const auto& s : t.scales) {
           // The name is in the scale's own section: a long one would not fit the column.
           out_ << "<th class=\"n\" title=\"" << escapeHtml(scaleTitle(s)) << "\">Шкала " << s.scale << "</th>";
@@ -301,7 +305,8 @@ class Page {
         out_ << "</tr></thead>";
       }
       out_ << "<tbody>\n";
-      for (std::size_t j = i; j < std::min(i + block, t.runList.size()); ++j) runRow(t.runList[j], t, measure);
+      for (std::size_t j = i; j < std::min(i + block, t.runList.size()); ++j)
+        runRow(t.runList[j], t, measure, recorders);
       out_ << "</tbody></table></div>\n";
     }
     if (t.runList.size() > block) {
@@ -312,10 +317,12 @@ class Page {
     out_ << "</section>\n";
   }
 
-  void runRow(const RunRow& r, const TestFigures& t, const stats::TestStats* measure) {
+  void runRow(const RunRow& r, const TestFigures& t, const stats::TestStats* measure, bool recorders) {
     out_ << "<tr class=\"run\" data-run-id=\"" << escapeHtml(r.runId) << "\"><td>" << dateTimeText(r.startedAt)
          << ' ' << offsetText(r.startedAt.utcOffsetMinutes) << "</td><td>" << isolated(r.respondent) << "</td><td>"
-         << isolated(r.login) << "</td><td>" << endingText(r) << "</td><td class=\"n\">"
+         << isolated(r.login) << "</td>";
+    if (recorders) out_ << "<td>" << isolated(r.recordedBy) << "</td>";
+    out_ << "<td>" << endingText(r) << "</td><td class=\"n\">"
          << (r.durationCs ? durationText(*r.durationCs) : "") << "</td><td>" << conditionsText(r) << "</td>";
     for (std::size_t i = 0; i < r.totals.size(); ++i) {
       const auto& total = r.totals[i];

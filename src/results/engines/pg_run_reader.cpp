@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "results/run_checks.h"
+#include "results/run_fields.h"
 
 namespace results::pg {
 namespace {
@@ -57,23 +58,41 @@ void readAnswers(const json& rows, std::vector<AnswerRecord>& out) {
                    number(field(a, 5, "answers.scored"), "answers.scored") != 0});
 }
 
+// The columns after the start's fields.
+int endedAtColumn() { return static_cast<int>(runFields().size()); }
+int endingColumn() { return endedAtColumn() + 1; }
+int answersColumn() { return endedAtColumn() + 2; }
+
+// A start's field of the row; the server's column types hold its kind.
+struct FieldReader {
+  const Result& r;
+  int i, col;
+  const char* name;
+  void operator()(std::string& out) const { out = r.text(i, col); }
+  void operator()(int& out) const { out = static_cast<int>(r.integer(i, col)); }
+  void operator()(bool& out) const { out = r.integer(i, col) != 0; }
+  void operator()(Timestamp& out) const { out = time(r, i, col, name); }
+};
+
 void readEnd(const Result& r, int i, RunEnd& end) {
-  for (const json& t : parts(r, i, 17, "totals"))
+  const int first = answersColumn() + 1;
+  for (const json& t : parts(r, i, first, "totals"))
     end.totals.push_back({number(field(t, 0, "totals.scale"), "totals.scale"), text(field(t, 1, "totals.name"), "totals.name"),
                           number(field(t, 2, "totals.total"), "totals.total")});
-  for (const json& g : parts(r, i, 18, "ranges"))
+  for (const json& g : parts(r, i, first + 1, "ranges"))
     end.ranges.push_back({number(field(g, 0, "ranges.scale"), "ranges.scale"),
                           number(field(g, 1, "ranges.range"), "ranges.range"), number(field(g, 2, "ranges.low"), "ranges.low"),
                           number(field(g, 3, "ranges.high"), "ranges.high"), text(field(g, 4, "ranges.text"), "ranges.text")});
-  for (const json& line : parts(r, i, 19, "result_lines")) end.resultLines.push_back(text(line, "result_lines.text"));
+  for (const json& line : parts(r, i, first + 2, "result_lines")) end.resultLines.push_back(text(line, "result_lines.text"));
 }
 
 }  // namespace
 
-std::string runQuery() {
-  return "SELECT s.run_id, s.started_at, e.ended_at, e.ending, s.respondent, s.login, s.host, s.terminal, "
-         "s.program_version, s.library_path, s.library_sha256, s.test_number, s.test_title, s.randomised, "
-         "s.random_count, s.time_limit_s, "
+std::string runQuery(int version) {
+  std::string columns;
+  for (const RunField& f : runFields())
+    columns += (f.postgresStep <= version ? std::string("s.") + f.name : std::string("NULL")) + ", ";
+  return "SELECT " + columns + "e.ended_at, e.ending, "
          "(SELECT json_agg(json_build_array(a.seq, a.question, a.answer, a.label, a.elapsed_cs, a.scored) "
          "ORDER BY a.seq) FROM tst.answers a WHERE a.run_id = s.run_id), "
          "(SELECT json_agg(json_build_array(t.scale, t.name, t.total) ORDER BY t.scale) "
@@ -86,26 +105,13 @@ std::string runQuery() {
 
 RunRecord readRun(const Result& r, int i) {
   RunRecord run;
-  RunHeader& h = run.header;
-  h.runId = r.text(i, 0);
-  h.startedAt = time(r, i, 1, "started_at");
-  h.respondent = r.text(i, 4);
-  h.login = r.text(i, 5);
-  h.host = r.text(i, 6);
-  h.terminal = r.text(i, 7);
-  h.programVersion = r.text(i, 8);
-  h.libraryPath = r.text(i, 9);
-  h.librarySha256 = r.text(i, 10);
-  h.testNumber = static_cast<int>(r.integer(i, 11));
-  h.testTitle = r.text(i, 12);
-  h.randomised = r.integer(i, 13) != 0;
-  h.randomCount = static_cast<int>(r.integer(i, 14));
-  h.timeLimitS = static_cast<int>(r.integer(i, 15));
-  readAnswers(parts(r, i, 16, "answers"), run.answers);
-  if (!r.isNull(i, 3)) {
+  int col = 0;
+  for (const RunField& f : runFields()) visitField(run.header, f, FieldReader{r, i, col++, f.name});
+  readAnswers(parts(r, i, answersColumn(), "answers"), run.answers);
+  if (!r.isNull(i, endingColumn())) {
     RunEnd end;
-    end.endedAt = time(r, i, 2, "ended_at");
-    const auto ending = parseEnding(r.text(i, 3));
+    end.endedAt = time(r, i, endedAtColumn(), "ended_at");
+    const auto ending = parseEnding(r.text(i, endingColumn()));
     if (!ending) bad("ending");
     end.ending = *ending;
     readEnd(r, i, end);

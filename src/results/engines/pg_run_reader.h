@@ -12,8 +12,10 @@
 namespace results::pg {
 
 // SELECT ... FROM tst.run_starts s LEFT JOIN tst.run_ends e, up to WHERE;
-// the caller adds its conditions and order. Columns as readRun reads them.
-std::string runQuery();
+// the caller adds its conditions and order. Columns as readRun reads them:
+// the start's fields (run_fields.h), a field whose column a store of schema
+// `version` lacks as NULL, then the end and the parts.
+std::string runQuery(int version);
 
 // Row `i` of a runQuery result. Throws BadValue.
 RunRecord readRun(const Result& rows, int i);

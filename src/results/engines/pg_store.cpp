@@ -2,6 +2,7 @@
 
 #include "results/engines/pg_connection.h"
 #include "results/engines/pg_run_reader.h"
+#include "results/run_fields.h"
 
 namespace results {
 namespace {
@@ -13,7 +14,6 @@ using pg::Result;
 using pg::Transaction;
 
 std::string num(std::int64_t v) { return std::to_string(v); }
-Param optionalText(const std::string& text) { return text.empty() ? Param{} : Param{text}; }
 
 // Repeated inserts of a run (a spool sent again, a push repeated) are
 // recognised by the keys and leave the row as it is: ON CONFLICT DO
@@ -44,6 +44,52 @@ std::string filterConditions(const RunFilter& filter, Params& params) {
   if (filter.until) add("s.started_cs <", num(filter.until->unixCs));
   if (filter.incompleteOnly) sql += " AND e.run_id IS NULL";
   return sql;
+}
+
+// A time is kept as its text and, in NAME_cs (NAME_at's "_at" replaced),
+// its instant, which the server compares.
+std::string instantColumn(const RunField& f) {
+  const std::string name = f.name;
+  return name.substr(0, name.size() - 3) + "_cs";
+}
+
+// The start's fields a writer sends, as columns and parameters in the
+// table's order (a time as two); a field the server stamps is never sent.
+struct HeaderRow {
+  std::string columns;
+  Params params;
+};
+
+struct FieldParam {
+  Params& out;
+  const RunField& field;
+  void operator()(const std::string& v) const {
+    out.push_back(field.nullWhenEmpty && v.empty() ? Param{} : Param{v});
+  }
+  void operator()(int v) const { out.push_back(num(v)); }
+  void operator()(bool v) const { out.push_back(num(v)); }
+  void operator()(const Timestamp& v) const {
+    out.push_back(toIso(v));
+    out.push_back(num(v.unixCs));
+  }
+};
+
+HeaderRow headerRow(const RunHeader& h) {
+  HeaderRow row;
+  for (const RunField& f : runFields()) {
+    if (f.stampedByServer) continue;
+    row.columns += (row.columns.empty() ? "" : ", ") + std::string(f.name);
+    if (std::holds_alternative<Timestamp RunHeader::*>(f.member)) row.columns += ", " + instantColumn(f);
+    visitField(h, f, FieldParam{row.params, f});
+  }
+  return row;
+}
+
+// "$1, $2, ..., $n".
+std::string placeholders(std::size_t n) {
+  std::string out;
+  for (std::size_t k = 1; k <= n; ++k) out += (k > 1 ? ", $" : "$") + std::to_string(k);
+  return out;
 }
 
 // The schema step that gave the rows their writers' transaction ids.
@@ -94,7 +140,7 @@ class PostgresStore final : public Store {
 
   void forEachRun(const RunFilter& filter, const RunVisit& visit, const BadRunVisit& skipped) override {
     Params params;
-    const std::string sql = pg::runQuery() + filterConditions(filter, params) + " ORDER BY s.started_cs, s.run_id";
+    const std::string sql = pg::runQuery(version_) + filterConditions(filter, params) + " ORDER BY s.started_cs, s.run_id";
     // One snapshot for the rows and their parts; a visit may query the same
     // store between fetches (a run loaded), so a cursor rather than one
     // streamed result holding the connection.
@@ -128,7 +174,7 @@ class PostgresStore final : public Store {
       forEachRun(filter, visit, skipped);
     } else {
       Params params{num(since.value)};
-      const std::string sql = pg::runQuery() +
+      const std::string sql = pg::runQuery(version_) +
                               " AND s.run_id IN ("
                               "SELECT run_id FROM tst.run_starts WHERE changed_xid >= $1::text::xid8 "
                               "UNION SELECT run_id FROM tst.answers WHERE changed_xid >= $1::text::xid8 "
@@ -152,15 +198,14 @@ class PostgresStore final : public Store {
   }
 
   // Through tst.begin_run_once: one call, one transaction, under the
-  // attempt's lock.
+  // attempt's lock. Its arguments are the start's columns as a writer sends
+  // them, then the rule's.
   bool beginRunOnce(const RunHeader& h, const OnceRule& rule) override {
-    return db_.exec("SELECT tst.begin_run_once($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, "
-                    "$16, $17)",
-                    {h.runId, toIso(h.startedAt), num(h.startedAt.unixCs), optionalText(h.respondent), h.login,
-                     h.host, optionalText(h.terminal), h.programVersion, h.libraryPath, h.librarySha256,
-                     num(h.testNumber), h.testTitle, num(h.randomised), num(h.randomCount), num(h.timeLimitS),
-                     std::string(rule.sameRespondent ? "true" : "false"), num(rule.unfinishedCountsCs)})
-               .text(0, 0) == "t";
+    HeaderRow row = headerRow(h);
+    row.params.emplace_back(rule.sameRespondent ? "true" : "false");
+    row.params.emplace_back(num(rule.unfinishedCountsCs));
+    return db_.exec("SELECT tst.begin_run_once(" + placeholders(row.params.size()) + ")", row.params).text(0, 0) ==
+           "t";
   }
 
   bool grantRetake(const Retake& retake) override {
@@ -175,7 +220,7 @@ class PostgresStore final : public Store {
   }
 
   std::optional<RunRecord> loadRun(const std::string& runId) override {
-    const Result row = db_.exec(pg::runQuery() + " AND s.run_id = $1", {runId});
+    const Result row = db_.exec(pg::runQuery(version_) + " AND s.run_id = $1", {runId});
     if (row.rows() == 0) return std::nullopt;
     try {
       return pg::readRun(row, 0);
@@ -187,16 +232,11 @@ class PostgresStore final : public Store {
  private:
   // Each returns the rows it added.
   long long insertHeader(const RunHeader& h, const char* again) {
-    const std::string sql = std::string(
-                                "INSERT INTO tst.run_starts (run_id, started_at, started_cs, respondent, login, host, "
-                                "terminal, program_version, library_path, library_sha256, test_number, test_title, "
-                                "randomised, random_count, time_limit_s) "
-                                "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15)") +
-                            again;
-    return db_.exec(sql, {h.runId, toIso(h.startedAt), num(h.startedAt.unixCs), optionalText(h.respondent),
-                          h.login, h.host, optionalText(h.terminal), h.programVersion, h.libraryPath,
-                          h.librarySha256, num(h.testNumber), h.testTitle, num(h.randomised), num(h.randomCount),
-                          num(h.timeLimitS)})
+    const HeaderRow row = headerRow(h);
+    return db_
+        .exec("INSERT INTO tst.run_starts (" + row.columns + ") VALUES (" + placeholders(row.params.size()) + ")" +
+                  again,
+              row.params)
         .affected();
   }
 

@@ -153,4 +153,12 @@ void WriteTransaction::commit() {
   done_ = true;
 }
 
+ReadTransaction::ReadTransaction(Connection& db) : db_(db), own_(sqlite3_get_autocommit(db.get()) != 0) {
+  if (own_) db_.exec("BEGIN");
+}
+
+ReadTransaction::~ReadTransaction() {
+  if (own_) sqlite3_exec(db_.get(), "COMMIT", nullptr, nullptr, nullptr);
+}
+
 }  // namespace results::sqlite

@@ -79,4 +79,20 @@ class WriteTransaction {
   bool done_ = false;
 };
 
+// One consistent view over several statements (BEGIN, COMMIT at the end):
+// a run being ended meanwhile is seen whole or not at all, and the schema's
+// marks are read from one state of the file. Inside a transaction already
+// open (a loadRun from a forEachRun visit, the migration's) that one serves.
+class ReadTransaction {
+ public:
+  explicit ReadTransaction(Connection& db);
+  ~ReadTransaction();
+  ReadTransaction(const ReadTransaction&) = delete;
+  ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+ private:
+  Connection& db_;
+  bool own_;
+};
+
 }  // namespace results::sqlite

@@ -4,15 +4,10 @@
 #include <limits>
 
 #include "results/run_checks.h"
+#include "results/run_fields.h"
 
 namespace results::sqlite {
-
-const char* const RunColumns =
-    "run_id, started_at, ended_at, ending, respondent, login, host, terminal, program_version, "
-    "library_path, library_sha256, test_number, test_title, randomised, random_count, time_limit_s";
-
 namespace {
-
 
 [[noreturn]] void bad(const char* column) { throw BadValue{std::string("неверное значение в столбце ") + column}; }
 
@@ -93,7 +88,33 @@ void readEnd(const std::string& runId, PartReaders& parts, RunEnd& end) {
   while (q.step()) end.resultLines.push_back(text(q.row(), 0, "result_lines.text"));
 }
 
+// A start's field of the row, checked for its type.
+struct FieldReader {
+  const Statement& st;
+  int column;
+  const RunField& field;
+  void operator()(std::string& out) const {
+    out = field.nullWhenEmpty ? optionalText(st, column, field.name) : text(st, column, field.name);
+  }
+  void operator()(int& out) const { out = number(st, column, field.name); }
+  void operator()(bool& out) const { out = flag(st, column, field.name); }
+  void operator()(Timestamp& out) const { out = time(st, column, field.name); }
+};
+
+int fieldCount() { return static_cast<int>(runFields().size()); }
+
 }  // namespace
+
+std::string runColumns(int version) {
+  std::string out;
+  for (const RunField& f : runFields()) {
+    if (!out.empty()) out += ", ";
+    out += f.sqliteStep <= version ? std::string(f.name) : std::string("NULL AS ") + f.name;
+  }
+  return out + ", ended_at, ending";
+}
+
+int runColumnCount() { return fieldCount() + 2; }
 
 PartReaders::PartReaders(Connection& db)
     : answers(db, "SELECT seq, question, answer, label, elapsed_cs, scored FROM answers "
@@ -103,34 +124,26 @@ PartReaders::PartReaders(Connection& db)
                  "ORDER BY scale, \"range\""),
       lines(db, "SELECT text FROM result_lines WHERE run_id = ? ORDER BY line") {}
 
-RunRecord readRun(const Statement& row, PartReaders& parts) {
+RunRecord readRun(const Statement& row, PartReaders& parts, int version) {
   RunRecord run;
   RunHeader& h = run.header;
-  h.runId = text(row, 0, "run_id");
-  h.startedAt = time(row, 1, "started_at");
-  h.respondent = optionalText(row, 4, "respondent");
-  h.login = text(row, 5, "login");
-  h.host = text(row, 6, "host");
-  h.terminal = optionalText(row, 7, "terminal");
-  h.programVersion = text(row, 8, "program_version");
-  h.libraryPath = text(row, 9, "library_path");
-  h.librarySha256 = text(row, 10, "library_sha256");
-  h.testNumber = number(row, 11, "test_number");
-  h.testTitle = text(row, 12, "test_title");
-  h.randomised = flag(row, 13, "randomised");
-  h.randomCount = number(row, 14, "random_count");
-  h.timeLimitS = number(row, 15, "time_limit_s");
+  int column = 0;
+  for (const RunField& f : runFields()) {
+    if (f.sqliteStep <= version) visitField(h, f, FieldReader{row, column, f});
+    ++column;
+  }
+  const int endedAt = fieldCount(), ending = endedAt + 1;
   // Read before the end, so that a bad answer is found in a run of any kind.
   readAnswers(h.runId, parts.answers, run.answers);
-  if (row.type(3) == SQLITE_NULL) {
+  if (row.type(ending) == SQLITE_NULL) {
     if (const auto field = fieldOutOfBounds(run)) bad(field->c_str());
     return run;
   }
   RunEnd end;
-  end.endedAt = time(row, 2, "ended_at");
-  const auto ending = parseEnding(text(row, 3, "ending"));
-  if (!ending) bad("ending");
-  end.ending = *ending;
+  end.endedAt = time(row, endedAt, "ended_at");
+  const auto word = parseEnding(text(row, ending, "ending"));
+  if (!word) bad("ending");
+  end.ending = *word;
   readEnd(h.runId, parts, end);
   run.end = std::move(end);
   if (const auto field = fieldOutOfBounds(run)) bad(field->c_str());

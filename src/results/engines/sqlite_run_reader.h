@@ -11,8 +11,12 @@
 
 namespace results::sqlite {
 
-// The columns of runs that readRun expects, in its order.
-extern const char* const RunColumns;
+// The columns of runs that readRun expects, in its order: the start's
+// fields (run_fields.h), then ended_at and ending. A field whose column a
+// store of schema `version` lacks (an older store read as it is) is NULL.
+std::string runColumns(int version);
+// How many runColumns gives.
+int runColumnCount();
 
 // The statements that read one run's parts, prepared once per query.
 struct PartReaders {
@@ -20,7 +24,7 @@ struct PartReaders {
   Statement answers, totals, ranges, lines;
 };
 
-// A row of RunColumns into a record, with its parts. Throws BadValue.
-RunRecord readRun(const Statement& row, PartReaders& parts);
+// A row of runColumns(version) into a record, with its parts. Throws BadValue.
+RunRecord readRun(const Statement& row, PartReaders& parts, int version);
 
 }  // namespace results::sqlite

@@ -115,6 +115,12 @@ CREATE TRIGGER runs_changed_at_end AFTER UPDATE OF ending ON runs BEGIN
   UPDATE runs SET changed = (SELECT max(changed) FROM runs) + 1 WHERE run_id = NEW.run_id;
 END;
 )sql",
+      // 4: who recorded a run, as a server stamped it (docs/server.md): kept
+      // when a server's runs are merged into a file; the file itself has no
+      // identity to vouch for, so a run recorded into it directly has none.
+      R"sql(
+ALTER TABLE runs ADD COLUMN recorded_by TEXT;
+)sql",
   };
   return steps;
 }
@@ -132,21 +138,9 @@ int pragmaInt(Connection& db, const char* sql) {
 
 // The three marks from one view of the file: read one by one, a copy that
 // made the tables in between would be seen half done (tables but no
-// application id yet) and the store refused as foreign. Inside a caller's
-// transaction (the migration's) that one serves.
+// application id yet) and the store refused as foreign.
 StoreMarks readMarks(Connection& db) {
-  struct View {
-    explicit View(Connection& c) : db(c), own(sqlite3_get_autocommit(c.get()) != 0) {
-      if (own) db.exec("BEGIN");
-    }
-    ~View() {
-      if (own) sqlite3_exec(db.get(), "COMMIT", nullptr, nullptr, nullptr);
-    }
-    View(const View&) = delete;
-    View& operator=(const View&) = delete;
-    Connection& db;
-    bool own;
-  } view(db);
+  const ReadTransaction view(db);
   return {pragmaInt(db, "PRAGMA application_id"), pragmaInt(db, "PRAGMA user_version"),
           pragmaInt(db, "SELECT count(*) FROM sqlite_master")};
 }

@@ -1,62 +1,80 @@
 #include "results/engines/sqlite_store.h"
 
+#include <array>
 #include <memory>
-#include <unordered_map>
+#include <vector>
 
 #include "results/engines/sqlite_handle.h"
 #include "results/engines/sqlite_read_open.h"
 #include "results/engines/sqlite_run_reader.h"
 #include "results/engines/sqlite_schema.h"
+#include "results/run_fields.h"
 
 namespace results {
 namespace {
 
 using sqlite::Connection;
 using sqlite::PartReaders;
-using sqlite::RunColumns;
+using sqlite::ReadTransaction;
 using sqlite::Statement;
 using sqlite::WriteTransaction;
 
-// RunColumns' count, and the schema step that gave runs their change count.
-constexpr int RunColumnCount = 16;
+// The schema step that gave runs their change count.
 constexpr std::int64_t ChangeCountVersion = 3;
 
-#define InsertHeader                                                                             \
-  "INSERT INTO runs (run_id, started_at, respondent, login, host, terminal, program_version, "    \
-  "library_path, library_sha256, test_number, test_title, randomised, random_count, time_limit_s) " \
-  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
-#define InsertEndedRun                                                                                         \
-  "INSERT INTO runs (run_id, started_at, respondent, login, host, terminal, program_version, "                 \
-  "library_path, library_sha256, test_number, test_title, randomised, random_count, time_limit_s, ended_at, "  \
-  "ending) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING"
-#define InsertAnswer \
-  "INSERT INTO answers (run_id, seq, question, answer, label, elapsed_cs, scored) VALUES (?, ?, ?, ?, ?, ?, ?)"
+// The write statements, each prepared once per connection and found by its
+// name: a key built at run time cannot miss the cache unseen.
+enum class Write { Header, HeaderAgain, EndedRun, Renumber, Answer, AnswerAgain, End, Total, Range, Line };
+constexpr std::size_t WriteCount = 10;
 
-// An empty text is stored as NULL where a column may be absent.
-void bindOptional(Statement& st, int index, const std::string& text) {
-  if (text.empty())
-    st.bindNull(index);
-  else
-    st.bind(index, text);
+// The start's columns from the table of a run's fields, and then `more`.
+std::string headerInsert(const std::vector<const char*>& more = {}) {
+  std::string columns, values;
+  for (const RunField& f : runFields()) {
+    columns += (columns.empty() ? "" : ", ") + std::string(f.name);
+    values += values.empty() ? "?" : ", ?";
+  }
+  for (const char* column : more) {
+    columns += std::string(", ") + column;
+    values += ", ?";
+  }
+  return "INSERT INTO runs (" + columns + ") VALUES (" + values + ")";
 }
 
-// A consistent view over several statements: a run being ended meanwhile
-// is seen whole or not at all. Inside another query's view (a loadRun from
-// a forEachRun visit) that view serves.
-class ReadTransaction {
- public:
-  explicit ReadTransaction(Connection& db) : db_(db), own_(sqlite3_get_autocommit(db.get()) != 0) {
-    if (own_) db_.exec("BEGIN");
+std::string writeSql(Write w) {
+  constexpr const char* Again = " ON CONFLICT DO NOTHING";
+  constexpr const char* Answer =
+      "INSERT INTO answers (run_id, seq, question, answer, label, elapsed_cs, scored) VALUES (?, ?, ?, ?, ?, ?, ?)";
+  switch (w) {
+    case Write::Header: return headerInsert();
+    case Write::HeaderAgain: return headerInsert() + Again;
+    case Write::EndedRun: return headerInsert({"ended_at", "ending"}) + Again;
+    case Write::Renumber: return "UPDATE runs SET changed = (SELECT max(changed) FROM runs) + 1 WHERE run_id = ?";
+    case Write::Answer: return Answer;
+    case Write::AnswerAgain: return std::string(Answer) + Again;
+    case Write::End: return "UPDATE runs SET ended_at = ?, ending = ? WHERE run_id = ? AND ending IS NULL";
+    case Write::Total: return "INSERT INTO totals (run_id, scale, name, total) VALUES (?, ?, ?, ?)";
+    case Write::Range: return "INSERT INTO ranges (run_id, scale, \"range\", low, high, text) VALUES (?, ?, ?, ?, ?, ?)";
+    case Write::Line: return "INSERT INTO result_lines (run_id, line, text) VALUES (?, ?, ?)";
   }
-  ~ReadTransaction() {
-    if (own_) sqlite3_exec(db_.get(), "COMMIT", nullptr, nullptr, nullptr);
-  }
-  ReadTransaction(const ReadTransaction&) = delete;
-  ReadTransaction& operator=(const ReadTransaction&) = delete;
+  return {};
+}
 
- private:
-  Connection& db_;
-  bool own_;
+// A start's field bound as its column keeps it; an empty text is stored as
+// NULL where the column may be absent.
+struct FieldBinder {
+  Statement& st;
+  int index;
+  const RunField& field;
+  void operator()(const std::string& v) const {
+    if (field.nullWhenEmpty && v.empty())
+      st.bindNull(index);
+    else
+      st.bind(index, v);
+  }
+  void operator()(int v) const { st.bind(index, std::int64_t{v}); }
+  void operator()(bool v) const { st.bind(index, std::int64_t{v}); }
+  void operator()(const Timestamp& v) const { st.bind(index, toIso(v)); }
 };
 
 // Triggers off on a connection for a scope (SQLite re-prepares the
@@ -105,7 +123,7 @@ class SqliteStore final : public Store {
 
   void endRun(const std::string& runId, const RunEnd& end) override {
     WriteTransaction tx(db_);
-    Statement& st = cached("UPDATE runs SET ended_at = ?, ending = ? WHERE run_id = ? AND ending IS NULL");
+    Statement& st = cached(Write::End);
     st.bind(1, toIso(end.endedAt)).bind(2, endingName(end.ending)).bind(3, runId);
     st.run();
     if (sqlite3_changes(db_.get()) != 1) throw StoreError("запуск не найден в базе или уже завершён");
@@ -136,7 +154,7 @@ class SqliteStore final : public Store {
     for (const RunRecord& run : runs) {
       added.push_back(insertWhole(run, true));
       if (added.back()) {
-        Statement& st = cached("UPDATE runs SET changed = (SELECT max(changed) FROM runs) + 1 WHERE run_id = ?");
+        Statement& st = cached(Write::Renumber);
         st.bind(1, run.header.runId);
         st.run();
       }
@@ -147,13 +165,13 @@ class SqliteStore final : public Store {
 
   void forEachRun(const RunFilter& filter, const RunVisit& visit, const BadRunVisit& skipped) override {
     if (!hasTables_) return;
-    const std::string sql = std::string("SELECT ") + RunColumns + " FROM runs WHERE " + filterCondition(filter) +
-                            " ORDER BY julianday(started_at), run_id";
-    ReadTransaction tx(db_);
-    Statement rows(db_, sql);
+    const ReadTransaction tx(db_);
+    const int version = schemaVersion();
+    Statement rows(db_, "SELECT " + sqlite::runColumns(version) + " FROM runs WHERE " + filterCondition(filter) +
+                            " ORDER BY julianday(started_at), run_id");
     bindFilter(rows, filter);
     PartReaders parts(db_);
-    while (rows.step()) visitRow(rows, parts, visit, skipped);
+    while (rows.step()) visitRow(rows, parts, version, visit, skipped);
     requireUnchanged();
   }
 
@@ -166,8 +184,9 @@ class SqliteStore final : public Store {
   ChangeMark forEachChangedRun(const RunFilter& filter, ChangeMark since, const RunVisit& visit,
                                const BadRunVisit& skipped) override {
     if (!hasTables_ && !(hasTables_ = sqlite::prepareSchema(db_, OpenMode::ReadOnly))) return {};
-    ReadTransaction tx(db_);
-    if (pragmaInteger("PRAGMA user_version") < ChangeCountVersion) {
+    const ReadTransaction tx(db_);
+    const int version = schemaVersion();
+    if (version < ChangeCountVersion) {
       forEachRun(filter, visit, skipped);
       return {};
     }
@@ -176,15 +195,15 @@ class SqliteStore final : public Store {
       forEachRun(filter, visit, skipped);
       return next;
     }
-    Statement rows(db_, std::string("SELECT ") + RunColumns + ", changed, " + filterCondition(filter) +
+    Statement rows(db_, "SELECT " + sqlite::runColumns(version) + ", changed, " + filterCondition(filter) +
                             " FROM runs INDEXED BY runs_by_change WHERE changed > :mark ORDER BY changed");
     bindFilter(rows, filter);
     rows.bindNamed(":mark", since.value);
     PartReaders parts(db_);
     ChangeMark next = since;
     while (rows.step()) {
-      next.value = rows.integer(RunColumnCount);
-      if (rows.integer(RunColumnCount + 1) != 0) visitRow(rows, parts, visit, skipped);
+      next.value = rows.integer(sqlite::runColumnCount());
+      if (rows.integer(sqlite::runColumnCount() + 1) != 0) visitRow(rows, parts, version, visit, skipped);
     }
     return next;
   }
@@ -228,13 +247,14 @@ class SqliteStore final : public Store {
 
   std::optional<RunRecord> loadRun(const std::string& runId) override {
     if (!hasTables_) return std::nullopt;
-    ReadTransaction tx(db_);
-    Statement row(db_, std::string("SELECT ") + RunColumns + " FROM runs WHERE run_id = ?");
+    const ReadTransaction tx(db_);
+    const int version = schemaVersion();
+    Statement row(db_, "SELECT " + sqlite::runColumns(version) + " FROM runs WHERE run_id = ?");
     row.bind(1, runId);
     if (!row.step()) return std::nullopt;
     PartReaders parts(db_);
     try {
-      RunRecord run = sqlite::readRun(row, parts);
+      RunRecord run = sqlite::readRun(row, parts, version);
       requireUnchanged();
       return run;
     } catch (const BadValue& e) {
@@ -247,10 +267,11 @@ class SqliteStore final : public Store {
     if (value) st.bindNamed(name, *value);
   }
 
-  static void visitRow(const Statement& rows, PartReaders& parts, const RunVisit& visit, const BadRunVisit& skipped) {
+  static void visitRow(const Statement& rows, PartReaders& parts, int version, const RunVisit& visit,
+                       const BadRunVisit& skipped) {
     std::optional<RunRecord> run;
     try {
-      run = sqlite::readRun(rows, parts);
+      run = sqlite::readRun(rows, parts, version);
     } catch (const BadValue& e) {
       skipped({rows.text(0), e.reason});
       return;
@@ -284,6 +305,10 @@ class SqliteStore final : public Store {
     return st.step() ? st.integer(0) : 0;
   }
 
+  // Read in each read's transaction: a writer may bring the store up to
+  // date while it is open to read.
+  int schemaVersion() { return static_cast<int>(pragmaInteger("PRAGMA user_version")); }
+
   // Adds what of the run is missing, inside the caller's transaction; true
   // when anything was.
   bool insertWhole(const RunRecord& run, bool batched = false) {
@@ -298,7 +323,7 @@ class SqliteStore final : public Store {
     insertHeader(run.header, true);
     for (const AnswerRecord& a : run.answers) insertAnswer(run.header.runId, a, true);
     if (run.end) {
-      Statement& st = cached("UPDATE runs SET ended_at = ?, ending = ? WHERE run_id = ? AND ending IS NULL");
+      Statement& st = cached(Write::End);
       st.bind(1, toIso(run.end->endedAt)).bind(2, endingName(run.end->ending)).bind(3, run.header.runId);
       st.run();
       if (sqlite3_changes(db_.get()) == 1) insertEndParts(run.header.runId, *run.end);
@@ -334,51 +359,46 @@ class SqliteStore final : public Store {
 
   // True when the run was not there and now is, with its end.
   bool insertEndedRun(const RunRecord& run) {
-    Statement& st = cached(InsertEndedRun);
-    bindHeader(st, run.header);
-    st.bind(15, toIso(run.end->endedAt)).bind(16, endingName(run.end->ending));
+    Statement& st = cached(Write::EndedRun);
+    const int n = bindHeader(st, run.header);
+    st.bind(n + 1, toIso(run.end->endedAt)).bind(n + 2, endingName(run.end->ending));
     st.run();
     return sqlite3_changes(db_.get()) == 1;
   }
 
   void insertHeader(const RunHeader& h, bool again = false) {
-    Statement& st = cached(again ? InsertHeader " ON CONFLICT DO NOTHING" : InsertHeader);
+    Statement& st = cached(again ? Write::HeaderAgain : Write::Header);
     bindHeader(st, h);
     st.run();
   }
 
-  // The header's values as parameters 1 to 14, in InsertHeader's order.
-  static void bindHeader(Statement& st, const RunHeader& h) {
-    st.bind(1, h.runId).bind(2, toIso(h.startedAt));
-    bindOptional(st, 3, h.respondent);
-    st.bind(4, h.login).bind(5, h.host);
-    bindOptional(st, 6, h.terminal);
-    st.bind(7, h.programVersion).bind(8, h.libraryPath).bind(9, h.librarySha256);
-    st.bind(10, std::int64_t{h.testNumber}).bind(11, h.testTitle).bind(12, std::int64_t{h.randomised});
-    st.bind(13, std::int64_t{h.randomCount}).bind(14, std::int64_t{h.timeLimitS});
+  // The start's fields as parameters 1 to n, in the table's order; returns n.
+  static int bindHeader(Statement& st, const RunHeader& h) {
+    int index = 0;
+    for (const RunField& f : runFields()) visitField(h, f, FieldBinder{st, ++index, f});
+    return index;
   }
 
   void insertAnswer(const std::string& runId, const AnswerRecord& a, bool again = false) {
-    Statement& st = cached(again ? InsertAnswer " ON CONFLICT DO NOTHING" : InsertAnswer);
+    Statement& st = cached(again ? Write::AnswerAgain : Write::Answer);
     st.bind(1, runId).bind(2, std::int64_t{a.seq}).bind(3, std::int64_t{a.question});
     st.bind(4, std::int64_t{a.answer}).bind(5, a.label).bind(6, a.elapsedCs).bind(7, std::int64_t{a.scored});
     st.run();
   }
 
   void insertEndParts(const std::string& runId, const RunEnd& end) {
-    Statement& total = cached("INSERT INTO totals (run_id, scale, name, total) VALUES (?, ?, ?, ?)");
+    Statement& total = cached(Write::Total);
     for (const ScaleTotal& t : end.totals) {
       total.bind(1, runId).bind(2, std::int64_t{t.scale}).bind(3, t.name).bind(4, std::int64_t{t.total});
       total.run();
     }
-    Statement& range = cached(
-                    "INSERT INTO ranges (run_id, scale, \"range\", low, high, text) VALUES (?, ?, ?, ?, ?, ?)");
+    Statement& range = cached(Write::Range);
     for (const MatchedRange& r : end.ranges) {
       range.bind(1, runId).bind(2, std::int64_t{r.scale}).bind(3, std::int64_t{r.range});
       range.bind(4, std::int64_t{r.low}).bind(5, std::int64_t{r.high}).bind(6, r.text);
       range.run();
     }
-    Statement& line = cached("INSERT INTO result_lines (run_id, line, text) VALUES (?, ?, ?)");
+    Statement& line = cached(Write::Line);
     std::int64_t n = 0;
     for (const std::string& text : end.resultLines) {
       line.bind(1, runId).bind(2, ++n).bind(3, text);
@@ -389,9 +409,9 @@ class SqliteStore final : public Store {
   // A write statement, prepared once per connection (a merge writes
   // thousands of runs) and reset after each use. Reading statements are not
   // kept: a visit may load a run while its query is still stepping.
-  Statement& cached(const char* sql) {
-    auto& slot = writes_[sql];
-    if (!slot) slot = std::make_unique<Statement>(db_, sql);
+  Statement& cached(Write w) {
+    auto& slot = writes_.at(static_cast<std::size_t>(w));
+    if (!slot) slot = std::make_unique<Statement>(db_, writeSql(w));
     return *slot;
   }
 
@@ -404,7 +424,7 @@ class SqliteStore final : public Store {
   Connection db_;
   bool hasTables_ = true;
   std::optional<sqlite::FileState> mustStayAs_;
-  std::unordered_map<const char*, std::unique_ptr<Statement>> writes_;
+  std::array<std::unique_ptr<Statement>, WriteCount> writes_;
 };
 
 }  // namespace
