@@ -24,8 +24,8 @@ constexpr std::int64_t ChangeCountVersion = 3;
 
 // The write statements, each prepared once per connection and found by its
 // name: a key built at run time cannot miss the cache unseen.
-enum class Write { Header, HeaderAgain, EndedRun, Renumber, Answer, AnswerAgain, End, Total, Range, Line };
-constexpr std::size_t WriteCount = 10;
+enum class Write { Header, HeaderAgain, EndedRun, Renumber, Answer, AnswerAgain, End, Total, Range, Line, Count };
+constexpr std::size_t WriteCount = static_cast<std::size_t>(Write::Count);
 
 // The start's columns from the table of a run's fields, and then `more`.
 std::string headerInsert(const std::vector<const char*>& more = {}) {
@@ -56,6 +56,7 @@ std::string writeSql(Write w) {
     case Write::Total: return "INSERT INTO totals (run_id, scale, name, total) VALUES (?, ?, ?, ?)";
     case Write::Range: return "INSERT INTO ranges (run_id, scale, \"range\", low, high, text) VALUES (?, ?, ?, ?, ?, ?)";
     case Write::Line: return "INSERT INTO result_lines (run_id, line, text) VALUES (?, ?, ?)";
+    case Write::Count: break;
   }
   return {};
 }
