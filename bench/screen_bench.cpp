@@ -5,7 +5,8 @@
 //    UTF-8 bytes of the cells
 //    that changed, plus one cursor move and one colour change per run of
 //    changed cells (counted as xterm-256color spells them);
-//  - a full repaint of the main screen (a resize to the same size);
+//  - a full repaint of the main screen (a resize to the same size), and the
+//    same under a CP1251 locale beside UTF-8's;
 //  - key-to-frame latency: from the key's bytes written to the pty until the
 //    changed screen has been read back;
 //  - exec to the first frame, and the peak resident size at the main menu
@@ -27,6 +28,7 @@
 #include <vector>
 
 #include "bench_util.h"
+#include "eight_bit_locale.h"
 #include "ncurses_render.h"
 #include "kit/cp866.h"
 #include "library/library_bytes.h"
@@ -320,13 +322,14 @@ void PickListHighlight(benchmark::State& state) {
 BENCHMARK(PickListHighlight)->Iterations(200)->Unit(benchmark::kMicrosecond);
 
 // A resize makes the program repaint every cell (it clears the terminal
-// first); the bytes from the resize to the repainted bottom-right corner.
-std::size_t repaintAfterResize(PtySession& s, int columns) {
+// first); the bytes from the resize to the repainted bottom-right corner
+// (╛, or ┘ where it comes through the line-drawing set).
+std::size_t repaintAfterResize(PtySession& s, int columns, const std::string& corner = "╛") {
   s.pump();
   const std::size_t written = s.output().size();
   s.resize(columns, 25);
   need(s.waitFor([&] {
-         return s.output().find("\x1b[2J", written) != std::string::npos && s.cell(80, 25).text == "╛";
+         return s.output().find("\x1b[2J", written) != std::string::npos && s.cell(80, 25).text == corner;
        }),
        s, "the repaint");
   s.pump();
@@ -352,6 +355,53 @@ void FullRepaintOfTheMainScreen(benchmark::State& state) {
   state.SetLabel(bench::markText("bytes/ncurses", b / n, 1));
 }
 BENCHMARK(FullRepaintOfTheMainScreen)->Iterations(20)->Unit(benchmark::kMicrosecond);
+
+// toMainMenu for a terminal of another set, whose screen shows its letters
+// as bytes: the texts are waited for in the output, in that set's bytes.
+void toMainMenuIn(PtySession& s, const std::string& codeset) {
+  const auto seen = [&](const std::string& utf8, std::chrono::milliseconds timeout = e2e::DefaultTimeout) {
+    const std::string bytes = e2e::encoded(utf8, codeset);
+    return s.waitFor([&] { return s.output().find(bytes) != std::string::npos; }, timeout);
+  };
+  need(seen("Тесты с ветвлением и пятью шкалами", std::chrono::seconds(20)), s, "the about window");
+  s.send(" ");
+  need(seen("Введите имя файла библиотеки:"), s, "the library prompt");
+  need(seen("tst.bib"), s, "the offered name");
+  s.send(e2e::keys::Enter);
+  need(seen(" Выбор тестов "), s, "the menu bar");
+}
+
+// The same repaint under a CP1251 locale (made by localedef for the run),
+// beside UTF-8's in the same run. CP1251 has no box characters: they go
+// through the terminal's line-drawing set, which the program enters once
+// per run of them; its letters take one byte where UTF-8 takes two.
+void FullRepaintUnderCp1251(benchmark::State& state) {
+  WorkDir utf8Dir, cp1251Dir;
+  const std::string locales = cp1251Dir.path + "/locales";
+  if (!e2e::makeLocale(locales, "ru_RU", "CP1251", "ru_RU.CP1251")) throw std::runtime_error("localedef failed");
+  PtySession utf8(e2e::binPath("tst"), {}, optionsIn(utf8Dir));
+  toMainMenu(utf8);
+  e2e::PtyOptions options = optionsIn(cp1251Dir);
+  options.utf8 = false;
+  options.environment["LOCPATH"] = locales;
+  options.environment["LANG"] = "ru_RU.CP1251";
+  PtySession cp1251(e2e::binPath("tst"), {}, options);
+  toMainMenuIn(cp1251, "CP1251");
+  std::vector<double> utf8Bytes, cp1251Bytes;
+  for (auto _ : state) {
+    repaintAfterResize(utf8, 81);
+    utf8Bytes.push_back(static_cast<double>(repaintAfterResize(utf8, 80)));
+    repaintAfterResize(cp1251, 81, "┘");
+    cp1251Bytes.push_back(static_cast<double>(repaintAfterResize(cp1251, 80, "┘")));
+  }
+  if (std::getenv("TST_BENCH_SHOW_BYTES")) std::fprintf(stderr, "%s\n", escaped(cp1251.output()).c_str());
+  const double u = bench::median(utf8Bytes), c = bench::median(cp1251Bytes);
+  state.counters["cp1251_bytes"] = c;
+  state.counters["utf8_bytes"] = u;
+  state.counters["cp1251/utf8"] = c / u;
+  state.SetLabel(bench::markText("cp1251/utf8", c / u, 1));
+}
+BENCHMARK(FullRepaintUnderCp1251)->Iterations(20)->Unit(benchmark::kMicrosecond);
 
 // Peak resident size (VmHWM) of a running process, in KB.
 double peakResidentKb(pid_t pid) {

@@ -82,8 +82,7 @@ void appendStylePart(std::string& out, std::size_t start, std::string_view part)
 
 }  // namespace
 
-FrameWriter::FrameWriter(TerminalStrings strings, ColourMode mode,
-                         const std::optional<std::array<std::string, 256>>& glyphs)
+FrameWriter::FrameWriter(TerminalStrings strings, ColourMode mode, const std::optional<GlyphTable>& glyphs)
     : strings_(std::move(strings)), mode_(mode),
       canErase_(strings_.eraseInBackground && !strings_.eraseChars(1).empty()),
       canScroll_(strings_.scrollRegion && !strings_.scrollRegion(0, 1).empty() &&
@@ -100,8 +99,13 @@ FrameWriter::FrameWriter(TerminalStrings strings, ColourMode mode,
       s.bg = c.background;
     }
     styles_[static_cast<std::size_t>(a)] = s;
-    glyphs_[static_cast<std::size_t>(a)] = glyphs ? (*glyphs)[static_cast<std::size_t>(a)]
+    glyphs_[static_cast<std::size_t>(a)] = glyphs ? glyphs->bytes[static_cast<std::size_t>(a)]
                                                   : glyphBytes(static_cast<kit::Byte>(a));
+  }
+  if (glyphs) {
+    drawn_ = glyphs->drawn;
+    enterLines_ = glyphs->enter;
+    leaveLines_ = glyphs->leave;
   }
 }
 
@@ -203,6 +207,7 @@ void FrameWriter::writeRun(std::string& out, const kit::CellBuffer& wanted, int 
       int count = 1;
       while (column + count <= last && at(column + count) == cell) ++count;
       if (count >= ShortestErase) {
+        useLineSet(out, false);
         moveTo(out, row, column);
         setStyle(out, styles_[cell.attr]);
         out += strings_.eraseChars(count);  // the cursor stays
@@ -215,7 +220,7 @@ void FrameWriter::writeRun(std::string& out, const kit::CellBuffer& wanted, int 
     if (!(lastCell && strings_.lastCellScrolls)) {
       moveTo(out, row, column);
       setStyle(out, styles_[cell.attr]);
-      out += glyphs_[cell.ch];
+      appendGlyph(out, cell.ch);
       // In the last column the cursor waits to wrap: its place is not known.
       if (column == columns_ - 1) {
         cursor_.reset();
@@ -225,11 +230,28 @@ void FrameWriter::writeRun(std::string& out, const kit::CellBuffer& wanted, int 
     }
     ++column;
   }
+  useLineSet(out, false);
+}
+
+void FrameWriter::appendGlyph(std::string& out, kit::Byte ch) {
+  useLineSet(out, drawn_[ch]);
+  out += glyphs_[ch];
+}
+
+// The set is left before anything but a glyph of it: a move or a style is
+// then written as in the normal set (a terminal's normal style may well
+// reset the set too), and between runs the terminal is always in its normal
+// set, whatever else is written to it.
+void FrameWriter::useLineSet(std::string& out, bool on) {
+  if (inLines_ == on) return;
+  out += on ? enterLines_ : leaveLines_;
+  inLines_ = on;
 }
 
 void FrameWriter::moveTo(std::string& out, int row, int column) {
   const Position to{row, column};
   if (cursor_ == to) return;
+  useLineSet(out, false);
   std::string move = strings_.moveTo(row, column);
   if (cursor_ && cursor_->row == row) {
     std::string sideways = strings_.moveToColumn(column);
@@ -241,6 +263,7 @@ void FrameWriter::moveTo(std::string& out, int row, int column) {
 
 void FrameWriter::setStyle(std::string& out, const Style& s) {
   if (style_ == s) return;
+  useLineSet(out, false);
   Style now = style_.value_or(Style{});
   const bool dropAttribute =
       (now.bold && !s.bold) || (now.blink && !s.blink) || (now.reverse && !s.reverse);
@@ -273,7 +296,8 @@ std::string FrameWriter::notice(const std::vector<kit::Text>& lines, int rows, i
   const std::size_t width = static_cast<std::size_t>(columns > 0 ? columns : 0);
   for (std::size_t row = 0; row < lines.size() && row < static_cast<std::size_t>(rows > 0 ? rows : 0); ++row) {
     if (row > 0) out += strings_.moveTo(static_cast<int>(row), 0);
-    for (char c : lines[row].substr(0, width)) out += glyphs_[static_cast<kit::Byte>(c)];
+    for (char c : lines[row].substr(0, width)) appendGlyph(out, static_cast<kit::Byte>(c));
+    useLineSet(out, false);
   }
   cursor_.reset();
   return out;

@@ -1,8 +1,10 @@
 // The bytes that bring a terminal from the screen it shows to the screen
 // wanted: a move to each run of changed cells (the shortest the terminal
 // offers), a style change only where the style differs from the one in
-// force, the glyphs as UTF-8, and runs of equal blanks erased in one go where
-// the terminal erases in the current background. Nothing is reset at the
+// force, the glyphs as UTF-8 (or in an 8-bit set, its missing box characters
+// through the line-drawing set, entered once per run of them), and runs of
+// equal blanks erased in one go where the terminal erases in the current
+// background. Nothing is reset at the
 // end of a frame: the writer knows the style in force and gives the terminal
 // back in its normal style only when asked. No ncurses here: the terminal's
 // strings are handed in, so the writer is tested on a terminal emulator.
@@ -18,6 +20,7 @@
 #include "kit/backend.h"
 #include "kit/types.h"
 #include "terminal/colour_map.h"
+#include "terminal/line_drawing.h"
 
 namespace terminal {
 
@@ -40,8 +43,7 @@ class FrameWriter {
  public:
   // `glyphs`: the bytes of each code page 866 glyph on the terminal; none:
   // UTF-8 (a glyph the locale does not show in one column as "?").
-  FrameWriter(TerminalStrings strings, ColourMode mode,
-              const std::optional<std::array<std::string, 256>>& glyphs = std::nullopt);
+  FrameWriter(TerminalStrings strings, ColourMode mode, const std::optional<GlyphTable>& glyphs = std::nullopt);
 
   // Turns `shown` into `wanted` on a terminal of `rows` x `columns` (at
   // least the screen); without `shown` the terminal is cleared and every
@@ -77,6 +79,9 @@ class FrameWriter {
   void moveTo(std::string& out, int row, int column);
   void setStyle(std::string& out, const Style& s);
   void setCursorVisible(std::string& out, bool visible);
+  void appendGlyph(std::string& out, kit::Byte ch);
+  // Into or out of the line-drawing set, where it is not so already.
+  void useLineSet(std::string& out, bool on);
   bool erasable(const kit::Cell& c) const;
 
   TerminalStrings strings_;
@@ -85,6 +90,9 @@ class FrameWriter {
   bool canScroll_;
   std::array<Style, 256> styles_{};
   std::array<std::string, 256> glyphs_{};
+  std::array<bool, 256> drawn_{};  // the glyph is in the line-drawing set
+  std::string enterLines_, leaveLines_;
+  bool inLines_ = false;  // the line-drawing set is in force (only inside a run)
   std::optional<Style> style_;        // in force on the terminal, when known
   std::optional<Position> cursor_;    // where the terminal's cursor stands, when known
   std::optional<bool> cursorVisible_;

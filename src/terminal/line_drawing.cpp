@@ -52,19 +52,23 @@ std::string plainGlyph(const TerminalCharset& charset, kit::Byte b) {
 
 GlyphTable plainGlyphTableFor(const TerminalCharset& charset) {
   GlyphTable table;
-  for (int b = 0; b < 256; ++b) table[static_cast<std::size_t>(b)] = plainGlyph(charset, static_cast<kit::Byte>(b));
+  for (int b = 0; b < 256; ++b) table.bytes[static_cast<std::size_t>(b)] = plainGlyph(charset, static_cast<kit::Byte>(b));
   return table;
 }
 
 GlyphTable glyphTableFor(const TerminalCharset& charset, const LineDrawing& lines) {
   GlyphTable table = plainGlyphTableFor(charset);
   if (charset.utf8() || lines.enter.empty()) return table;
+  table.enter = lines.enter;
+  table.leave = lines.leave;
   for (int b = 0xB0; b <= 0xDF; ++b) {
     const auto byte = static_cast<kit::Byte>(b);
     if (charset.glyph(byte)) continue;
     const char v = vt100For(byte);
     const char shown = v ? terminalChar(lines, v) : 0;
-    if (shown) table[static_cast<std::size_t>(b)] = lines.enter + shown + lines.leave;
+    if (!shown) continue;
+    table.bytes[static_cast<std::size_t>(b)] = std::string(1, shown);
+    table.drawn[static_cast<std::size_t>(b)] = true;
   }
   return table;
 }

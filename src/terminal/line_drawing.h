@@ -18,7 +18,15 @@ struct LineDrawing {
   std::string pairs;         // acsc: VT100 character, then the terminal's
 };
 
-using GlyphTable = std::array<std::string, 256>;
+// The bytes of each code page 866 glyph on a terminal. A glyph marked
+// `drawn` is its character in the line-drawing set: the writer switches to
+// the set (`enter`) before a run of such glyphs and back (`leave`) after it,
+// once per run, not once per cell.
+struct GlyphTable {
+  std::array<std::string, 256> bytes;
+  std::array<bool, 256> drawn{};
+  std::string enter, leave;
+};
 
 // The bytes of each code page 866 glyph on that terminal.
 GlyphTable glyphTableFor(const TerminalCharset& charset, const LineDrawing& lines);

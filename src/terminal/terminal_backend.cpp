@@ -127,7 +127,7 @@ void TerminalBackend::writeScreen(const kit::CellBuffer& cells) {
   const GlyphTable glyphs = plainGlyphTableFor(charset_);
   for (int y = 0; y < kit::ScreenHeight; ++y) {
     std::string line;
-    for (int x = 0; x < kit::ScreenWidth; ++x) line += glyphs[cells[y * kit::ScreenWidth + x].ch];
+    for (int x = 0; x < kit::ScreenWidth; ++x) line += glyphs.bytes[cells[y * kit::ScreenWidth + x].ch];
     files::writeAll(options_.outputFd, kit::trimRight(line) + "\n");
   }
 }

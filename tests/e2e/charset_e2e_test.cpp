@@ -5,28 +5,18 @@
 // a locale without Cyrillic is refused before anything is drawn; the C
 // locale counts as UTF-8.
 #include <gtest/gtest.h>
-#include <iconv.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <string>
 
+#include "eight_bit_locale.h"
 #include "program_fixture.h"
 
 namespace {
 
-// The bytes of UTF-8 text in another set, by the system's own iconv.
 std::string encoded(const std::string& utf8, const std::string& codeset) {
-  const iconv_t cd = ::iconv_open(codeset.c_str(), "UTF-8");
-  std::string in = utf8, out(utf8.size() * 2, '\0');
-  char* ip = in.data();
-  char* op = out.data();
-  std::size_t il = in.size(), ol = out.size();
-  const std::size_t r = ::iconv(cd, &ip, &il, &op, &ol);
-  ::iconv_close(cd);
-  EXPECT_NE(r, static_cast<std::size_t>(-1)) << utf8 << " in " << codeset;
-  out.resize(out.size() - ol);
-  return out;
+  const std::string bytes = e2e::encoded(utf8, codeset);
+  EXPECT_FALSE(bytes.empty()) << utf8 << " in " << codeset;
+  return bytes;
 }
 
 class CharsetEndToEnd : public e2e::ProgramTest {
@@ -34,11 +24,7 @@ class CharsetEndToEnd : public e2e::ProgramTest {
   // ru_RU.KOI8-R and the like, made in the test's directory.
   void makeLocale(const std::string& source, const std::string& charmap, const std::string& name) {
     const std::string locales = dir + "/locales";
-    std::filesystem::create_directories(locales);
-    const std::string command = "localedef -c -i " + source + " -f " + charmap + " " + locales + "/" + name +
-                                " >/dev/null 2>&1";
-    [[maybe_unused]] const int status = std::system(command.c_str());
-    ASSERT_TRUE(std::filesystem::exists(locales + "/" + name)) << command;
+    ASSERT_TRUE(e2e::makeLocale(locales, source, charmap, name)) << "localedef " << name;
     options.environment["LOCPATH"] = locales;
     options.environment["LANG"] = name;
   }
@@ -76,9 +62,16 @@ TEST_P(CharsetOf, TheTerminalGetsItsOwnBytes) {
   EXPECT_TRUE(seen(s, " Тестирование ", set.charmap));
   s.send(e2e::keys::AltX);
   ASSERT_TRUE(seen(s, "Вы хотите уйти? ", set.charmap)) << s.output();
-  // The log window's upper-left corner: the set's own, or VT100's "l".
-  const std::string corner = set.linesOfItsOwn ? encoded("╒", set.charmap) : "\x1b(0l\x1b(B";
-  EXPECT_NE(s.output().find(corner), std::string::npos);
+  // The log window's upper-left corner: the set's own, or VT100's "l",
+  // and its row of lines in one switch to the line-drawing set.
+  const std::string corner =
+      set.linesOfItsOwn ? encoded("╒", set.charmap) : "\x1b(0l" + std::string(78, 'q') + "k\x1b(B";
+  EXPECT_NE(s.output().find(corner), std::string::npos) << s.output();
+  if (!set.linesOfItsOwn) {
+    EXPECT_EQ(s.cell(1, 1).text, "┌") << s.dump();
+    EXPECT_EQ(s.cell(40, 1).text, "─") << s.dump();
+    EXPECT_EQ(s.cell(1, 2).text, "│") << s.dump();
+  }
   EXPECT_EQ(s.output().find("Вы хотите"), std::string::npos) << "no UTF-8 at all";
   s.send("y");
   const auto status = s.waitExit();

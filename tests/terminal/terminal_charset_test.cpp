@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "terminal/line_drawing.h"
 
 namespace terminal {
@@ -50,18 +52,26 @@ TEST(LineDrawing, BoxCharactersTheSetLacksGoThroughTheLineDrawingSet) {
   const auto cp1251 = *TerminalCharset::forCodeset("CP1251");
   const auto koi8u = *TerminalCharset::forCodeset("KOI8-U");
   const GlyphTable drawn = glyphTableFor(cp1251, vt100);
-  EXPECT_EQ(drawn[0xDA], "\x1b(0q\x1b(B") << "┌ is VT100 l, which this terminal shows as q";
-  EXPECT_EQ(drawn[0xC9], "\x1b(0q\x1b(B") << "╔ becomes the single corner";
-  EXPECT_EQ(drawn[0x84], "\xC4") << "Д is the set's own";
-  EXPECT_EQ(drawn[0xC4], "-") << "─ (VT100 q) is not in this terminal's acsc: plain ASCII";
+  EXPECT_EQ(drawn.enter, "\x1b(0");
+  EXPECT_EQ(drawn.leave, "\x1b(B");
+  EXPECT_TRUE(drawn.drawn[0xDA]);
+  EXPECT_EQ(drawn.bytes[0xDA], "q") << "┌ is VT100 l, which this terminal shows as q";
+  EXPECT_EQ(drawn.bytes[0xC9], "q") << "╔ becomes the single corner";
+  EXPECT_FALSE(drawn.drawn[0x84]);
+  EXPECT_EQ(drawn.bytes[0x84], "\xC4") << "Д is the set's own";
+  EXPECT_FALSE(drawn.drawn[0xC4]);
+  EXPECT_EQ(drawn.bytes[0xC4], "-") << "─ (VT100 q) is not in this terminal's acsc: plain ASCII";
   const GlyphTable plain = glyphTableFor(cp1251, none);
-  EXPECT_EQ(plain[0xDA], "+");
-  EXPECT_EQ(plain[0xC4], "-");
-  EXPECT_EQ(plain[0xB3], "|");
+  EXPECT_EQ(plain.bytes[0xDA], "+");
+  EXPECT_EQ(plain.bytes[0xC4], "-");
+  EXPECT_EQ(plain.bytes[0xB3], "|");
+  EXPECT_EQ(std::count(plain.drawn.begin(), plain.drawn.end(), true), 0);
   // KOI8-U has the single lines but not every double one.
   const GlyphTable u = glyphTableFor(koi8u, vt100);
-  EXPECT_EQ(u[0xDA].size(), 1u) << "┌ is KOI8-U's own";
-  EXPECT_EQ(u[0xB8], "\x1b(0x\x1b(B") << "╕ (VT100 k) is not in KOI8-U (ї stands there)";
+  EXPECT_FALSE(u.drawn[0xDA]);
+  EXPECT_EQ(u.bytes[0xDA].size(), 1u) << "┌ is KOI8-U's own";
+  EXPECT_TRUE(u.drawn[0xB8]);
+  EXPECT_EQ(u.bytes[0xB8], "x") << "╕ (VT100 k) is not in KOI8-U (ї stands there)";
 }
 
 }  // namespace

@@ -88,9 +88,7 @@ TEST(ServerTool, PushedRunsReadBackFromTheServerAsFromTheFile) {
     const std::string role = s.writer->name();
     for (auto at = fromServer.find(role); at != std::string::npos; at = fromServer.find(role, at))
       fromServer.erase(at, role.size());
-    if (c[0] != "show") {
-      EXPECT_NE(b.out, fromServer) << "the role is shown: " << testing::PrintToString(c);
-    }
+    EXPECT_NE(b.out, fromServer) << "the role is shown: " << testing::PrintToString(c);
     EXPECT_EQ(a.out, fromServer) << testing::PrintToString(c);
   }
   // The server's copies merged back are the file's runs, not differing ones.

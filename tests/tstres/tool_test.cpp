@@ -119,7 +119,7 @@ TEST_F(ToolTest, ShowPrintsHeaderAnswersWithTimesTotalsRangesAndResultLines) {
   for (const char* part :
        {"run         0f3c2a9e-1b7d-4c55-9a61-3e8f0d2b7c14\n", "started     2026-12-25T09:05:03.27+03:00\n",
         "ended       2026-12-25T09:06:26.54+03:00 (end, 83.27 s)\n", "respondent  Иванова \"Аня\", 7;Б\n",
-        "test        2 Тест: \"Утро\", вторая строка; конец\n", "time limit  600 s\n",
+        "test        2 Тест: \"Утро\", вторая строка; конец\n", "time limit  600 s\nrecorded by \n",
         "  1\t1\t2\t0:03.25\tНет\n  2\t3\t1\t0:12.10\tДа, \"конечно\"\n", "  1\t12\tШкала 1\n",
         "  1\t2\t10..20\tВы бодры;  и \"веселы\"\n", "\nresult lines\n  Результат:  \n\nВы бодры\n"}) {
     EXPECT_NE(text.find(part), std::string::npos) << part << "\nin\n" << text;

@@ -34,7 +34,8 @@ void header(std::ostream& out, const results::RunRecord& r) {
       << "sha256      " << h.librarySha256 << "\n"
       << "test        " << h.testNumber << " " << oneLine(h.testTitle) << "\n"
       << "random      " << (h.randomised ? std::to_string(h.randomCount) + " questions" : "no") << "\n"
-      << "time limit  " << (h.timeLimitS ? std::to_string(h.timeLimitS) + " s" : "none") << "\n";
+      << "time limit  " << (h.timeLimitS ? std::to_string(h.timeLimitS) + " s" : "none") << "\n"
+      << "recorded by " << oneLine(h.recordedBy) << "\n";
 }
 
 void answers(std::ostream& out, const results::RunRecord& r) {

@@ -27,8 +27,8 @@ constexpr std::int64_t ChangeCountVersion = 3;
 // The write statements, each prepared once per connection and found by its
 // name: a key built at run time cannot miss the cache unseen. (A run's
 // parts are written by sqlite::PartWriter.)
-enum class Write { Header, HeaderAgain, EndedRun, Renumber, Answer, End };
-constexpr std::size_t WriteCount = 6;
+enum class Write { Header, HeaderAgain, EndedRun, Renumber, Answer, End, Count };
+constexpr std::size_t WriteCount = static_cast<std::size_t>(Write::Count);
 
 // The start's columns from the table of a run's fields, and then `more`.
 std::string headerInsert(const std::vector<const char*>& more = {}) {
@@ -56,6 +56,7 @@ std::string writeSql(Write w) {
     case Write::Renumber: return "UPDATE runs SET changed = (SELECT max(changed) FROM runs) + 1 WHERE run_id = ?";
     case Write::Answer: return Answer;
     case Write::End: return "UPDATE runs SET ended_at = ?, ending = ? WHERE run_id = ? AND ending IS NULL";
+    case Write::Count: break;
   }
   return {};
 }
