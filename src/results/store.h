@@ -97,6 +97,12 @@ class Store {
   // transaction (a merge of many runs), so either all land or none. Which
   // ones were added, in their order.
   virtual std::vector<bool> insertRuns(const std::vector<RunRecord>& runs);
+  // Around a load of many runs by insertRuns (tstres merge): while it lasts
+  // an engine may set aside what makes each batch dear, and it puts all
+  // back at the end. A load cut off (a kill) leaves whole runs; the next
+  // load into the store ends what was set aside.
+  virtual void beginBulkLoad() {}
+  virtual void endBulkLoad() {}
 
   // Runs that match, oldest first by start time; each run that cannot be
   // read goes to `skipped` instead, and the walk goes on.

@@ -224,3 +224,47 @@ TEST(SqliteStoreBatch, RunsInsertedInOneBatchLandWholeEachNumberedOnce) {
   EXPECT_EQ(sqlValue(d.db, "SELECT changed FROM runs WHERE run_id = '00000000-0000-4000-8000-000000000004'"),
             std::to_string(last + 3));
 }
+
+// A run's parts go several rows a statement: runs with more of them than one
+// statement carries land whole, by a batch, whole one at a time, and by
+// their end; the same run twice in a batch is added once.
+TEST(SqliteStoreBatch, RunsWithManyPartsLandWholeByEveryPath) {
+  StoreDir d;
+  const auto store = results::openStore(d.db, OpenMode::ReadWrite);
+  std::vector<RunRecord> runs;
+  for (const int parts : {0, 1, 64, 65, 130}) {
+    RunRecord r = sampleRun("00000000-0000-4000-8000-" + std::string(9, '0') + std::to_string(100 + parts));
+    r.answers.clear();
+    r.end->resultLines.clear();
+    for (int i = 1; i <= parts; ++i) {
+      r.answers.push_back({i, i, 1, "Ответ " + std::to_string(i), i * 10, i % 2 == 0});
+      r.end->resultLines.push_back("Строка " + std::to_string(i));
+    }
+    runs.push_back(r);
+  }
+  std::vector<RunRecord> twice = runs;
+  twice.push_back(runs[3]);
+  EXPECT_EQ(store->insertRuns(twice), (std::vector<bool>{true, true, true, true, true, false}));
+  for (const RunRecord& r : runs) EXPECT_EQ(store->loadRun(r.header.runId), r);
+
+  RunRecord alone = runs.back();
+  alone.header.runId = IdA;
+  ASSERT_TRUE(store->insertRun(alone));
+  EXPECT_EQ(store->loadRun(IdA), alone);
+  RunRecord ended = runs.back();
+  ended.header.runId = IdB;
+  store->beginRun(ended.header);
+  for (const auto& a : ended.answers) store->addAnswer(IdB, a);
+  store->endRun(IdB, *ended.end);
+  EXPECT_EQ(store->loadRun(IdB), ended);
+}
+
+// The batch sets the parents' check aside for itself only: afterwards an
+// answer to no run is refused again.
+TEST(SqliteStoreBatch, AnAnswerToNoRunIsRefusedAfterABatch) {
+  StoreDir d;
+  const auto store = results::openStore(d.db, OpenMode::ReadWrite);
+  store->insertRuns({sampleRun(IdA)});
+  EXPECT_THROW(store->addAnswer(IdC, sampleRun(IdC).answers[0]), results::StoreError);
+  EXPECT_EQ(sqlValue(d.db, "SELECT count(*) FROM answers WHERE run_id = '" + IdC + "'"), "0");
+}

@@ -1,4 +1,6 @@
 #include <filesystem>
+#include <future>
+#include <string>
 #include <vector>
 
 #include "results/run_fields.h"
@@ -35,6 +37,10 @@ struct Tally {
   int added = 0, present = 0, differing = 0, skipped = 0;
 };
 
+// One batch is written to DEST on a thread of its own while the source is
+// read on into the next: a merge costs the slower of reading and writing,
+// not their sum. DEST is used by one batch at a time, in order, and its
+// warnings are told on the reading thread.
 class Merger {
  public:
   Merger(results::Store& dest, const std::string& sourceName, const std::string& destName, std::ostream& err)
@@ -44,31 +50,59 @@ class Merger {
 
   void add(const results::RunRecord& run) {
     batch_.push_back(run);
-    if (batch_.size() == batchRuns) flush();
+    if (batch_.size() == batchRuns) launch();
   }
 
-  void flush() {
-    const std::vector<bool> added = dest_.insertRuns(batch_);
-    for (std::size_t i = 0; i < batch_.size(); ++i) {
-      if (added[i])
-        ++tally.added;
-      else
-        compare(batch_[i]);
-    }
-    batch_.clear();
+  // Writes what is left and waits for it; rethrows a batch's failure.
+  void finish() {
+    if (!batch_.empty()) launch();
+    collect();
   }
 
   Tally tally;
 
  private:
-  void compare(const results::RunRecord& run) {
-    ++tally.present;
+  struct Written {
+    int added = 0, present = 0, differing = 0;
+    std::string warnings;
+  };
+
+  void launch() {
+    collect();
+    pending_ = std::async(std::launch::async, [this, runs = std::move(batch_)] { return write(runs); });
+    batch_.clear();
+    batch_.reserve(batchRuns);
+  }
+
+  void collect() {
+    if (!pending_.valid()) return;
+    const Written w = pending_.get();
+    tally.added += w.added;
+    tally.present += w.present;
+    tally.differing += w.differing;
+    err_ << w.warnings;
+  }
+
+  Written write(const std::vector<results::RunRecord>& runs) const {
+    Written w;
+    const std::vector<bool> added = dest_.insertRuns(runs);
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+      if (added[i])
+        ++w.added;
+      else
+        compare(runs[i], w);
+    }
+    return w;
+  }
+
+  void compare(const results::RunRecord& run, Written& w) const {
+    ++w.present;
     // Who recorded it is where the copy was, not what the run holds.
     const auto there = dest_.loadRun(run.header.runId);
     if (there && results::unstamped(*there) == results::unstamped(run)) return;
-    ++tally.differing;
-    err_ << "tstres merge: warning: run " << run.header.runId << " of " << sourceName_ << " differs from the one in "
-         << destName_ << "; " << destName_ << "'s is kept\n";
+    ++w.differing;
+    w.warnings += "tstres merge: warning: run " + run.header.runId + " of " + sourceName_ + " differs from the one in " +
+                  destName_ + "; " + destName_ + "'s is kept\n";
   }
 
   results::Store& dest_;
@@ -76,6 +110,33 @@ class Merger {
   const std::string& destName_;
   std::ostream& err_;
   std::vector<results::RunRecord> batch_;
+  std::future<Written> pending_;  // the batch being written
+};
+
+// DEST's bulk load ends however the merge does; after a kill the next
+// merge into it ends it.
+class BulkLoad {
+ public:
+  explicit BulkLoad(results::Store& dest) : dest_(dest) { dest_.beginBulkLoad(); }
+  ~BulkLoad() {
+    if (ended_) return;
+    try {
+      dest_.endBulkLoad();
+    } catch (const results::StoreError&) {
+      // The merge's own error is the one told; the next merge ends the load.
+    }
+  }
+  BulkLoad(const BulkLoad&) = delete;
+  BulkLoad& operator=(const BulkLoad&) = delete;
+
+  void end() {
+    ended_ = true;
+    dest_.endBulkLoad();
+  }
+
+ private:
+  results::Store& dest_;
+  bool ended_ = false;
 };
 
 Tally mergeOne(results::Store& source, results::Store& dest, const std::string& sourceName,
@@ -83,7 +144,7 @@ Tally mergeOne(results::Store& source, results::Store& dest, const std::string& 
   Merger merger(dest, sourceName, destName, err);
   const int skipped =
       readRuns(source, {}, [&](const results::RunRecord& run) { merger.add(run); }, "merge", sourceName, err);
-  merger.flush();
+  merger.finish();
   merger.tally.skipped = skipped;
   return merger.tally;
 }
@@ -112,12 +173,14 @@ int run(const Args& args, std::ostream& out, std::ostream& err) {
   }
   bool warned = false;
   const std::string shownDest = results::shownTarget(*destName);
+  BulkLoad load(*dest);
   for (std::size_t i = 0; i < sources.size(); ++i) {
     const std::string name = results::shownTarget(options->operands[i]);
     const Tally t = mergeOne(*sources[i], *dest, name, shownDest, err);
     out << name << ": " << t.added << " runs added, " << t.present << " already in " << shownDest << "\n";
     warned = warned || t.differing > 0 || t.skipped > 0;
   }
+  load.end();
   return warned ? Warnings : Clean;
 }
 

@@ -42,6 +42,9 @@ class Statement {
 
   // Parameters are 1-based, as SQLite numbers them.
   Statement& bind(int index, std::string_view text);
+  // Not copied: the text must stay as it is until the statement is reset
+  // (run() resets it), as that of a record being written does.
+  Statement& bindKept(int index, std::string_view text);
   Statement& bind(int index, std::int64_t value);
   Statement& bindNull(int index);
   Statement& bindNamed(const char* name, std::string_view text);

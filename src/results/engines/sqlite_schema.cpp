@@ -200,6 +200,18 @@ void migrate(Connection& db) {
 
 }  // namespace
 
+const std::vector<IndexDefinition>& secondaryIndexes() {
+  static const std::vector<IndexDefinition> indexes = {
+      {"runs_by_start", "CREATE INDEX runs_by_start ON runs (julianday(started_at))"},
+      {"runs_by_test", "CREATE INDEX runs_by_test ON runs (test_title)"},
+      {"runs_by_respondent", "CREATE INDEX runs_by_respondent ON runs (respondent)"},
+      {"runs_by_login", "CREATE INDEX runs_by_login ON runs (login)"},
+      {"runs_incomplete", "CREATE INDEX runs_incomplete ON runs (julianday(started_at)) WHERE ending IS NULL"},
+      {"runs_by_attempt", "CREATE INDEX runs_by_attempt ON runs (login, library_sha256, test_number)"},
+  };
+  return indexes;
+}
+
 int latestSchemaVersion() { return static_cast<int>(migrationSteps().size()); }
 
 bool prepareSchema(Connection& db, OpenMode mode) {

@@ -3,6 +3,8 @@
 // the store is marked as this program's by PRAGMA application_id.
 #pragma once
 
+#include <vector>
+
 #include "results/engines/sqlite_handle.h"
 #include "results/store.h"
 
@@ -12,6 +14,15 @@ namespace results::sqlite {
 int latestSchemaVersion();
 // 'TSTR': marks a file as a results store of this program.
 constexpr int ApplicationId = 0x54535452;
+
+// The indexes a load of many runs into an empty store sets aside and makes
+// again at its end: every index but the change count's, which a live reader
+// follows. Each as the schema's steps make it.
+struct IndexDefinition {
+  const char* name;
+  const char* create;
+};
+const std::vector<IndexDefinition>& secondaryIndexes();
 
 // Checks the store at db (refusing one that is not a results store, or of a
 // newer version, before anything is written) and, when writing, sets the

@@ -2,9 +2,11 @@
 
 #include <array>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "results/engines/sqlite_handle.h"
+#include "results/engines/sqlite_part_writer.h"
 #include "results/engines/sqlite_read_open.h"
 #include "results/engines/sqlite_run_reader.h"
 #include "results/engines/sqlite_schema.h"
@@ -23,8 +25,9 @@ using sqlite::WriteTransaction;
 constexpr std::int64_t ChangeCountVersion = 3;
 
 // The write statements, each prepared once per connection and found by its
-// name: a key built at run time cannot miss the cache unseen.
-enum class Write { Header, HeaderAgain, EndedRun, Renumber, Answer, AnswerAgain, End, Total, Range, Line, Count };
+// name: a key built at run time cannot miss the cache unseen. (A run's
+// parts are written by sqlite::PartWriter.)
+enum class Write { Header, HeaderAgain, EndedRun, Renumber, Answer, End, Count };
 constexpr std::size_t WriteCount = static_cast<std::size_t>(Write::Count);
 
 // The start's columns from the table of a run's fields, and then `more`.
@@ -48,14 +51,11 @@ std::string writeSql(Write w) {
   switch (w) {
     case Write::Header: return headerInsert();
     case Write::HeaderAgain: return headerInsert() + Again;
-    case Write::EndedRun: return headerInsert({"ended_at", "ending"}) + Again;
+    // A run new to the store, whole, with its change number.
+    case Write::EndedRun: return headerInsert({"ended_at", "ending", "changed"}) + Again;
     case Write::Renumber: return "UPDATE runs SET changed = (SELECT max(changed) FROM runs) + 1 WHERE run_id = ?";
     case Write::Answer: return Answer;
-    case Write::AnswerAgain: return std::string(Answer) + Again;
     case Write::End: return "UPDATE runs SET ended_at = ?, ending = ? WHERE run_id = ? AND ending IS NULL";
-    case Write::Total: return "INSERT INTO totals (run_id, scale, name, total) VALUES (?, ?, ?, ?)";
-    case Write::Range: return "INSERT INTO ranges (run_id, scale, \"range\", low, high, text) VALUES (?, ?, ?, ?, ?, ?)";
-    case Write::Line: return "INSERT INTO result_lines (run_id, line, text) VALUES (?, ?, ?)";
     case Write::Count: break;
   }
   return {};
@@ -86,6 +86,21 @@ class TriggersOff {
   ~TriggersOff() { sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_ENABLE_TRIGGER, 1, nullptr); }
   TriggersOff(const TriggersOff&) = delete;
   TriggersOff& operator=(const TriggersOff&) = delete;
+
+ private:
+  Connection& db_;
+};
+
+// The parents' check off on a connection for a scope: a batch writes each
+// run's row (or finds it there) before its parts, so every part has its
+// run, and the check cost a fifth of a merge. Set outside a transaction
+// (SQLite ignores it inside one).
+class ForeignKeysOff {
+ public:
+  explicit ForeignKeysOff(Connection& db) : db_(db) { db_.exec("PRAGMA foreign_keys = OFF"); }
+  ~ForeignKeysOff() { sqlite3_exec(db_.get(), "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr); }
+  ForeignKeysOff(const ForeignKeysOff&) = delete;
+  ForeignKeysOff& operator=(const ForeignKeysOff&) = delete;
 
  private:
   Connection& db_;
@@ -146,22 +161,84 @@ class SqliteStore final : public Store {
   // costs their writing, not thousands of syncs.
   // The change count's triggers would number a run again at its start, at
   // each answer and at its end; in a batch each run added is numbered once,
-  // whole, which is what a live reader needs, for a third of the writing.
+  // whole, which is what a live reader needs. Most runs of a merge are new
+  // and whole: one row with its end and its number (the write lock is held,
+  // so the numbers go on from the top), and the parts of every such run of
+  // the batch written together. (One at a time, the run's start and end
+  // keep their own change numbers.)
   std::vector<bool> insertRuns(const std::vector<RunRecord>& runs) override {
     const TriggersOff off(db_);
+    const ForeignKeysOff unchecked(db_);
     WriteTransaction tx(db_);
+    std::int64_t next = pragmaInteger("SELECT coalesce(max(changed), 0) FROM runs") + 1;
     std::vector<bool> added;
     added.reserve(runs.size());
+    sqlite::PartRows parts;
     for (const RunRecord& run : runs) {
-      added.push_back(insertWhole(run, true));
+      if (run.end && insertEndedRun(run, next)) {
+        ++next;
+        parts.addAnswers(run.header.runId, run.answers);
+        parts.addEnd(run.header.runId, *run.end);
+        added.push_back(true);
+        continue;
+      }
+      // A run held in part: what is gathered goes first, so this one's
+      // missing parts are told from those the batch is adding.
+      partWriter_.write(std::exchange(parts, {}), false);
+      added.push_back(insertWhole(run));
       if (added.back()) {
         Statement& st = cached(Write::Renumber);
         st.bind(1, run.header.runId);
         st.run();
+        ++next;
       }
     }
+    partWriter_.write(parts, false);
     tx.commit();
     return added;
+  }
+
+  // Into an empty store the rows go in first and the indexes are built
+  // after them, from sorted keys: kept up to date batch by batch, indexes
+  // of keys in no order (a respondent, a login) outgrow any page cache,
+  // and each batch rewrites most of their pages. The change count's index
+  // stays, for a live reader. Batches are not synced one by one then, and
+  // the log is copied into the file every 64 MB rather than every 4: the
+  // last commit, synced, holds them all; a kill loses nothing, and a power
+  // loss at worst the last batches, which merging again adds. A store that
+  // holds runs keeps its indexes and its syncs (a tst may be writing to it)
+  // and gets a reader's page cache for its index pages.
+  void beginBulkLoad() override {
+    db_.exec("PRAGMA cache_size = -65536");
+    WriteTransaction tx(db_);
+    const bool empty = pragmaInteger("SELECT NOT EXISTS (SELECT 1 FROM runs)") != 0;
+    if (empty) {
+      for (const sqlite::IndexDefinition& index : sqlite::secondaryIndexes())
+        db_.exec(std::string("DROP INDEX IF EXISTS ").append(index.name).c_str());
+    }
+    tx.commit();
+    if (!empty) return;
+    db_.exec("PRAGMA synchronous = NORMAL");
+    db_.exec("PRAGMA wal_autocheckpoint = 16384");
+  }
+
+  // Makes whatever index is missing (this load's, or one a load cut off
+  // left out) and commits with a sync, which makes every batch before it
+  // durable too; the schema's version is written again so that the commit
+  // always has something to sync.
+  void endBulkLoad() override {
+    db_.exec("PRAGMA synchronous = FULL");
+    db_.exec("PRAGMA wal_autocheckpoint = 1000");  // SQLite's default, as the connection had it
+    WriteTransaction tx(db_);
+    Statement present(db_, "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?");
+    for (const sqlite::IndexDefinition& index : sqlite::secondaryIndexes()) {
+      present.bind(1, index.name);
+      const bool there = present.step();
+      present.reset();
+      if (!there) db_.exec(index.create);
+    }
+    db_.exec(("PRAGMA user_version = " + std::to_string(sqlite::latestSchemaVersion())).c_str());
+    tx.commit();
   }
 
   void forEachRun(const RunFilter& filter, const RunVisit& visit, const BadRunVisit& skipped) override {
@@ -312,17 +389,12 @@ class SqliteStore final : public Store {
 
   // Adds what of the run is missing, inside the caller's transaction; true
   // when anything was.
-  bool insertWhole(const RunRecord& run, bool batched = false) {
-    // Most runs of a merge are new and whole: one row with its end. (One at
-    // a time, the run's start and end keep their own change numbers.)
-    if (batched && run.end && insertEndedRun(run)) {
-      for (const AnswerRecord& a : run.answers) insertAnswer(run.header.runId, a, true);
-      insertEndParts(run.header.runId, *run.end);
-      return true;
-    }
+  bool insertWhole(const RunRecord& run) {
     const sqlite3_int64 before = sqlite3_total_changes64(db_.get());
     insertHeader(run.header, true);
-    for (const AnswerRecord& a : run.answers) insertAnswer(run.header.runId, a, true);
+    sqlite::PartRows answers;
+    answers.addAnswers(run.header.runId, run.answers);
+    partWriter_.write(answers, true);
     if (run.end) {
       Statement& st = cached(Write::End);
       st.bind(1, toIso(run.end->endedAt)).bind(2, endingName(run.end->ending)).bind(3, run.header.runId);
@@ -359,10 +431,10 @@ class SqliteStore final : public Store {
   }
 
   // True when the run was not there and now is, with its end.
-  bool insertEndedRun(const RunRecord& run) {
+  bool insertEndedRun(const RunRecord& run, std::int64_t changeNumber) {
     Statement& st = cached(Write::EndedRun);
     const int n = bindHeader(st, run.header);
-    st.bind(n + 1, toIso(run.end->endedAt)).bind(n + 2, endingName(run.end->ending));
+    st.bind(n + 1, toIso(run.end->endedAt)).bind(n + 2, endingName(run.end->ending)).bind(n + 3, changeNumber);
     st.run();
     return sqlite3_changes(db_.get()) == 1;
   }
@@ -380,31 +452,17 @@ class SqliteStore final : public Store {
     return index;
   }
 
-  void insertAnswer(const std::string& runId, const AnswerRecord& a, bool again = false) {
-    Statement& st = cached(again ? Write::AnswerAgain : Write::Answer);
+  void insertAnswer(const std::string& runId, const AnswerRecord& a) {
+    Statement& st = cached(Write::Answer);
     st.bind(1, runId).bind(2, std::int64_t{a.seq}).bind(3, std::int64_t{a.question});
     st.bind(4, std::int64_t{a.answer}).bind(5, a.label).bind(6, a.elapsedCs).bind(7, std::int64_t{a.scored});
     st.run();
   }
 
   void insertEndParts(const std::string& runId, const RunEnd& end) {
-    Statement& total = cached(Write::Total);
-    for (const ScaleTotal& t : end.totals) {
-      total.bind(1, runId).bind(2, std::int64_t{t.scale}).bind(3, t.name).bind(4, std::int64_t{t.total});
-      total.run();
-    }
-    Statement& range = cached(Write::Range);
-    for (const MatchedRange& r : end.ranges) {
-      range.bind(1, runId).bind(2, std::int64_t{r.scale}).bind(3, std::int64_t{r.range});
-      range.bind(4, std::int64_t{r.low}).bind(5, std::int64_t{r.high}).bind(6, r.text);
-      range.run();
-    }
-    Statement& line = cached(Write::Line);
-    std::int64_t n = 0;
-    for (const std::string& text : end.resultLines) {
-      line.bind(1, runId).bind(2, ++n).bind(3, text);
-      line.run();
-    }
+    sqlite::PartRows parts;
+    parts.addEnd(runId, end);
+    partWriter_.write(parts, false);
   }
 
   // A write statement, prepared once per connection (a merge writes
@@ -426,6 +484,7 @@ class SqliteStore final : public Store {
   bool hasTables_ = true;
   std::optional<sqlite::FileState> mustStayAs_;
   std::array<std::unique_ptr<Statement>, WriteCount> writes_;
+  sqlite::PartWriter partWriter_{db_};
 };
 
 }  // namespace
