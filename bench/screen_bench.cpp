@@ -11,7 +11,9 @@
 //    changed screen has been read back;
 //  - exec to the first frame, and the peak resident size at the main menu
 //    and with the largest test loaded and a result of 255 lines shown,
-//    beside a plain ncurses start/stop program built with the same flags.
+//    beside a plain ncurses start/stop program built with the same flags;
+//  - a start without config.tst and a name at the prompt that is not there,
+//    in a directory of 100,000 files beside one of 40: peak memory and time.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -471,6 +473,101 @@ void StartAndMemory(benchmark::State& state) {
   state.SetLabel(bench::markText("first_frame/baseline", p / b, 1.5) + bench::markText("rss/baseline", pk / bk, 1.5));
 }
 BENCHMARK(StartAndMemory)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// --- a directory of many files: the names that are not there ------------------
+
+// A working directory of `count` files and no tst.bib or config.tst, the
+// names in no order, as a file system hands them out.
+struct CrowdedDir {
+  std::string path;
+  explicit CrowdedDir(int count) {
+    char pattern[] = "/tmp/tstbenchXXXXXX";
+    path = ::mkdtemp(pattern);
+    for (int i = 0; i < count; ++i) std::ofstream(path + "/f" + std::to_string((i * 7919) % count) + ".txt");
+  }
+  ~CrowdedDir() {
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+  }
+};
+
+// What any caseless match of a missing name must do: read every name once.
+double readNamesUs(const std::string& dir) {
+  return bench::timeMicros([&] {
+    std::size_t n = 0;
+    for (const auto& e : fs::directory_iterator(dir)) n += e.path().filename().native().size();
+    benchmark::DoNotOptimize(n);
+  });
+}
+
+struct MissingNames {
+  double startUs = 0, mistypedUs = 0, peakKb = 0;
+};
+
+// Exec to the about window (the start has looked for config.tst, which is
+// not there, and matched it for case), then the offered tst.bib, not there
+// either, taken at the prompt: the wait from Enter to the main menu (the
+// prompt's answer: the name matched for case against the directory, then the
+// open that fails).
+// The peak resident size after both.
+MissingNames missingNamesIn(const std::string& dir) {
+  e2e::PtyOptions options;
+  options.workingDirectory = dir;
+  const auto start = bench::Clock::now();
+  PtySession s(e2e::binPath("tst"), {}, options);
+  need(s.waitFor([&] { return s.cell(20, 11).text == "╒" && s.cell(60, 16).text == "╛"; },
+                 std::chrono::seconds(20)),
+       s, "the about window");
+  MissingNames m;
+  m.startUs = bench::microsSince(start);
+  s.send(" ");
+  need(s.waitForText("Введите имя файла библиотеки:"), s, "the library prompt");
+  need(s.waitFor([&] { return s.row(4).find("tst.bib") != std::string::npos; }), s, "the offered name");
+  s.pump();
+  const auto enter = bench::Clock::now();
+  s.send(e2e::keys::Enter);
+  need(s.waitFor([&] { return s.text(4, 2, 14) == " Выбор тестов "; }), s, "the menu bar");
+  m.mistypedUs = bench::microsSince(enter);
+  m.peakKb = peakResidentKb(s.pid());
+  return m;
+}
+
+// The same start and prompt in 100,000 files beside 40, in turn. Neither
+// lists more than it must: the names are read one at a time and nothing is
+// held, so the peak stays that of the small directory, and each wait is the
+// small directory's plus one reading of the names (the floor, measured here
+// in the same run).
+void MissingNamesInALargeDirectory(benchmark::State& state) {
+  const CrowdedDir small(40), large(100000);
+  std::vector<double> smallStart, largeStart, smallTyped, largeTyped, smallKb, largeKb, floor;
+  for (auto _ : state) {
+    const MissingNames a = missingNamesIn(small.path), b = missingNamesIn(large.path);
+    smallStart.push_back(a.startUs);
+    largeStart.push_back(b.startUs);
+    smallTyped.push_back(a.mistypedUs);
+    largeTyped.push_back(b.mistypedUs);
+    smallKb.push_back(a.peakKb);
+    largeKb.push_back(b.peakKb);
+    floor.push_back(readNamesUs(large.path));
+  }
+  const double ss = bench::median(smallStart), ls = bench::median(largeStart), st = bench::median(smallTyped),
+               lt = bench::median(largeTyped), sk = bench::median(smallKb), lk = bench::median(largeKb),
+               f = bench::median(floor);
+  state.counters["start_40_us"] = ss;
+  state.counters["start_100000_us"] = ls;
+  state.counters["mistyped_40_us"] = st;
+  state.counters["mistyped_100000_us"] = lt;
+  state.counters["read_names_100000_us"] = f;
+  state.counters["peak_rss_40_kb"] = sk;
+  state.counters["peak_rss_100000_kb"] = lk;
+  state.counters["rss_100000/40"] = lk / sk;
+  // The start is mostly the splash's own time: its extra time is marked.
+  state.counters["start_extra/floor"] = (ls - ss) / f;
+  state.counters["mistyped/(40+floor)"] = lt / (st + f);
+  state.SetLabel(bench::markText("rss_100000/40", lk / sk, 1.1) + bench::markText("start_extra/floor", (ls - ss) / f, 2) +
+                 bench::markText("mistyped/(40+floor)", lt / (st + f), 1.5));
+}
+BENCHMARK(MissingNamesInALargeDirectory)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // --- the testing run, on the largest test ---------------------------------------
 
