@@ -1,10 +1,11 @@
 #include "report_run_list.h"
 
 #include <algorithm>
-#include <cstring>
 #include <queue>
 #include <stdexcept>
 #include <string_view>
+
+#include "scratch_records.h"
 
 namespace tstres::report {
 namespace {
@@ -24,100 +25,54 @@ void sortBlock(std::vector<Entry>& entries) {
   });
 }
 
-// A row's bytes in the scratch file: fixed-width numbers in this machine's
-// order (the file never leaves the process), strings with their length.
-template <typename T>
-void put(std::string& out, T value) {
-  char bytes[sizeof(T)];
-  std::memcpy(bytes, &value, sizeof(T));
-  out.append(bytes, sizeof(T));
-}
-
-void putText(std::string& out, const std::string& text) {
-  put<std::uint32_t>(out, static_cast<std::uint32_t>(text.size()));
-  out += text;
-}
-
 void encode(std::string& out, const Entry& e) {
   const RunRow& r = e.row;
-  put<std::int64_t>(out, r.startedAt.unixCs);
-  put<std::int32_t>(out, r.startedAt.utcOffsetMinutes);
-  put<std::int8_t>(out, r.ending ? static_cast<std::int8_t>(*r.ending) : std::int8_t{-1});
-  put<std::int32_t>(out, r.randomCount);
-  put<std::int32_t>(out, r.timeLimitS);
-  put<std::uint8_t>(out, r.durationCs ? 1 : 0);
-  put<double>(out, r.durationCs.value_or(0));
+  putValue<std::int64_t>(out, r.startedAt.unixCs);
+  putValue<std::int32_t>(out, r.startedAt.utcOffsetMinutes);
+  putValue<std::int8_t>(out, r.ending ? static_cast<std::int8_t>(*r.ending) : std::int8_t{-1});
+  putValue<std::int32_t>(out, r.randomCount);
+  putValue<std::int32_t>(out, r.timeLimitS);
+  putValue<std::uint8_t>(out, r.durationCs ? 1 : 0);
+  putValue<double>(out, r.durationCs.value_or(0));
   for (const auto& t : e.totals) {
-    put<std::uint8_t>(out, t ? 1 : 0);
-    put<std::int32_t>(out, t.value_or(0));
+    putValue<std::uint8_t>(out, t ? 1 : 0);
+    putValue<std::int32_t>(out, t.value_or(0));
   }
   for (const auto* text : {&r.runId, &r.respondent, &r.login, &r.recordedBy}) putText(out, *text);
 }
 
-// Reads one block's rows of one test in order, a buffer at a time.
+// Reads one block's rows of one test in order.
 class BlockCursor {
  public:
   BlockCursor(const files::ScratchFile& file, std::int64_t offset, std::size_t rows)
-      : file_(file), offset_(offset), left_(rows) {}
+      : reader_(&file, offset), left_(rows) {}
 
   // The next row, or false at the end of the test's rows in this block.
   bool next(Entry& e) {
     if (left_ == 0) return false;
     --left_;
     RunRow& r = e.row;
-    r.startedAt.unixCs = take<std::int64_t>();
-    r.startedAt.utcOffsetMinutes = take<std::int32_t>();
-    const auto ending = take<std::int8_t>();
+    r.startedAt.unixCs = reader_.take<std::int64_t>();
+    r.startedAt.utcOffsetMinutes = reader_.take<std::int32_t>();
+    const auto ending = reader_.take<std::int8_t>();
     r.ending = ending < 0 ? std::nullopt : std::optional(static_cast<results::Ending>(ending));
-    r.randomCount = take<std::int32_t>();
-    r.timeLimitS = take<std::int32_t>();
-    const bool timed = take<std::uint8_t>() != 0;
-    const double duration = take<double>();
+    r.randomCount = reader_.take<std::int32_t>();
+    r.timeLimitS = reader_.take<std::int32_t>();
+    const bool timed = reader_.take<std::uint8_t>() != 0;
+    const double duration = reader_.take<double>();
     r.durationCs = timed ? std::optional(duration) : std::nullopt;
     for (auto& t : e.totals) {
-      const bool has = take<std::uint8_t>() != 0;
-      const auto value = take<std::int32_t>();
+      const bool has = reader_.take<std::uint8_t>() != 0;
+      const auto value = reader_.take<std::int32_t>();
       t = has ? std::optional<int>(value) : std::nullopt;
     }
-    for (auto* text : {&r.runId, &r.respondent, &r.login, &r.recordedBy}) takeText(*text);
+    for (auto* text : {&r.runId, &r.respondent, &r.login, &r.recordedBy}) reader_.takeText(*text);
     return true;
   }
 
  private:
-  void fill(char* into, std::size_t count) {
-    while (count > 0) {
-      if (at_ == buffer_.size()) {
-        buffer_.resize(64 * 1024);
-        buffer_.resize(file_.readAt(offset_, buffer_.data(), buffer_.size()));
-        offset_ += static_cast<std::int64_t>(buffer_.size());
-        at_ = 0;
-        if (buffer_.empty()) throw std::runtime_error("the report's scratch file ends early");
-      }
-      const std::size_t n = std::min(count, buffer_.size() - at_);
-      std::memcpy(into, buffer_.data() + at_, n);
-      at_ += n;
-      into += n;
-      count -= n;
-    }
-  }
-  template <typename T>
-  T take() {
-    T value;
-    char bytes[sizeof(T)];
-    fill(bytes, sizeof(T));
-    std::memcpy(&value, bytes, sizeof(T));
-    return value;
-  }
-  void takeText(std::string& text) {
-    text.resize(take<std::uint32_t>());
-    fill(text.data(), text.size());
-  }
-
-  const files::ScratchFile& file_;
-  std::int64_t offset_;
+  ScratchReader reader_;
   std::size_t left_;
-  std::vector<char> buffer_;
-  std::size_t at_ = 0;
 };
 
 RunRow withTotals(RunRow row, const TotalsByScale& totals, const std::vector<int>& scales) {
