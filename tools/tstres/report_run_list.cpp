@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <queue>
+#include <set>
 #include <stdexcept>
 #include <string_view>
 
@@ -91,20 +92,42 @@ void RunList::add(std::size_t test, RunRow row, const TotalsByScale& totals) {
 void RunList::spill() {
   sortBlock(pending_);
   if (!file_) file_ = std::make_unique<files::ScratchFile>();
-  auto& index = blocks_.emplace_back();
-  std::string bytes;
-  for (const Entry& e : pending_) {
-    auto [at, fresh] = index.try_emplace(e.test, file_->size() + static_cast<std::int64_t>(bytes.size()), 0);
-    ++at->second.second;
-    encode(bytes, e);
-    if (bytes.size() >= 1 << 20) {
-      file_->append(bytes);
-      bytes.clear();
-    }
-  }
-  file_->append(bytes);
+  blocks_.push_back(write(*file_, [this](const std::function<void(const Entry&)>& each) {
+    for (const Entry& e : pending_) each(e);
+  }));
   pending_.clear();
   pending_.shrink_to_fit();
+  // A bounded number of blocks, so that the merge holds a bounded number of
+  // rows and buffers: past it, every block is merged into one in a new file.
+  if (blocks_.size() >= fanIn_) {
+    auto merged = std::make_unique<files::ScratchFile>();
+    std::set<std::size_t> tests;
+    for (const auto& index : blocks_) {
+      for (const auto& [test, at] : index) tests.insert(test);
+    }
+    auto index = write(*merged, [&](const std::function<void(const Entry&)>& each) {
+      for (const std::size_t test : tests) merge(test, each);
+    });
+    file_ = std::move(merged);
+    blocks_ = {std::move(index)};
+  }
+}
+
+RunList::BlockIndex RunList::write(files::ScratchFile& file,
+                                   const std::function<void(const std::function<void(const Entry&)>&)>& rows) {
+  BlockIndex index;
+  std::string bytes;
+  rows([&](const Entry& e) {
+    auto [at, fresh] = index.try_emplace(e.test, file.size() + static_cast<std::int64_t>(bytes.size()), 0);
+    ++at->second.second;
+    encode(bytes, e);
+    if (bytes.size() >= 256 * 1024) {
+      file.append(bytes);
+      bytes.clear();
+    }
+  });
+  file.append(bytes);
+  return index;
 }
 
 void RunList::seal() {
@@ -115,14 +138,7 @@ void RunList::seal() {
   }
 }
 
-void RunList::forEach(std::size_t test, const std::vector<int>& scales,
-                      const std::function<void(const RunRow&)>& each) const {
-  if (blocks_.empty()) {
-    for (const Entry& e : pending_) {
-      if (e.test == test) each(withTotals(e.row, e.totals, scales));
-    }
-    return;
-  }
+void RunList::merge(std::size_t test, const std::function<void(const Entry&)>& each) const {
   // A k-way merge of the blocks' rows of this test; on a tie the earlier
   // block first, as one stable sort of all the rows would have them.
   std::vector<BlockCursor> cursors;
@@ -145,9 +161,21 @@ void RunList::forEach(std::size_t test, const std::vector<int>& scales,
   while (!queue.empty()) {
     const std::size_t i = queue.top();
     queue.pop();
-    each(withTotals(heads[i].row, heads[i].totals, scales));
+    heads[i].test = test;
+    each(heads[i]);
     if (cursors[i].next(heads[i])) queue.push(i);
   }
+}
+
+void RunList::forEach(std::size_t test, const std::vector<int>& scales,
+                      const std::function<void(const RunRow&)>& each) const {
+  if (blocks_.empty()) {
+    for (const Entry& e : pending_) {
+      if (e.test == test) each(withTotals(e.row, e.totals, scales));
+    }
+    return;
+  }
+  merge(test, [&](const Entry& e) { each(withTotals(e.row, e.totals, scales)); });
 }
 
 }  // namespace tstres::report
