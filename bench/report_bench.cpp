@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <sstream>
 
 #include "bench_util.h"
@@ -54,15 +55,15 @@ void reportStore(benchmark::State& state) {
                    }) /
                    1000.0);
     std::vector<tstres::report::TestFigures> tests;
+    auto builder = std::make_unique<tstres::report::FigureBuilder>();
     figures.push_back(bench::timeMicros([&] {
-                        tstres::report::FigureBuilder builder;
-                        for (const auto& r : runs) builder.add(r);
-                        tests = builder.finish();
+                        for (const auto& r : runs) builder->add(r);
+                        tests = builder->finish();
                       }) /
                       1000.0);
     html.push_back(bench::timeMicros([&] {
                      std::ostringstream out;
-                     tstres::report::writePage(out, tests, {}, {db, "", "", {}});
+                     tstres::report::writePage(out, tests, builder->runList(), {}, {db, "", "", {}});
                      benchmark::DoNotOptimize(out.str().size());
                    }) /
                    1000.0);

@@ -81,12 +81,12 @@ class ReportFigures : public ::testing::Test {
     // Same number in another library, another number in the same one.
     auto other = ended(run("f", "B", 1, 5), Ending::End, 10, {0, 0, 0, 0, 0}, {});
     auto second = ended(run("g", "A", 2, 5), Ending::End, 10, {0, 0, 0, 0, 0}, {});
-    FigureBuilder builder;
     // Newest first, as no store hands them: nothing may depend on the order.
     for (const auto& r : {e, d, c, second, b, other, a}) builder.add(r);
     tests = builder.finish();
   }
   const TestFigures& first() { return tests.at(0); }
+  FigureBuilder builder;
   std::vector<TestFigures> tests;
 };
 
@@ -143,14 +143,15 @@ TEST_F(ReportFigures, CountsChoicesWithGapsAndMedianTimes) {
 }
 
 TEST_F(ReportFigures, ListsRunsNewestFirstWithTheShownScalesTotals) {
-  const auto& rows = first().runList;
+  const auto rows = builder.rowsOf(first());
   std::vector<std::string> ids;
   for (const auto& r : rows) ids.push_back(r.runId);
   EXPECT_EQ(ids, (std::vector<std::string>{"e", "d", "c", "b", "a"}));
   EXPECT_EQ(rows[4].totals, (std::vector<std::optional<int>>{1, 4}));
   EXPECT_EQ(rows[1].totals, (std::vector<std::optional<int>>{std::nullopt, std::nullopt}));
   EXPECT_FALSE(rows[1].durationCs);  // interrupted: no duration
-  EXPECT_FALSE(rows[0].end);
+  EXPECT_FALSE(rows[0].ending);
+  EXPECT_EQ(rows[2].ending, Ending::TimeLimit);
 }
 
 struct AxisCase {
@@ -173,8 +174,8 @@ TEST(ReportFiguresRandom, ATestsRandomRunsAreAGroupPerQuestionCount) {
   EXPECT_EQ((std::vector<int>{tests[0].randomCount, tests[1].randomCount, tests[2].randomCount}),
             (std::vector<int>{0, 2, 3}));
   EXPECT_EQ(tests[1].runs, 2);
-  EXPECT_EQ(tests[1].runList[0].randomCount, 2);
-  EXPECT_EQ(tests[1].runList[0].timeLimitS, 90);
+  EXPECT_EQ(builder.rowsOf(tests[1])[0].randomCount, 2);
+  EXPECT_EQ(builder.rowsOf(tests[1])[0].timeLimitS, 90);
 }
 
 TEST(ReportScaleAxis, SpansTotalsAndBandsButCutsFarBounds) {
@@ -237,7 +238,8 @@ TEST(ReportPage, EscapesEveryStoredText) {
   measures.add(r);
   stats::KeySource keys(std::nullopt);
   std::ostringstream page;
-  writePage(page, builder.finish(), measures.finish(keys), {evil, evil, evil, {}});
+  const auto tests = builder.finish();
+  writePage(page, tests, builder.runList(), measures.finish(keys), {evil, evil, evil, {}});
   const std::string html = page.str();
   EXPECT_EQ(html.find("<script"), std::string::npos);
   EXPECT_EQ(html.find("'x'"), std::string::npos);
@@ -248,7 +250,7 @@ TEST(ReportPage, EscapesEveryStoredText) {
 
 TEST(ReportPage, SaysSoWhenNoRunMatches) {
   std::ostringstream page;
-  writePage(page, {}, {}, {"r.db", "--login nobody", "", {}});
+  writePage(page, {}, RunList{}, {}, {"r.db", "--login nobody", "", {}});
   EXPECT_NE(page.str().find("id=\"empty\""), std::string::npos);
   EXPECT_NE(page.str().find("</html>"), std::string::npos);
 }

@@ -119,7 +119,7 @@ int run(const Args& args, std::ostream& out, std::ostream& err) {
   lendLabels(tests, measured);
   try {
     writeOutput(options->value("-o"), out,
-                [&](std::ostream& text) { report::writePage(text, tests, measured, context); });
+                [&](std::ostream& text) { report::writePage(text, tests, figures.runList(), measured, context); });
   } catch (const OutputError& e) {
     // The page is the operator's, in Russian; so is what kept it from the disk.
     err << "tstres report: не удаётся записать " << e.file() << ": " << outputReason(e.error()) << "\n";

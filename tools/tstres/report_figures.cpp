@@ -15,6 +15,25 @@ double atRank(const std::vector<double>& sorted, double p) {
   return sorted[below] + (sorted[below + 1] - sorted[below]) * fraction;
 }
 
+// The value at `index` of the values in ascending order.
+double valueAt(const ValueCounts& counts, std::int64_t index) {
+  for (const auto& [value, count] : counts) {
+    if (index < count) return static_cast<double>(value);
+    index -= count;
+  }
+  return static_cast<double>(counts.rbegin()->first);
+}
+
+// atRank over the counted values: the same arithmetic on the same two values.
+double atRank(const ValueCounts& counts, std::int64_t size, double p) {
+  const double rank = static_cast<double>(size - 1) * p;
+  const auto below = static_cast<std::int64_t>(std::floor(rank));
+  const double fraction = rank - static_cast<double>(below);
+  if (below + 1 >= size) return static_cast<double>(counts.rbegin()->first);
+  const double low = valueAt(counts, below), high = valueAt(counts, below + 1);
+  return low + (high - low) * fraction;
+}
+
 std::vector<const results::AnswerRecord*> inOrderGiven(const std::vector<results::AnswerRecord>& answers) {
   std::vector<const results::AnswerRecord*> inOrder;
   for (const auto& a : answers) inOrder.push_back(&a);
@@ -36,6 +55,13 @@ std::optional<Quartiles> quartiles(std::vector<double> values) {
   if (values.empty()) return std::nullopt;
   std::sort(values.begin(), values.end());
   return Quartiles{atRank(values, 0.25), atRank(values, 0.5), atRank(values, 0.75)};
+}
+
+std::optional<Quartiles> quartiles(const ValueCounts& counts) {
+  std::int64_t size = 0;
+  for (const auto& [value, count] : counts) size += count;
+  if (size == 0) return std::nullopt;
+  return Quartiles{atRank(counts, size, 0.25), atRank(counts, size, 0.5), atRank(counts, size, 0.75)};
 }
 
 std::optional<double> median(std::vector<double> values) {
@@ -61,6 +87,7 @@ void FigureBuilder::add(const results::RunRecord& run) {
   TestAcc& acc = it->second;
   TestFigures& f = acc.head;
   if (fresh) {
+    f.listed = tests_.size() - 1;
     f.librarySha256 = h.librarySha256;
     f.testNumber = h.testNumber;
     f.randomCount = randomCount;
@@ -82,26 +109,29 @@ void FigureBuilder::add(const results::RunRecord& run) {
     ChoiceCount& c = q.choices[inOrder[i]->answer];
     if (c.label.empty()) c.label = inOrder[i]->label;
     ++c.count;
-    q.times.push_back(times[i]);
+    ++q.times[static_cast<std::int64_t>(times[i])];
   }
 
   RunRow row{h.runId, h.startedAt, std::nullopt, h.respondent, h.login, randomCount, h.timeLimitS, std::nullopt, {}};
   row.recordedBy = h.recordedBy;
+  f.recorders = f.recorders || !row.recordedBy.empty();
+  TotalsByScale totals;
   if (!run.end) {
     ++f.unfinished;
-    acc.rowTotals.emplace_back();
   } else {
-    row.end = *run.end;
-    row.end->resultLines.clear();
-    row.end->ranges.clear();
+    row.ending = run.end->ending;
     addEnd(acc, run);
     if (run.end->ending != results::Ending::Interrupted) {
-      row.durationCs = static_cast<double>(run.end->endedAt.unixCs - h.startedAt.unixCs);
-      acc.durations.push_back(*row.durationCs);
+      const std::int64_t duration = run.end->endedAt.unixCs - h.startedAt.unixCs;
+      row.durationCs = static_cast<double>(duration);
+      ++acc.durations[duration];
     }
-    acc.rowTotals.push_back(run.end->totals);
+    // The last total of a scale, should a store written elsewhere repeat one.
+    for (const auto& t : run.end->totals) {
+      if (t.scale >= 1 && t.scale <= 5) totals[static_cast<std::size_t>(t.scale - 1)] = t.total;
+    }
   }
-  acc.rows.push_back(std::move(row));
+  runs_.add(f.listed, std::move(row), totals);
 }
 
 void FigureBuilder::addEnd(TestAcc& acc, const results::RunRecord& run) {
@@ -120,7 +150,7 @@ void FigureBuilder::addEnd(TestAcc& acc, const results::RunRecord& run) {
       s.name = t.name;
       s.nameAt = run.header.startedAt;
     }
-    s.totals.push_back(t.total);
+    ++s.totals[t.total];
     bool matched = false;
     for (const results::MatchedRange& m : end.ranges) {
       if (m.scale != t.scale) continue;
@@ -135,16 +165,15 @@ void FigureBuilder::addEnd(TestAcc& acc, const results::RunRecord& run) {
 TestFigures FigureBuilder::finishTest(const TestAcc& acc) {
   TestFigures f = acc.head;
   f.durationCs = quartiles(acc.durations);
-  std::vector<int> shownScales;
   for (const auto& [number, s] : acc.scales) {
     if (!shown(number, s.name, !s.bands.empty())) continue;
     std::vector<Band> bands;
     for (const auto& [r, b] : s.bands) bands.push_back(b);
     f.scales.push_back(scaleFigures(number, s.name, s.totals, std::move(bands), s.inNoRange));
-    shownScales.push_back(number);
   }
   for (const auto& [number, q] : acc.questions) {
-    QuestionFigures out{number, 0, {}, median(q.times)};
+    const auto times = quartiles(q.times);
+    QuestionFigures out{number, 0, {}, times ? std::optional(times->median) : std::nullopt};
     const int highest = q.choices.rbegin()->first;
     for (int a = 1; a <= highest; ++a) {
       const auto c = q.choices.find(a);
@@ -155,24 +184,11 @@ TestFigures FigureBuilder::finishTest(const TestAcc& acc) {
     for (const auto& [a, c] : q.choices) out.answers += c.count;
     f.questions.push_back(std::move(out));
   }
-  f.runList = acc.rows;
-  for (std::size_t i = 0; i < f.runList.size(); ++i) {
-    for (const int s : shownScales) {
-      std::optional<int> total;
-      for (const auto& t : acc.rowTotals[i]) {
-        if (t.scale == s) total = t.total;
-      }
-      f.runList[i].totals.push_back(total);
-    }
-  }
-  std::stable_sort(f.runList.begin(), f.runList.end(), [](const RunRow& a, const RunRow& b) {
-    if (a.startedAt.unixCs != b.startedAt.unixCs) return a.startedAt.unixCs > b.startedAt.unixCs;
-    return a.runId > b.runId;
-  });
   return f;
 }
 
-std::vector<TestFigures> FigureBuilder::finish() const {
+std::vector<TestFigures> FigureBuilder::finish() {
+  runs_.seal();
   std::vector<TestFigures> out;
   for (const auto& [key, acc] : tests_) out.push_back(finishTest(acc));
   std::stable_sort(out.begin(), out.end(), [](const TestFigures& a, const TestFigures& b) {
@@ -182,17 +198,34 @@ std::vector<TestFigures> FigureBuilder::finish() const {
   return out;
 }
 
+std::vector<RunRow> FigureBuilder::rowsOf(const TestFigures& test) const {
+  std::vector<int> scales;
+  for (const auto& s : test.scales) scales.push_back(s.scale);
+  std::vector<RunRow> rows;
+  runs_.forEach(test.listed, scales, [&rows](const RunRow& r) { rows.push_back(r); });
+  return rows;
+}
+
 ScaleFigures scaleFigures(int scale, const std::string& name, const std::vector<int>& totals,
                           std::vector<Band> bands, int inNoRange, int maxBins) {
-  ScaleFigures s{scale, name, static_cast<int>(totals.size()), 0, 0, {}, std::move(bands), inNoRange};
+  std::map<int, std::int64_t> counts;
+  for (const int t : totals) ++counts[t];
+  return scaleFigures(scale, name, counts, std::move(bands), inNoRange, maxBins);
+}
+
+ScaleFigures scaleFigures(int scale, const std::string& name, const std::map<int, std::int64_t>& totals,
+                          std::vector<Band> bands, int inNoRange, int maxBins) {
+  std::int64_t runs = 0;
+  for (const auto& [total, count] : totals) runs += count;
+  ScaleFigures s{scale, name, static_cast<int>(runs), 0, 0, {}, std::move(bands), inNoRange};
   if (totals.empty()) return s;
-  const auto [lo, hi] = std::minmax_element(totals.begin(), totals.end());
-  const int reach = std::max(5, *hi - *lo);
-  s.axisLow = *lo;
-  s.axisHigh = *hi;
+  const int lo = totals.begin()->first, hi = totals.rbegin()->first;
+  const int reach = std::max(5, hi - lo);
+  s.axisLow = lo;
+  s.axisHigh = hi;
   for (const Band& b : s.bands) {
-    s.axisLow = std::min(s.axisLow, std::max(b.low, *lo - reach));
-    s.axisHigh = std::max(s.axisHigh, std::min(b.high, *hi + reach));
+    s.axisLow = std::min(s.axisLow, std::max(b.low, lo - reach));
+    s.axisHigh = std::max(s.axisHigh, std::min(b.high, hi + reach));
   }
   const int span = s.axisHigh - s.axisLow + 1;
   const int width = (span + maxBins - 1) / maxBins;
@@ -201,7 +234,7 @@ ScaleFigures scaleFigures(int scale, const std::string& name, const std::vector<
   const int count = (span + width - 1) / width;
   s.axisHigh = s.axisLow + count * width - 1;
   for (int low = s.axisLow; low <= s.axisHigh; low += width) s.bins.push_back({low, low + width - 1, 0});
-  for (const int t : totals) ++s.bins[static_cast<std::size_t>((t - s.axisLow) / width)].runs;
+  for (const auto& [t, n] : totals) s.bins[static_cast<std::size_t>((t - s.axisLow) / width)].runs += static_cast<int>(n);
   return s;
 }
 

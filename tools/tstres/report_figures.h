@@ -2,9 +2,12 @@
 // back: per test (library SHA-256 and test number) the counts of the
 // endings, the spread of the durations, a histogram of each scale's totals
 // with the ranges the runs matched, how often each answer was chosen and how
-// long answers took, and the list of runs. No text is formatted here.
+// long answers took, and the list of runs. No text is formatted here. What
+// is kept does not grow with the runs: counts of each value for the medians
+// and the histograms, and the run list out of memory (RunList).
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -12,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "report_run_list.h"
 #include "results/run_record.h"
 
 namespace tstres::report {
@@ -25,6 +29,11 @@ struct Quartiles {
 };
 std::optional<Quartiles> quartiles(std::vector<double> values);
 std::optional<double> median(std::vector<double> values);
+
+// How many times each value occurred: the same quartiles as of the values
+// themselves, in memory bounded by the values' range instead of their number.
+using ValueCounts = std::map<std::int64_t, std::int64_t>;
+std::optional<Quartiles> quartiles(const ValueCounts& counts);
 
 struct HistogramBin {
   int low = 0, high = 0;  // the totals low..high
@@ -63,18 +72,6 @@ struct QuestionFigures {
   std::optional<double> medianTimeCs; // time to answer, see answerTimes
 };
 
-struct RunRow {
-  std::string runId;
-  results::Timestamp startedAt;
-  std::optional<results::RunEnd> end;  // without its result lines
-  std::string respondent, login;
-  int randomCount = 0;  // 0: the whole test
-  int timeLimitS = 0;   // 0: none
-  std::optional<double> durationCs;
-  std::vector<std::optional<int>> totals;  // one per shown scale, as TestFigures::scales
-  std::string recordedBy = {};  // the role a server says recorded it; empty from a file
-};
-
 struct TestFigures {
   std::string librarySha256, libraryPath;
   int testNumber = 0;
@@ -86,7 +83,8 @@ struct TestFigures {
   std::optional<Quartiles> durationCs; // over those
   std::vector<ScaleFigures> scales;    // the scales the result shows, in order
   std::vector<QuestionFigures> questions;  // by question number
-  std::vector<RunRow> runList;         // newest first
+  std::size_t listed = 0;   // the test's rows in FigureBuilder::runList()
+  bool recorders = false;   // some run names who recorded it
 };
 
 // The time each answer took: its elapsed time since the start of the run
@@ -99,8 +97,12 @@ std::vector<double> answerTimes(const std::vector<results::AnswerRecord>& answer
 class FigureBuilder {
  public:
   void add(const results::RunRecord& run);
-  // Tests ordered by title, then library, number and random count.
-  std::vector<TestFigures> finish() const;
+  // Tests ordered by title, then library, number and random count. No run
+  // may be added after it.
+  std::vector<TestFigures> finish();
+  const RunList& runList() const { return runs_; }
+  // A test's run list in memory, for a small store (tests).
+  std::vector<RunRow> rowsOf(const TestFigures& test) const;
 
  private:
   struct ChoiceCount {
@@ -109,34 +111,35 @@ class FigureBuilder {
   };
   struct QuestionAcc {
     std::map<int, ChoiceCount> choices;
-    std::vector<double> times;
+    ValueCounts times;
   };
   struct ScaleAcc {
     std::string name;
     results::Timestamp nameAt;
-    std::vector<int> totals;
+    std::map<int, std::int64_t> totals;  // runs per total
     std::map<int, Band> bands;
     int inNoRange = 0;
   };
   struct TestAcc {
     TestFigures head;  // identity, title and the counts
     results::Timestamp titleAt;
-    std::vector<double> durations;
+    ValueCounts durations;
     std::map<int, ScaleAcc> scales;
     std::map<int, QuestionAcc> questions;
-    std::vector<RunRow> rows;  // totals filled in by finish()
-    std::vector<std::vector<results::ScaleTotal>> rowTotals;
   };
   static void addEnd(TestAcc& acc, const results::RunRecord& run);
   static TestFigures finishTest(const TestAcc& acc);
 
   std::map<std::tuple<std::string, int, int>, TestAcc> tests_;
+  RunList runs_;
 };
 
 // The totals one scale's axis spans: all the totals seen and the ranges'
 // bounds, but a bound further than the totals' own spread (at least 5) beyond
 // them is cut there, so that a range such as 50..65535 does not flatten the
 // histogram. Bins of equal width, at most maxBins of them.
+ScaleFigures scaleFigures(int scale, const std::string& name, const std::map<int, std::int64_t>& totals,
+                          std::vector<Band> bands, int inNoRange, int maxBins = 40);
 ScaleFigures scaleFigures(int scale, const std::string& name, const std::vector<int>& totals,
                           std::vector<Band> bands, int inNoRange, int maxBins = 40);
 

@@ -79,8 +79,8 @@ footer{margin-top:40px;border-top:1px solid #888;font-size:13px;color:#333}
 )";
 
 std::string endingText(const RunRow& r) {
-  if (!r.end) return "не закончен";
-  switch (r.end->ending) {
+  if (!r.ending) return "не закончен";
+  switch (*r.ending) {
     case results::Ending::End: return "завершён";
     case results::Ending::TimeLimit: return "по времени";
     case results::Ending::Interrupted: return "прерван";
@@ -117,8 +117,9 @@ std::optional<std::string> questionText(const stats::TestStats* measure, int que
 
 class Page {
  public:
-  Page(std::ostream& out, const std::vector<stats::TestStats>& measures, const PageContext& context)
-      : out_(out), measures_(measures), context_(context) {}
+  Page(std::ostream& out, const RunList& runs, const std::vector<stats::TestStats>& measures,
+       const PageContext& context)
+      : out_(out), runs_(runs), measures_(measures), context_(context) {}
 
   void write(const std::vector<TestFigures>& tests) {
     out_ << "<!DOCTYPE html>\n<html lang=\"ru\"><head><meta charset=\"utf-8\">"
@@ -283,8 +284,7 @@ class Page {
     // the respondent takes what is left (at least 16 %).
     // Who recorded each run is a column where a server said so (a file's
     // runs name no one, and the column would stand empty).
-    const bool recorders = std::any_of(t.runList.begin(), t.runList.end(),
-                                       [](const RunRow& r) { return !r.recordedBy.empty(); });
+    const bool recorders = t.recorders;
     const double totalShare = t.scales.empty() ? 0 : std::min(12.0, 34.0 / static_cast<double>(t.scales.size()));
     std::string columns = "<colgroup><col style=\"width:18%\"><col><col style=\"width:10%\">";
     if (recorders) columns += "<col style=\"width:10%\">";
@@ -292,10 +292,10 @@ class Page {
     for (std::size_t i = 0; i < t.scales.size(); ++i) columns += "<col style=\"width:" + numberAttr(totalShare) + "%\">";
     columns += "</colgroup>";
     constexpr std::size_t block = 200;
-    for (std::size_t i = 0; i < t.runList.size() || i == 0; i += block) {
+    const auto openBlock = [&](std::size_t first) {
       // Only the first block is printed: 100,000 runs were 2,969 pages.
-      out_ << "<div class=\"chunk" << (i == 0 ? "" : " screen-only") << "\"><table class=\"runs\">" << columns;
-      if (i == 0) {
+      out_ << "<div class=\"chunk" << (first == 0 ? "" : " screen-only") << "\"><table class=\"runs\">" << columns;
+      if (first == 0) {
         out_ << "<thead><tr><th>Начало</th><th>Респондент</th><th>Логин</th>"
              << (recorders ? "<th>Записал</th>" : "") << "<th>Окончание</th><th class=\"n\">Длит.</th><th>Условия</th>";
         for (const auto& s : t.scales) {
@@ -305,13 +305,25 @@ class Page {
         out_ << "</tr></thead>";
       }
       out_ << "<tbody>\n";
-      for (std::size_t j = i; j < std::min(i + block, t.runList.size()); ++j)
-        runRow(t.runList[j], t, measure, recorders);
-      out_ << "</tbody></table></div>\n";
-    }
-    if (t.runList.size() > block) {
+    };
+    const auto closeBlock = [&] { out_ << "</tbody></table></div>\n"; };
+    // The rows come from the run list one at a time, never all in memory.
+    std::vector<int> scales;
+    for (const auto& s : t.scales) scales.push_back(s.scale);
+    std::size_t written = 0;
+    runs_.forEach(t.listed, scales, [&](const RunRow& r) {
+      if (written % block == 0) {
+        if (written > 0) closeBlock();
+        openBlock(written);
+      }
+      runRow(r, t, measure, recorders);
+      ++written;
+    });
+    if (written == 0) openBlock(0);
+    closeBlock();
+    if (written > block) {
       out_ << "<p class=\"note print-only\" data-printed=\"" << block << "\">Напечатаны " << block
-           << " самых новых прохождений из " << t.runList.size()
+           << " самых новых прохождений из " << written
            << "; весь список — в этом файле на экране или в выгрузке tstres export.</p>";
     }
     out_ << "</section>\n";
@@ -359,15 +371,16 @@ class Page {
   }
 
   std::ostream& out_;
+  const RunList& runs_;
   const std::vector<stats::TestStats>& measures_;
   const PageContext& context_;
 };
 
 }  // namespace
 
-void writePage(std::ostream& out, const std::vector<TestFigures>& tests,
+void writePage(std::ostream& out, const std::vector<TestFigures>& tests, const RunList& runs,
                const std::vector<stats::TestStats>& measures, const PageContext& context) {
-  Page(out, measures, context).write(tests);
+  Page(out, runs, measures, context).write(tests);
 }
 
 }  // namespace tstres::report

@@ -19,7 +19,8 @@ struct PageContext {
 };
 
 // `measures` are the same runs' figures as a measure, a group per test.
-void writePage(std::ostream& out, const std::vector<TestFigures>& tests,
+// `runs` holds the tests' run lists (FigureBuilder::runList()).
+void writePage(std::ostream& out, const std::vector<TestFigures>& tests, const RunList& runs,
                const std::vector<stats::TestStats>& measures, const PageContext& context);
 
 }  // namespace tstres::report
