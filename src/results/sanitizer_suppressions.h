@@ -8,10 +8,19 @@
 // whole environment of their own. The stack of that allocation is cut off
 // at glibc (no frame pointers there), so it is known by its glibc frame;
 // the program's own code calls no newlocale (docs/reliability.md).
+// For the same reason the ThreadSanitizer build's programs stop at their
+// first report from the program itself, so a race fails the end-to-end test
+// that met it at once, as it does the in-process tests.
 #pragma once
 
 #if defined(__SANITIZE_ADDRESS__)
 extern "C" __attribute__((used, visibility("default"))) const char* __lsan_default_suppressions() {
   return "leak:__argz_add_sep\n";
+}
+#endif
+
+#if defined(__SANITIZE_THREAD__)
+extern "C" __attribute__((used, visibility("default"))) const char* __tsan_default_options() {
+  return "halt_on_error=1";
 }
 #endif

@@ -72,19 +72,20 @@ std::vector<std::string> sorted(std::vector<Listed> rows, std::size_t test) {
   return out;
 }
 
+// In memory; in blocks of three rows; and in blocks merged into one each
+// time there are four (so merged blocks are merged again).
 TEST(ReportRunList, BlocksOnDiskMergeBackAsOneSortInMemory) {
-  RunList inMemory(1000), onDisk(3);
-  for (const auto& r : someRows()) {
-    inMemory.add(r.test, r.row, r.totals);
-    onDisk.add(r.test, r.row, r.totals);
+  RunList inMemory(1000), onDisk(3), merged(3, 4);
+  for (auto* list : {&inMemory, &onDisk, &merged}) {
+    for (const auto& r : someRows()) list->add(r.test, r.row, r.totals);
+    list->seal();
   }
-  inMemory.seal();
-  onDisk.seal();
   for (std::size_t test = 0; test < 4; ++test) {
     const auto expected = sorted(someRows(), test);
     EXPECT_EQ(expected.size(), test < 3 ? 14u - (test == 0 ? 0 : 1) : 0u);
     EXPECT_EQ(listed(inMemory, test), expected) << "test " << test;
     EXPECT_EQ(listed(onDisk, test), expected) << "test " << test;
+    EXPECT_EQ(listed(merged, test), expected) << "test " << test;
   }
 }
 

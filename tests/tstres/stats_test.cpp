@@ -171,5 +171,27 @@ TEST_F(StatsOverTheSample, RandomRunsAreAGroupOfTheirOwnAndOnlyRunsWithAResultCo
   EXPECT_TRUE(tests[0].flags.fastRuns.empty());
 }
 
+// Alpha's runs are those that answered every question any run scored, each
+// once: a run that scored fewer, or one twice, stays out whether it comes
+// before the others or after them.
+TEST_F(StatsOverTheSample, AlphaTakesOnlyRunsThatAnsweredEveryScoredQuestionOnceInAnyOrder) {
+  const auto four = figures(fourRuns());
+  ASSERT_TRUE(four[0].scales[0].alpha);
+  auto twice = run(8, {2, 1, 3});
+  twice.answers.push_back({4, 3, 1, "", 1200, true});
+  const auto fewer = run(9, {2, 1});
+  for (const bool first : {true, false}) {
+    std::vector<results::RunRecord> runs;
+    if (first) runs = {fewer, twice};
+    for (const auto& r : fourRuns()) runs.push_back(r);
+    if (!first) runs.insert(runs.end(), {twice, fewer});
+    const auto tests = figures(runs);
+    EXPECT_EQ(tests[0].scales[0].alphaN, 4) << (first ? "first" : "last");
+    EXPECT_EQ(tests[0].scales[0].n, 6);
+    ASSERT_TRUE(tests[0].scales[0].alpha);
+    EXPECT_DOUBLE_EQ(*tests[0].scales[0].alpha, *four[0].scales[0].alpha);
+  }
+}
+
 }  // namespace
 }  // namespace tstres::stats

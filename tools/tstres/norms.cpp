@@ -11,18 +11,24 @@ int stanine(double percentile) {
 }
 
 std::vector<NormRow> normTable(std::vector<int> totals, double mean, std::optional<double> sd) {
-  std::sort(totals.begin(), totals.end());
+  std::map<int, std::int64_t> counts;
+  for (const int t : totals) ++counts[t];
+  return normTable(counts, mean, sd);
+}
+
+std::vector<NormRow> normTable(const std::map<int, std::int64_t>& totals, double mean, std::optional<double> sd) {
+  std::int64_t runs = 0;
+  for (const auto& [total, count] : totals) runs += count;
   std::vector<NormRow> rows;
-  const double n = static_cast<double>(totals.size());
-  for (auto first = totals.begin(); first != totals.end();) {
-    const auto last = std::upper_bound(first, totals.end(), *first);
-    const double below = static_cast<double>(first - totals.begin());
-    const double equal = static_cast<double>(last - first);
-    NormRow row{*first, static_cast<int>(equal), (below + equal / 2) / n * 100, std::nullopt, 0};
+  const double n = static_cast<double>(runs);
+  std::int64_t below = 0;
+  for (const auto& [total, count] : totals) {
+    const double equal = static_cast<double>(count);
+    NormRow row{total, static_cast<int>(count), (static_cast<double>(below) + equal / 2) / n * 100, std::nullopt, 0};
     if (sd && *sd > 0) row.t = 50 + 10 * (row.total - mean) / *sd;
     row.stanine = stanine(row.percentile);
     rows.push_back(row);
-    first = last;
+    below += count;
   }
   return rows;
 }

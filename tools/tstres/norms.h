@@ -2,6 +2,8 @@
 // occurs, how many runs have it, its percentile rank, T score and stanine.
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -21,6 +23,8 @@ int stanine(double percentile);
 
 // Rows by total, ascending. mean and sd are the group's.
 std::vector<NormRow> normTable(std::vector<int> totals, double mean, std::optional<double> sd);
+// The same from how many runs had each total.
+std::vector<NormRow> normTable(const std::map<int, std::int64_t>& totals, double mean, std::optional<double> sd);
 
 // The row of `total`; nothing when no run of the group has it.
 const NormRow* normRowOf(const std::vector<NormRow>& table, int total);

@@ -1,10 +1,12 @@
 #include "report_run_list.h"
 
 #include <algorithm>
-#include <cstring>
 #include <queue>
+#include <set>
 #include <stdexcept>
 #include <string_view>
+
+#include "scratch_records.h"
 
 namespace tstres::report {
 namespace {
@@ -24,100 +26,54 @@ void sortBlock(std::vector<Entry>& entries) {
   });
 }
 
-// A row's bytes in the scratch file: fixed-width numbers in this machine's
-// order (the file never leaves the process), strings with their length.
-template <typename T>
-void put(std::string& out, T value) {
-  char bytes[sizeof(T)];
-  std::memcpy(bytes, &value, sizeof(T));
-  out.append(bytes, sizeof(T));
-}
-
-void putText(std::string& out, const std::string& text) {
-  put<std::uint32_t>(out, static_cast<std::uint32_t>(text.size()));
-  out += text;
-}
-
 void encode(std::string& out, const Entry& e) {
   const RunRow& r = e.row;
-  put<std::int64_t>(out, r.startedAt.unixCs);
-  put<std::int32_t>(out, r.startedAt.utcOffsetMinutes);
-  put<std::int8_t>(out, r.ending ? static_cast<std::int8_t>(*r.ending) : std::int8_t{-1});
-  put<std::int32_t>(out, r.randomCount);
-  put<std::int32_t>(out, r.timeLimitS);
-  put<std::uint8_t>(out, r.durationCs ? 1 : 0);
-  put<double>(out, r.durationCs.value_or(0));
+  putValue<std::int64_t>(out, r.startedAt.unixCs);
+  putValue<std::int32_t>(out, r.startedAt.utcOffsetMinutes);
+  putValue<std::int8_t>(out, r.ending ? static_cast<std::int8_t>(*r.ending) : std::int8_t{-1});
+  putValue<std::int32_t>(out, r.randomCount);
+  putValue<std::int32_t>(out, r.timeLimitS);
+  putValue<std::uint8_t>(out, r.durationCs ? 1 : 0);
+  putValue<double>(out, r.durationCs.value_or(0));
   for (const auto& t : e.totals) {
-    put<std::uint8_t>(out, t ? 1 : 0);
-    put<std::int32_t>(out, t.value_or(0));
+    putValue<std::uint8_t>(out, t ? 1 : 0);
+    putValue<std::int32_t>(out, t.value_or(0));
   }
   for (const auto* text : {&r.runId, &r.respondent, &r.login, &r.recordedBy}) putText(out, *text);
 }
 
-// Reads one block's rows of one test in order, a buffer at a time.
+// Reads one block's rows of one test in order.
 class BlockCursor {
  public:
   BlockCursor(const files::ScratchFile& file, std::int64_t offset, std::size_t rows)
-      : file_(file), offset_(offset), left_(rows) {}
+      : reader_(&file, offset), left_(rows) {}
 
   // The next row, or false at the end of the test's rows in this block.
   bool next(Entry& e) {
     if (left_ == 0) return false;
     --left_;
     RunRow& r = e.row;
-    r.startedAt.unixCs = take<std::int64_t>();
-    r.startedAt.utcOffsetMinutes = take<std::int32_t>();
-    const auto ending = take<std::int8_t>();
+    r.startedAt.unixCs = reader_.take<std::int64_t>();
+    r.startedAt.utcOffsetMinutes = reader_.take<std::int32_t>();
+    const auto ending = reader_.take<std::int8_t>();
     r.ending = ending < 0 ? std::nullopt : std::optional(static_cast<results::Ending>(ending));
-    r.randomCount = take<std::int32_t>();
-    r.timeLimitS = take<std::int32_t>();
-    const bool timed = take<std::uint8_t>() != 0;
-    const double duration = take<double>();
+    r.randomCount = reader_.take<std::int32_t>();
+    r.timeLimitS = reader_.take<std::int32_t>();
+    const bool timed = reader_.take<std::uint8_t>() != 0;
+    const double duration = reader_.take<double>();
     r.durationCs = timed ? std::optional(duration) : std::nullopt;
     for (auto& t : e.totals) {
-      const bool has = take<std::uint8_t>() != 0;
-      const auto value = take<std::int32_t>();
+      const bool has = reader_.take<std::uint8_t>() != 0;
+      const auto value = reader_.take<std::int32_t>();
       t = has ? std::optional<int>(value) : std::nullopt;
     }
-    for (auto* text : {&r.runId, &r.respondent, &r.login, &r.recordedBy}) takeText(*text);
+    for (auto* text : {&r.runId, &r.respondent, &r.login, &r.recordedBy}) reader_.takeText(*text);
     return true;
   }
 
  private:
-  void fill(char* into, std::size_t count) {
-    while (count > 0) {
-      if (at_ == buffer_.size()) {
-        buffer_.resize(64 * 1024);
-        buffer_.resize(file_.readAt(offset_, buffer_.data(), buffer_.size()));
-        offset_ += static_cast<std::int64_t>(buffer_.size());
-        at_ = 0;
-        if (buffer_.empty()) throw std::runtime_error("the report's scratch file ends early");
-      }
-      const std::size_t n = std::min(count, buffer_.size() - at_);
-      std::memcpy(into, buffer_.data() + at_, n);
-      at_ += n;
-      into += n;
-      count -= n;
-    }
-  }
-  template <typename T>
-  T take() {
-    T value;
-    char bytes[sizeof(T)];
-    fill(bytes, sizeof(T));
-    std::memcpy(&value, bytes, sizeof(T));
-    return value;
-  }
-  void takeText(std::string& text) {
-    text.resize(take<std::uint32_t>());
-    fill(text.data(), text.size());
-  }
-
-  const files::ScratchFile& file_;
-  std::int64_t offset_;
+  ScratchReader reader_;
   std::size_t left_;
-  std::vector<char> buffer_;
-  std::size_t at_ = 0;
 };
 
 RunRow withTotals(RunRow row, const TotalsByScale& totals, const std::vector<int>& scales) {
@@ -136,20 +92,42 @@ void RunList::add(std::size_t test, RunRow row, const TotalsByScale& totals) {
 void RunList::spill() {
   sortBlock(pending_);
   if (!file_) file_ = std::make_unique<files::ScratchFile>();
-  auto& index = blocks_.emplace_back();
-  std::string bytes;
-  for (const Entry& e : pending_) {
-    auto [at, fresh] = index.try_emplace(e.test, file_->size() + static_cast<std::int64_t>(bytes.size()), 0);
-    ++at->second.second;
-    encode(bytes, e);
-    if (bytes.size() >= 1 << 20) {
-      file_->append(bytes);
-      bytes.clear();
-    }
-  }
-  file_->append(bytes);
+  blocks_.push_back(write(*file_, [this](const std::function<void(const Entry&)>& each) {
+    for (const Entry& e : pending_) each(e);
+  }));
   pending_.clear();
   pending_.shrink_to_fit();
+  // A bounded number of blocks, so that the merge holds a bounded number of
+  // rows and buffers: past it, every block is merged into one in a new file.
+  if (blocks_.size() >= fanIn_) {
+    auto merged = std::make_unique<files::ScratchFile>();
+    std::set<std::size_t> tests;
+    for (const auto& index : blocks_) {
+      for (const auto& [test, at] : index) tests.insert(test);
+    }
+    auto index = write(*merged, [&](const std::function<void(const Entry&)>& each) {
+      for (const std::size_t test : tests) merge(test, each);
+    });
+    file_ = std::move(merged);
+    blocks_ = {std::move(index)};
+  }
+}
+
+RunList::BlockIndex RunList::write(files::ScratchFile& file,
+                                   const std::function<void(const std::function<void(const Entry&)>&)>& rows) {
+  BlockIndex index;
+  std::string bytes;
+  rows([&](const Entry& e) {
+    auto [at, fresh] = index.try_emplace(e.test, file.size() + static_cast<std::int64_t>(bytes.size()), 0);
+    ++at->second.second;
+    encode(bytes, e);
+    if (bytes.size() >= 256 * 1024) {
+      file.append(bytes);
+      bytes.clear();
+    }
+  });
+  file.append(bytes);
+  return index;
 }
 
 void RunList::seal() {
@@ -160,14 +138,7 @@ void RunList::seal() {
   }
 }
 
-void RunList::forEach(std::size_t test, const std::vector<int>& scales,
-                      const std::function<void(const RunRow&)>& each) const {
-  if (blocks_.empty()) {
-    for (const Entry& e : pending_) {
-      if (e.test == test) each(withTotals(e.row, e.totals, scales));
-    }
-    return;
-  }
+void RunList::merge(std::size_t test, const std::function<void(const Entry&)>& each) const {
   // A k-way merge of the blocks' rows of this test; on a tie the earlier
   // block first, as one stable sort of all the rows would have them.
   std::vector<BlockCursor> cursors;
@@ -190,9 +161,21 @@ void RunList::forEach(std::size_t test, const std::vector<int>& scales,
   while (!queue.empty()) {
     const std::size_t i = queue.top();
     queue.pop();
-    each(withTotals(heads[i].row, heads[i].totals, scales));
+    heads[i].test = test;
+    each(heads[i]);
     if (cursors[i].next(heads[i])) queue.push(i);
   }
+}
+
+void RunList::forEach(std::size_t test, const std::vector<int>& scales,
+                      const std::function<void(const RunRow&)>& each) const {
+  if (blocks_.empty()) {
+    for (const Entry& e : pending_) {
+      if (e.test == test) each(withTotals(e.row, e.totals, scales));
+    }
+    return;
+  }
+  merge(test, [&](const Entry& e) { each(withTotals(e.row, e.totals, scales)); });
 }
 
 }  // namespace tstres::report

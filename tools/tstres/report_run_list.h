@@ -35,7 +35,9 @@ using TotalsByScale = std::array<std::optional<int>, 5>;  // scale 1..5
 
 class RunList {
  public:
-  explicit RunList(std::size_t blockRows = 20000) : blockRows_(blockRows) {}
+  // Rows are sorted and written out `blockRows` at a time; at `fanIn`
+  // blocks, all are merged into one.
+  explicit RunList(std::size_t blockRows = 4096, std::size_t fanIn = 64) : blockRows_(blockRows), fanIn_(fanIn) {}
   // `row` without its totals, which are given by scale.
   void add(std::size_t test, RunRow row, const TotalsByScale& totals);
   // Done adding: the last rows are sorted (and written out if any were).
@@ -52,13 +54,17 @@ class RunList {
   };
 
  private:
+  // Per block, where each test's rows begin in the file and how many.
+  using BlockIndex = std::map<std::size_t, std::pair<std::int64_t, std::size_t>>;
   void spill();
+  static BlockIndex write(files::ScratchFile& file,
+                          const std::function<void(const std::function<void(const Entry&)>&)>& rows);
+  void merge(std::size_t test, const std::function<void(const Entry&)>& each) const;
 
-  std::size_t blockRows_;
+  std::size_t blockRows_, fanIn_;
   std::vector<Entry> pending_;  // sorted once sealed, when no block was written
   std::unique_ptr<files::ScratchFile> file_;
-  // Per block, where each test's rows begin in the file and how many.
-  std::vector<std::map<std::size_t, std::pair<std::int64_t, std::size_t>>> blocks_;
+  std::vector<BlockIndex> blocks_;
 };
 
 }  // namespace tstres::report
