@@ -2,7 +2,12 @@
 // a failure on a worker reaches the caller.
 #include <gtest/gtest.h>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <memory>
+#include <mutex>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -66,6 +71,26 @@ TEST(OrderedFormatter, WrittenBatchesAreLetGoSoMemoryDoesNotGrowWithTheRuns) {
   // The test's own, the formatter's, and one per batch in flight (three).
   for (const long alive : copiesAlive) EXPECT_LE(alive, 5);
   EXPECT_EQ(token.use_count(), 1);
+}
+
+// The same few workers format every batch: a thread started for each batch
+// left its stack and allocation arena behind, and an export's memory grew
+// with the runs (2.6 times CSV's at a million runs on the server). Threads
+// are told apart by the kernel's ids, which are not handed out again soon.
+TEST(OrderedFormatter, AFewWorkersFormatEveryBatch) {
+  std::ostringstream out;
+  std::mutex mutex;
+  std::set<pid_t> threads;
+  {
+    OrderedFormatter f(out, [&](std::string& t, const results::RunRecord& r) {
+      const std::lock_guard lock(mutex);
+      threads.insert(static_cast<pid_t>(::syscall(SYS_gettid)));
+      t += r.header.runId;
+    });
+    for (int i = 0; i < 5000; ++i) f.add(numbered(i));
+    f.finish();
+  }
+  EXPECT_LE(threads.size(), 3u);
 }
 
 }  // namespace

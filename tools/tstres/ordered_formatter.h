@@ -5,12 +5,16 @@
 // reading thread only reads.
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
-#include <deque>
+#include <cstdint>
+#include <exception>
 #include <functional>
-#include <future>
+#include <mutex>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "results/run_record.h"
@@ -24,8 +28,9 @@ class OrderedFormatter {
   using Format = std::function<void(std::string& text, const results::RunRecord& run)>;
 
   OrderedFormatter(std::ostream& out, Format format);
-  // Waits for the workers; nothing after a failed batch is written.
-  ~OrderedFormatter() = default;
+  // Lets the workers end the batches they hold, then joins them; nothing
+  // after a failed batch is written.
+  ~OrderedFormatter();
   OrderedFormatter(const OrderedFormatter&) = delete;
   OrderedFormatter& operator=(const OrderedFormatter&) = delete;
 
@@ -34,13 +39,32 @@ class OrderedFormatter {
   void finish();
 
  private:
+  struct Batch {
+    std::vector<results::RunRecord> runs;
+    std::uint64_t number = 0;
+  };
+  // A worker's mailbox: batch n goes to worker n % workers, once that
+  // worker's batch before it is written.
+  struct Worker {
+    std::optional<Batch> next;
+    bool busy = false;
+  };
+
   void launch();
-  void waitOldest();
+  void work(std::size_t index);
+  // Formats the batch and writes it in its turn (not after a failed one).
+  void formatAndWrite(Batch batch);
 
   std::ostream& out_;
-  Format format_;
+  const Format format_;
   std::vector<results::RunRecord> batch_;
-  std::deque<std::shared_future<void>> pending_;  // oldest first; each written after the one before
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<Worker> workers_;
+  std::uint64_t launched_ = 0, written_ = 0;
+  std::exception_ptr failure_;
+  bool closing_ = false;
+  std::vector<std::thread> threads_;  // last: started once the rest is there
 };
 
 }  // namespace tstres

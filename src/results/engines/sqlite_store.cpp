@@ -1,6 +1,9 @@
 #include "results/engines/sqlite_store.h"
 
 #include <array>
+#include <functional>
+#include <map>
+#include <set>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -27,7 +30,7 @@ constexpr std::int64_t ChangeCountVersion = 3;
 // The write statements, each prepared once per connection and found by its
 // name: a key built at run time cannot miss the cache unseen. (A run's
 // parts are written by sqlite::PartWriter.)
-enum class Write { Header, HeaderAgain, EndedRun, Renumber, Answer, End, Count };
+enum class Write { Header, HeaderAgain, Renumber, Answer, End, Count };
 constexpr std::size_t WriteCount = static_cast<std::size_t>(Write::Count);
 
 // The start's columns from the table of a run's fields, and then `more`.
@@ -51,14 +54,31 @@ std::string writeSql(Write w) {
   switch (w) {
     case Write::Header: return headerInsert();
     case Write::HeaderAgain: return headerInsert() + Again;
-    // A run new to the store, whole, with its change number.
-    case Write::EndedRun: return headerInsert({"ended_at", "ending", "changed"}) + Again;
     case Write::Renumber: return "UPDATE runs SET changed = (SELECT max(changed) FROM runs) + 1 WHERE run_id = ?";
     case Write::Answer: return Answer;
     case Write::End: return "UPDATE runs SET ended_at = ?, ending = ? WHERE run_id = ? AND ending IS NULL";
     case Write::Count: break;
   }
   return {};
+}
+
+// A batch's new runs go in several a statement, as their parts do: whether
+// they are there asked for all at once, then the new ones written at once.
+constexpr std::size_t RunsPerStatement = 32;
+enum class RunsStatement { Present, Insert };
+
+std::string runsSql(RunsStatement kind, std::size_t n) {
+  if (kind == RunsStatement::Present) {
+    std::string sql = "SELECT run_id FROM runs WHERE run_id IN (?";
+    for (std::size_t i = 1; i < n; ++i) sql += ", ?";
+    return sql + ")";
+  }
+  const std::string one = headerInsert({"ended_at", "ending", "changed"});
+  const std::size_t values = one.find(" VALUES ") + 8;
+  const std::string tuple = one.substr(values);
+  std::string sql = one;
+  for (std::size_t i = 1; i < n; ++i) sql += ", " + tuple;
+  return sql;
 }
 
 // A start's field bound as its column keeps it; an empty text is stored as
@@ -171,27 +191,37 @@ class SqliteStore final : public Store {
     const ForeignKeysOff unchecked(db_);
     WriteTransaction tx(db_);
     std::int64_t next = pragmaInteger("SELECT coalesce(max(changed), 0) FROM runs") + 1;
-    std::vector<bool> added;
-    added.reserve(runs.size());
+    std::vector<bool> added(runs.size(), false);
     sqlite::PartRows parts;
-    for (const RunRecord& run : runs) {
-      if (run.end && insertEndedRun(run, next)) {
-        ++next;
-        parts.addAnswers(run.header.runId, run.answers);
-        parts.addEnd(run.header.runId, *run.end);
-        added.push_back(true);
-        continue;
+    for (std::size_t from = 0; from < runs.size();) {
+      // A stretch of ended runs: the new ones in one statement.
+      std::size_t to = from;
+      while (to < runs.size() && runs[to].end && to - from < RunsPerStatement) ++to;
+      std::vector<std::size_t> oneByOne;
+      if (to == from) {
+        oneByOne.push_back(to++);
+      } else {
+        const std::vector<std::size_t> fresh = newRuns(runs, from, to, oneByOne);
+        insertEndedRuns(runs, fresh, next);
+        for (const std::size_t i : fresh) {
+          added[i] = true;
+          parts.addAnswers(runs[i].header.runId, runs[i].answers);
+          parts.addEnd(runs[i].header.runId, *runs[i].end);
+        }
+        next += static_cast<std::int64_t>(fresh.size());
       }
-      // A run held in part: what is gathered goes first, so this one's
-      // missing parts are told from those the batch is adding.
-      partWriter_.write(std::exchange(parts, {}), false);
-      added.push_back(insertWhole(run));
-      if (added.back()) {
+      for (const std::size_t i : oneByOne) {
+        // A run held in part: what is gathered goes first, so this one's
+        // missing parts are told from those the batch is adding.
+        partWriter_.write(std::exchange(parts, {}), false);
+        added[i] = insertWhole(runs[i]);
+        if (!added[i]) continue;
         Statement& st = cached(Write::Renumber);
-        st.bind(1, run.header.runId);
+        st.bind(1, runs[i].header.runId);
         st.run();
         ++next;
       }
+      from = to;
     }
     partWriter_.write(parts, false);
     tx.commit();
@@ -430,13 +460,38 @@ class SqliteStore final : public Store {
     return row.step();
   }
 
-  // True when the run was not there and now is, with its end.
-  bool insertEndedRun(const RunRecord& run, std::int64_t changeNumber) {
-    Statement& st = cached(Write::EndedRun);
-    const int n = bindHeader(st, run.header);
-    st.bind(n + 1, toIso(run.end->endedAt)).bind(n + 2, endingName(run.end->ending)).bind(n + 3, changeNumber);
+  // Of runs[from, to), those the store does not hold (each id once, the
+  // first time); the others go to `others`. Inside the batch's
+  // transaction, whose write lock keeps the answer true.
+  std::vector<std::size_t> newRuns(const std::vector<RunRecord>& runs, std::size_t from, std::size_t to,
+                                   std::vector<std::size_t>& others) {
+    Statement& st = cachedRuns(RunsStatement::Present, to - from);
+    for (std::size_t i = from; i < to; ++i) st.bindKept(static_cast<int>(i - from) + 1, runs[i].header.runId);
+    std::set<std::string, std::less<>> seen;
+    while (st.step()) seen.insert(st.text(0));
+    st.reset();
+    std::vector<std::size_t> fresh;
+    for (std::size_t i = from; i < to; ++i) {
+      if (seen.insert(runs[i].header.runId).second)
+        fresh.push_back(i);
+      else
+        others.push_back(i);
+    }
+    return fresh;
+  }
+
+  // The runs named, whole with their ends, numbered from `first` on.
+  void insertEndedRuns(const std::vector<RunRecord>& runs, const std::vector<std::size_t>& which, std::int64_t first) {
+    if (which.empty()) return;
+    Statement& st = cachedRuns(RunsStatement::Insert, which.size());
+    int at = 0;
+    for (const std::size_t i : which) {
+      const RunRecord& run = runs[i];
+      at = bindHeader(st, run.header, at);
+      st.bind(at + 1, toIso(run.end->endedAt)).bind(at + 2, endingName(run.end->ending)).bind(at + 3, first++);
+      at += 3;
+    }
     st.run();
-    return sqlite3_changes(db_.get()) == 1;
   }
 
   void insertHeader(const RunHeader& h, bool again = false) {
@@ -445,9 +500,9 @@ class SqliteStore final : public Store {
     st.run();
   }
 
-  // The start's fields as parameters 1 to n, in the table's order; returns n.
-  static int bindHeader(Statement& st, const RunHeader& h) {
-    int index = 0;
+  // The start's fields as parameters after `index`, in the table's order;
+  // returns the last one's.
+  static int bindHeader(Statement& st, const RunHeader& h, int index = 0) {
     for (const RunField& f : runFields()) visitField(h, f, FieldBinder{st, ++index, f});
     return index;
   }
@@ -474,6 +529,13 @@ class SqliteStore final : public Store {
     return *slot;
   }
 
+  // The batch's statements over n runs at once, each prepared once.
+  Statement& cachedRuns(RunsStatement kind, std::size_t n) {
+    auto& slot = runsStatements_[{kind, n}];
+    if (!slot) slot = std::make_unique<Statement>(db_, runsSql(kind, n));
+    return *slot;
+  }
+
   // The store read as immutable must not change while it is read.
   void requireUnchanged() const {
     if (mustStayAs_) sqlite::requireUnchanged(path_, *mustStayAs_);
@@ -484,6 +546,7 @@ class SqliteStore final : public Store {
   bool hasTables_ = true;
   std::optional<sqlite::FileState> mustStayAs_;
   std::array<std::unique_ptr<Statement>, WriteCount> writes_;
+  std::map<std::pair<RunsStatement, std::size_t>, std::unique_ptr<Statement>> runsStatements_;
   sqlite::PartWriter partWriter_{db_};
 };
 
