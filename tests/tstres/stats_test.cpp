@@ -2,7 +2,9 @@
 // library lending its points and texts only when its digest is the runs'.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <filesystem>
 #include <fstream>
 
@@ -191,6 +193,72 @@ TEST_F(StatsOverTheSample, AlphaTakesOnlyRunsThatAnsweredEveryScoredQuestionOnce
     ASSERT_TRUE(tests[0].scales[0].alpha);
     EXPECT_DOUBLE_EQ(*tests[0].scales[0].alpha, *four[0].scales[0].alpha);
   }
+}
+
+// Kept as counts and summed again in a second reading, the figures of many
+// runs are still exactly those moments.h gives over the values listed in
+// the order of the runs: the same sums in the same order, to the last bit.
+TEST_F(StatsOverTheSample, FiguresOfManyRunsAreThoseOfTheValuesListedInTheRunsOrder) {
+  std::uint32_t seed = 7;
+  const auto next = [&seed](int below) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 16) % static_cast<std::uint32_t>(below));
+  };
+  std::vector<results::RunRecord> runs;
+  for (int n = 0; n < 300; ++n) {
+    std::vector<int> answers{1 + next(3), 1 + next(3), 1 + next(3)};
+    if (n % 17 == 5) answers.pop_back();  // one question fewer
+    auto r = run(n, answers);
+    if (n % 13 == 4) r.answers.push_back({4, 2, 1 + next(3), "", 1000, true});  // question 2 twice
+    r.end->totals[0].total = next(60);
+    r.end->totals[1] = {2, "Вторая", next(100)};
+    runs.push_back(r);
+  }
+  const auto got = figures(runs);
+  ASSERT_EQ(got.size(), 1u);
+  KeySource keys(std::nullopt);
+  const TestKey& key = *keys.find(library(), sha, 3).key;
+
+  for (const ScaleStats& s : got[0].scales) {
+    std::vector<double> totals;
+    std::map<int, std::vector<double>> items, item, rest;  // by question
+    int whole = 0;
+    for (const auto& r : runs) {
+      const int total = r.end->totals[static_cast<std::size_t>(s.scale - 1)].total;
+      totals.push_back(total);
+      std::map<int, std::vector<int>> given;
+      for (const auto& a : r.answers) given[a.question].push_back(a.answer);
+      for (const auto& [q, as] : given) {
+        if (as.size() != 1) continue;
+        item[q].push_back(key.points(q, as[0], s.scale));
+        rest[q].push_back(total - item[q].back());
+      }
+      const bool all = given.size() == 3 && std::all_of(given.begin(), given.end(), [](const auto& g) { return g.second.size() == 1; });
+      if (!all) continue;
+      ++whole;
+      for (const auto& [q, as] : given) items[q].push_back(key.points(q, as[0], s.scale));
+    }
+    const auto without = [&items](int skip) {
+      std::vector<std::vector<double>> rows;
+      for (const auto& [q, v] : items) {
+        if (q != skip) rows.push_back(v);
+      }
+      return rows;
+    };
+    SCOPED_TRACE("scale " + std::to_string(s.scale));
+    EXPECT_EQ(s.mean, mean(totals));
+    EXPECT_EQ(s.sd, standardDeviation(totals));
+    EXPECT_EQ(s.skewness, skewness(totals));
+    EXPECT_EQ(s.kurtosis, kurtosis(totals));
+    EXPECT_EQ(s.alphaN, whole);
+    EXPECT_EQ(s.alpha, cronbachAlpha(without(0)).value);
+    for (const QuestionStats& q : got[0].questions) {
+      EXPECT_EQ(q.itemRest.at(s.scale), correlation(item[q.question], rest[q.question])) << "question " << q.question;
+      EXPECT_EQ(q.alphaIfDeleted.at(s.scale), s.alpha ? cronbachAlpha(without(q.question)).value : std::nullopt)
+          << "question " << q.question;
+    }
+  }
+  EXPECT_TRUE(got[0].scales[0].alpha);
 }
 
 }  // namespace

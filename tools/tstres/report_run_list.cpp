@@ -19,11 +19,18 @@ bool newer(const RunRow& a, const RunRow& b) {
   return a.runId > b.runId;
 }
 
-void sortBlock(std::vector<Entry>& entries) {
-  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+// The order of a block's rows: by test, then newest first; equal rows as
+// added. Indices are sorted, not the rows, so the sort needs no second copy.
+std::vector<std::uint32_t> sortedOrder(const std::vector<Entry>& entries) {
+  std::vector<std::uint32_t> order(entries.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&entries](std::uint32_t i, std::uint32_t j) {
+    const Entry& a = entries[i];
+    const Entry& b = entries[j];
     if (a.test != b.test) return a.test < b.test;
     return newer(a.row, b.row);
   });
+  return order;
 }
 
 void encode(std::string& out, const Entry& e) {
@@ -90,10 +97,10 @@ void RunList::add(std::size_t test, RunRow row, const TotalsByScale& totals) {
 }
 
 void RunList::spill() {
-  sortBlock(pending_);
+  const auto order = sortedOrder(pending_);
   if (!file_) file_ = std::make_unique<files::ScratchFile>();
-  blocks_.push_back(write(*file_, [this](const std::function<void(const Entry&)>& each) {
-    for (const Entry& e : pending_) each(e);
+  blocks_.push_back(write(*file_, [&](const std::function<void(const Entry&)>& each) {
+    for (const std::uint32_t i : order) each(pending_[i]);
   }));
   pending_.clear();
   pending_.shrink_to_fit();
@@ -121,7 +128,7 @@ RunList::BlockIndex RunList::write(files::ScratchFile& file,
     auto [at, fresh] = index.try_emplace(e.test, file.size() + static_cast<std::int64_t>(bytes.size()), 0);
     ++at->second.second;
     encode(bytes, e);
-    if (bytes.size() >= 256 * 1024) {
+    if (bytes.size() >= 64 * 1024) {
       file.append(bytes);
       bytes.clear();
     }
@@ -132,7 +139,9 @@ RunList::BlockIndex RunList::write(files::ScratchFile& file,
 
 void RunList::seal() {
   if (blocks_.empty()) {
-    sortBlock(pending_);
+    std::vector<Entry> sorted;
+    for (const std::uint32_t i : sortedOrder(pending_)) sorted.push_back(std::move(pending_[i]));
+    pending_ = std::move(sorted);
   } else if (!pending_.empty()) {
     spill();
   }

@@ -37,7 +37,7 @@ class RunList {
  public:
   // Rows are sorted and written out `blockRows` at a time; at `fanIn`
   // blocks, all are merged into one.
-  explicit RunList(std::size_t blockRows = 4096, std::size_t fanIn = 64) : blockRows_(blockRows), fanIn_(fanIn) {}
+  explicit RunList(std::size_t blockRows = 2048, std::size_t fanIn = 128) : blockRows_(blockRows), fanIn_(fanIn) {}
   // `row` without its totals, which are given by scale.
   void add(std::size_t test, RunRow row, const TotalsByScale& totals);
   // Done adding: the last rows are sorted (and written out if any were).

@@ -7,7 +7,7 @@ namespace tstres {
 
 bool ScratchReader::refill() {
   if (!inTail_ && file_ && offset_ < file_->size()) {
-    buffer_.resize(16 * 1024);
+    buffer_.resize(8 * 1024);
     buffer_.resize(file_->readAt(offset_, buffer_.data(), buffer_.size()));
     offset_ += static_cast<std::int64_t>(buffer_.size());
     at_ = 0;
@@ -34,7 +34,7 @@ void ScratchReader::fill(char* into, std::size_t count) {
 }
 
 void ScratchLog::written() {
-  if (pending_.size() < 256 * 1024) return;
+  if (pending_.size() < 64 * 1024) return;
   if (!file_) file_ = std::make_unique<files::ScratchFile>();
   file_->append(pending_);
   pending_.clear();

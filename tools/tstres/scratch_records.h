@@ -1,7 +1,7 @@
 // Records that the report and the stats keep out of memory: fixed-width
 // numbers in this machine's order (the bytes never leave the process) and
 // texts with their length, appended to a buffer that goes to a scratch
-// file past 256 KB, and read back in the order written.
+// file past 64 KB, and read back in the order written.
 #pragma once
 
 #include <cstdint>
