@@ -85,13 +85,16 @@ TEST_P(WatchEndToEnd, AClassTakingATestIsFollowedLive) {
   first.send("1");
   ASSERT_TRUE(w.waitForText("Начато: 25  идут: 24  завершено: 1  прервано: 0")) << w.dump();
   ASSERT_TRUE(w.waitFor([&] { return w.row(rowOf(w, name(1))).find("конец") != std::string::npos; })) << w.dump();
+  // The first line (student 1) chosen: the line chosen at the start is the
+  // first of the runs the first refresh found, which may be any student's.
+  w.send(keys::Home);
+  ASSERT_TRUE(w.waitFor([&] { return rowOf(w, name(1)) == 4 && w.cell(3, 4).bg == 7; })) << w.dump();
   // Student 6 has not answered for longer than three seconds: light red.
   ASSERT_TRUE(w.waitFor([&] {
     const int y = rowOf(w, name(6));
     return y && w.cell(3, y).fg == 9;
   })) << w.dump();
-  // Enter on the first line (student 1, chosen at the start) shows its answers; Esc goes back.
-  w.send(keys::Home);
+  // Enter on it shows its answers; Esc goes back.
   w.send(keys::Enter);
   ASSERT_TRUE(w.waitForText("answers (seq, question, answer, time, label)")) << w.dump();
   w.send(keys::End);  // the rest of it
