@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <string>
-#include <system_error>
 
 #include "files/write_all.h"
 
@@ -19,23 +18,22 @@ std::string scratchDirectory() {
 }
 
 // O_TMPFILE where the file system has it; else a named file unlinked at once.
-Descriptor openScratch() {
-  const std::string dir = scratchDirectory();
+Descriptor openScratch(const std::string& dir) {
   Descriptor fd(::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
   if (fd) return fd;
   std::string name = dir + "/.tstres-scratch.XXXXXX";
   fd = Descriptor(::mkostemp(name.data(), O_CLOEXEC));
-  if (!fd) throw std::system_error(errno, std::generic_category(), "scratch file in " + dir);
+  if (!fd) throw ScratchError(errno, dir);
   ::unlink(name.c_str());
   return fd;
 }
 
 }  // namespace
 
-ScratchFile::ScratchFile() : fd_(openScratch()) {}
+ScratchFile::ScratchFile() : directory_(scratchDirectory()), fd_(openScratch(directory_)) {}
 
 void ScratchFile::append(std::string_view bytes) {
-  if (!writeAll(fd_.get(), bytes)) throw std::system_error(errno, std::generic_category(), "scratch file");
+  if (!writeAll(fd_.get(), bytes)) throw ScratchError(errno, directory_);
   size_ += static_cast<std::int64_t>(bytes.size());
 }
 
@@ -44,7 +42,7 @@ std::size_t ScratchFile::readAt(std::int64_t offset, char* into, std::size_t cou
   while (got < count) {
     const ssize_t n = ::pread(fd_.get(), into + got, count - got, offset + static_cast<std::int64_t>(got));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw std::system_error(errno, std::generic_category(), "scratch file");
+    if (n < 0) throw ScratchError(errno, directory_);
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
   }

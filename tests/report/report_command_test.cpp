@@ -2,6 +2,9 @@
 // page lands whole or not at all, and usage errors say why.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -90,6 +93,34 @@ TEST_F(ReportCommand, RefusesWhatItCannotDo) {
     EXPECT_NE(err.str().find(c.says), std::string::npos) << err.str();
   }
   EXPECT_FALSE(std::filesystem::exists(dir.path("none.db")));
+}
+
+// Past a few thousand runs the run list goes to a scratch file in $TMPDIR:
+// where none can be made the report fails in the operator's words, and the
+// page is not written.
+TEST_F(ReportCommand, AScratchFileThatCannotBeMadeFailsTheReport) {
+  {
+    const auto store = results::openStore(db, results::OpenMode::ReadWrite);
+    std::vector<results::RunRecord> runs;
+    for (int i = 0; i < 2100; ++i) {
+      char id[40];
+      std::snprintf(id, sizeof id, "b0000000-0000-4000-8000-%012d", i);
+      runs.push_back(run(id, "many", i % 30));
+    }
+    const auto inserted = store->insertRuns(runs);
+    ASSERT_EQ(std::count(inserted.begin(), inserted.end(), true), 2100);
+  }
+  const char* before = std::getenv("TMPDIR");
+  const std::string saved = before ? before : "";
+  const std::string missing = dir.path("no-such-dir");
+  ::setenv("TMPDIR", missing.c_str(), 1);
+  const std::string page = dir.path("r.html");
+  const int status = tool({"report", db, "-o", page});
+  if (before) ::setenv("TMPDIR", saved.c_str(), 1); else ::unsetenv("TMPDIR");
+  EXPECT_EQ(status, 2);
+  EXPECT_EQ(err.str(), "tstres report: не удаётся записать временный файл в " + missing + ": нет такого каталога\n");
+  EXPECT_FALSE(std::filesystem::exists(page));
+  ASSERT_EQ(tool({"report", db, "-o", page}), 0) << err.str();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "files/scratch_file.h"
 #include "output_file.h"
 #include "run_selection.h"
 #include "report_figures.h"
@@ -90,6 +91,33 @@ void lendLabels(std::vector<report::TestFigures>& tests, const std::vector<stats
   }
 }
 
+// The store read into both builders, and the page written.
+int writeReport(const Options& options, const results::RunFilter& filter, const RunSelection& selection,
+                results::Store& store, std::ostream& out, std::ostream& err) {
+  report::FigureBuilder figures;
+  stats::StatsBuilder measures;
+  const int skipped =
+      readSelected(store, filter, selection, [&](const results::RunRecord& r) {
+        figures.add(r);
+        measures.add(r);
+      }, "report", options.operands[0], err);
+  const report::PageContext context{options.operands[0], filterWords(options), selectionWords(selection),
+                                    results::localNow()};
+  stats::KeySource keys(options.value("--library"));
+  const auto measured = measures.finish(keys);
+  auto tests = figures.finish();
+  lendLabels(tests, measured);
+  try {
+    writeOutput(options.value("-o"), out,
+                [&](std::ostream& text) { report::writePage(text, tests, figures.runList(), measured, context); });
+  } catch (const OutputError& e) {
+    // The page is the operator's, in Russian; so is what kept it from the disk.
+    err << "tstres report: не удаётся записать " << e.file() << ": " << outputReason(e.error()) << "\n";
+    return Errors;
+  }
+  return skipped > 0 ? Warnings : Clean;
+}
+
 int run(const Args& args, std::ostream& out, std::ostream& err) {
   std::string error;
   auto valueOptions = filterValueOptions;
@@ -104,28 +132,14 @@ int run(const Args& args, std::ostream& out, std::ostream& err) {
   const auto store = openForReading("report", options->operands[0], err);
   if (!store) return Errors;
 
-  report::FigureBuilder figures;
-  stats::StatsBuilder measures;
-  const int skipped =
-      readSelected(*store, *filter, *selection, [&](const results::RunRecord& r) {
-        figures.add(r);
-        measures.add(r);
-      }, "report", options->operands[0], err);
-  const report::PageContext context{options->operands[0], filterWords(*options), selectionWords(*selection),
-                                    results::localNow()};
-  stats::KeySource keys(options->value("--library"));
-  const auto measured = measures.finish(keys);
-  auto tests = figures.finish();
-  lendLabels(tests, measured);
   try {
-    writeOutput(options->value("-o"), out,
-                [&](std::ostream& text) { report::writePage(text, tests, figures.runList(), measured, context); });
-  } catch (const OutputError& e) {
-    // The page is the operator's, in Russian; so is what kept it from the disk.
-    err << "tstres report: не удаётся записать " << e.file() << ": " << outputReason(e.error()) << "\n";
+    return writeReport(*options, *filter, *selection, *store, out, err);
+  } catch (const files::ScratchError& e) {
+    // The runs are kept on disk while the page is made (docs/report.md, "Memory").
+    err << "tstres report: не удаётся записать временный файл в " << e.directory() << ": "
+        << outputReason(e.code().value()) << "\n";
     return Errors;
   }
-  return skipped > 0 ? Warnings : Clean;
 }
 
 }  // namespace
