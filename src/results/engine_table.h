@@ -15,7 +15,7 @@ namespace results {
 
 // Raised when the table's layout changes, so a stale module is refused
 // instead of being called through the wrong pointers.
-constexpr int EngineTableVersion = 3;
+constexpr int EngineTableVersion = 4;
 
 struct EngineTable {
   int version;
@@ -29,7 +29,9 @@ struct EngineTable {
   // The connection string as it may be shown: a password in it masked.
   std::string (*shownPostgres)(const std::string& connection);
   std::string (*newRunId)();
-  std::optional<std::string> (*fileSha256)(const std::string& path);
+  // The digest of what a descriptor the thin side opened holds: every open
+  // goes through the file layer, which the module does not carry.
+  std::optional<std::string> (*fileSha256)(int fd);
 };
 
 }  // namespace results

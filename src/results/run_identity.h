@@ -11,7 +11,8 @@ namespace results {
 std::string newRunId();
 
 // SHA-256 of the file's bytes in 64 lower-case hex digits; nothing when the
-// file cannot be read.
+// file cannot be read or is not a regular file (a pipe would be read away
+// from its reader, a device for ever).
 std::optional<std::string> fileSha256(const std::string& path);
 
 }  // namespace results

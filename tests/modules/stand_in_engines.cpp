@@ -24,7 +24,7 @@ std::unique_ptr<results::Store> openFaultingServer(const std::string& target, re
 
 std::string fixedRunId() { return "0f3c2a9e-1b7d-4c55-9a61-3e8f0d2b7c14"; }
 
-std::optional<std::string> noDigest(const std::string&) { return std::nullopt; }
+std::optional<std::string> noDigest(int) { return std::nullopt; }
 
 }  // namespace
 

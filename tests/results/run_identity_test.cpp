@@ -1,5 +1,6 @@
 // The values that identify a run and its library.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <regex>
@@ -30,6 +31,18 @@ TEST(RunIdentity, TheLibraryDigestIsSha256OfTheWholeFile) {
   EXPECT_EQ(results::fileSha256(small), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
   EXPECT_EQ(results::fileSha256(large), "2287d207f24a941ff3b56c04c8a25ad56b63e3023207b3bb5b4ac0c9869d74be");
   EXPECT_FALSE(results::fileSha256(dir.path("missing")));
+}
+
+// What stands at the library's path when the digest is taken may no longer be
+// the file the run read: a named pipe nobody writes would hold the run's end
+// for ever, a device would be read for ever. Neither is a library.
+TEST(RunIdentity, APipeOrADeviceHasNoDigestAndIsNotWaitedFor) {
+  test_support::TempDirectory dir("tstsha");
+  const std::string pipe = dir.path("pipe.bib");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  EXPECT_FALSE(results::fileSha256(pipe));
+  EXPECT_FALSE(results::fileSha256("/dev/zero"));
+  EXPECT_FALSE(results::fileSha256(dir.root()));
 }
 
 }  // namespace

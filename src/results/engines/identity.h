@@ -7,6 +7,6 @@
 namespace results::engines {
 
 std::string newRunId();
-std::optional<std::string> fileSha256(const std::string& path);
+std::optional<std::string> fileSha256(int fd);
 
 }  // namespace results::engines
