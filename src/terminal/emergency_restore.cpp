@@ -14,7 +14,10 @@ namespace {
 // What the handler may touch: prepared before any signal can need it. It is
 // the only state a handler can reach; EmergencyRestore writes it.
 struct Prepared {
-  volatile std::sig_atomic_t armed = 0;
+  // Atomic, not only volatile: a results thread's fault reads it while the
+  // main thread's handler clears it, and its store orders the fields' writes
+  // before it for whichever thread's handler reads them.
+  std::atomic<int> armed{0};
   pid_t mainThread = 0;  // the thread that draws the screen
   int fd = -1;
   termios modes{};
@@ -22,6 +25,7 @@ struct Prepared {
   char bytes[EmergencyRestore::MaxBytes]{};
 };
 Prepared prepared;
+static_assert(std::atomic<int>::is_always_lock_free, "the handler's flag must be safe in a signal handler");
 
 // Big enough for the handler and the libc calls it makes, whatever the
 // system's minimum; static, as the handler may run when memory is gone.
@@ -70,10 +74,8 @@ void passToTheMainThread(int sig) {
 extern "C" void onFatalSignal(int sig) {
   const int savedErrno = errno;
   if (prepared.armed != 0 && ::gettid() != prepared.mainThread) passToTheMainThread(sig);
-  if (prepared.armed != 0) {
-    prepared.armed = 0;
-    giveTerminalBack();
-  }
+  // Given back once, by whichever thread's handler takes the flag first.
+  if (prepared.armed.exchange(0) != 0) giveTerminalBack();
   errno = savedErrno;
   // The handler was reset to the default on entry (SA_RESETHAND) and the
   // signal is blocked until it returns: raised now it takes its default
